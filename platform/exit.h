@@ -1,0 +1,36 @@
+// Fatal stops and the program's single exit path.
+//
+// Only main() ends the program. Deep fatal stops throw ProgramExit, which
+// main() catches; on the way the stop handlers run (each data layer closes
+// its host files, releasing held locks) and the screen is released.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct ProgramExit {
+  int code;
+};
+
+using StopHandler = void (*)();
+
+// Registers a handler that runs once when the program ends, also on a fatal
+// stop. Handlers run in reverse order of registration; registering the same
+// handler twice keeps one entry.
+void addStopHandler(StopHandler handler);
+
+// Runs every registered stop handler once (later calls do nothing until a
+// handler is registered again). Exceptions from handlers are swallowed.
+void runStopHandlers();
+
+// Drops every registered handler without running it (tests).
+void clearStopHandlers();
+
+// Ends the program with `code` by throwing ProgramExit.
+[[noreturn]] void stopProgram(int code);
+
+// The unchecked-I/O exit: reports "Runtime error N <what>" and stops with N.
+[[noreturn]] void runtimeError(int code, const std::string& what);
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// DOS file services on Linux: open, create, read, write, seek, length,
+// region locks, commit, delete, directory search and disk space.
+//
+// Every function takes DOS-style paths (resolved through resolvePath) and
+// returns a DOS error code: 0 success, 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 8 not enough
+// memory, 33 lock violation, 36 lock table overflow, 1 no lock support,
+// 101 disk full on a write, 103 file not open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/services.h"
+
+namespace platform {
+
+struct DosFile {
+  int fd = -1;
+  bool writable = false;  // opened read/write (locks are write locks)
+  std::string path;       // the path as the program named it (messages)
+  std::string linuxPath;  // where it was found
+};
+
+// errno -> DOS error code, for an operation of kind `op`.
+int dosErrorFromErrno(int err, IoOp op);
+
+// Opens an existing regular file for reading and writing (deny-none); when
+// write access is refused it opens read-only, so a read-only host copy can
+// still be read.
+int openExisting(DosFile& f, const std::string& path);
+
+// Creates or truncates a file (mode 0666 less the umask).
+int createFile(DosFile& f, const std::string& path);
+
+// Opens an existing file for appending (position at its end).
+int openAppend(DosFile& f, const std::string& path);
+
+// Closing a closed file returns 6.
+int closeFile(DosFile& f);
+
+int seekTo(DosFile& f, int64_t position);
+
+// Reads up to `count` bytes at the current position; `got` tells how many
+// were read (fewer only at the end of the file).
+int readBytes(DosFile& f, void* dest, size_t count, size_t& got);
+
+// Reads at an explicit position without moving the file position.
+int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& got);
+
+// Writes `count` bytes at the current position; a short write is 101.
+int writeBytes(DosFile& f, const void* src, size_t count);
+
+int fileLength(DosFile& f, int64_t& length);
+
+// Region lock (lock = true) or unlock on [offset, offset + length), as an
+// open-file-description lock that never waits: a write lock on a read/write
+// handle, a read lock on a read-only one. A conflict gives 33.
+int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length);
+
+// Flushes the file to disk.
+int commitFile(DosFile& f);
+
+// 0 when `path` names an existing regular file (hidden files included);
+// directories never match. Otherwise 2 (or 3 for an unresolvable path).
+int findFile(const std::string& path);
+
+// Deletes a file; returns the DOS error code.
+int removeFile(const std::string& path);
+
+// Sum of the sizes of the regular files that the DOS search pattern (the
+// last component may hold "*" and "?"; "*.*" matches every name) finds.
+int64_t patternBytes(const std::string& pattern);
+
+// Free and total bytes of DOS drive `drive` (3 = C:, 4 = D:, ...): mapped
+// drives from QUILLORY_DRIVES; with no mapping at all, drive C: is the
+// current directory's file system. -1 for a drive that does not exist.
+int64_t driveFreeBytes(int drive);
+int64_t driveTotalBytes(int drive);
+
+// True when the DOS wildcard pattern matches the name (ASCII case-blind).
+bool matchesDosPattern(const std::string& pattern, const std::string& name);
+
+}  // namespace platform

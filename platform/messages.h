@@ -1,0 +1,29 @@
+// Message lines: halts, errors and memory shortfalls.
+//
+// They go to standard error, never to standard output, so a redirected
+// listing holds none of them. While the full-screen display owns the
+// terminal they are held back and written once it has been released.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Writes one line (a line end is added) to standard error, or queues it
+// while messages are deferred.
+void writeMessageLine(std::string_view line);
+
+// Writes text without a line end (the same routing as writeMessageLine).
+void writeMessageText(std::string_view text);
+
+// While deferred, lines are queued instead of written. Turning deferral off
+// writes the queue out in order.
+void setMessagesDeferred(bool deferred);
+
+// Tests: every line written since the last call, and the queue emptied.
+// When capture is on, nothing reaches standard error.
+void setMessageCapture(bool capture);
+std::string takeCapturedMessages();
+
+}  // namespace platform

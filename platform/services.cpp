@@ -1,0 +1,81 @@
+#include "platform/services.h"
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+LocalDateTime realLocalTime() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm tm {};
+  time_t secs = ts.tv_sec;
+  localtime_r(&secs, &tm);
+  LocalDateTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.weekday = tm.tm_wday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+uint64_t realMonotonicMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+void realSleepMs(int ms) {
+  if (ms <= 0) ms = 1;
+  struct timespec ts {};
+  ts.tv_sec = ms / 1000;
+  ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+// MemAvailable of /proc/meminfo, capped at 2^31 - 1 like the DOS heap figure.
+int64_t realLargestFreeBlock() {
+  const int64_t cap = 2147483647;
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return cap;
+  char line[256];
+  int64_t kb = -1;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "MemAvailable:", 13) == 0) {
+      long long v = 0;
+      if (std::sscanf(line + 13, "%lld", &v) == 1) kb = v;
+      break;
+    }
+  }
+  std::fclose(f);
+  if (kb < 0) return cap;
+  int64_t bytes = kb * 1024;
+  return bytes > cap ? cap : bytes;
+}
+
+Services realServices() {
+  Services s{};
+  s.localTime = realLocalTime;
+  s.monotonicMs = realMonotonicMs;
+  s.sleepMs = realSleepMs;
+  s.largestFreeBlock = realLargestFreeBlock;
+  s.injectIoError = nullptr;
+  s.dosVersion = 70;
+  return s;
+}
+
+}  // namespace
+
+Services services = realServices();
+
+void resetServices() { services = realServices(); }
+
+}  // namespace platform

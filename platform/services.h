@@ -1,0 +1,47 @@
+// Replaceable system services: the clock, sleeping, free memory, the DOS
+// version and I/O fault injection.
+//
+// Everything that tests must be able to replace goes through the one
+// `services` table, a plain struct of function pointers (no class
+// hierarchy). resetServices() puts the real implementations back.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalDateTime {
+  int year = 1970;     // four digits
+  int month = 1;       // 1..12
+  int day = 1;         // 1..31
+  int weekday = 4;     // 0 = Sunday
+  int hour = 0;        // 0..23
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// Which I/O operation a fault hook is asked about.
+enum class IoOp { Open, Create, Read, Write, Seek, Close, Lock };
+
+struct Services {
+  // Local date and time of day.
+  LocalDateTime (*localTime)();
+  // Monotonic milliseconds (pause clocks).
+  uint64_t (*monotonicMs)();
+  // Blocks the process for about `ms` milliseconds (a time-slice release).
+  void (*sleepMs)(int ms);
+  // Largest free heap block in bytes.
+  int64_t (*largestFreeBlock)();
+  // Returns a DOS error code to inject for this operation on `linuxPath`,
+  // or 0 to let the operation run. Null means no injection.
+  int (*injectIoError)(IoOp op, const char* linuxPath);
+  // DOS version as major * 10 + minor / 10.
+  int dosVersion;
+};
+
+extern Services services;
+
+void resetServices();
+
+}  // namespace platform
