@@ -1,0 +1,92 @@
+// An area's file database: <dbPath><name>.SL2 with one FileEntry per file
+// (a name tree and a date chain) and <dbPath><name>.EDF with the extended
+// descriptions as chains of 256-byte records in a compact encoding.
+//
+// .SL2 owner header (256 bytes at offset 12): 0 s32 nameTreeRoot,
+//   4 s32 dateChainFirst, 8 s32 fileCount, 12 accessLevel, 13 attributes (4),
+//   17 string[40] title, 85 string[38] filePath, 136 s16 freeKilobytes,
+//   140 s16 costTenths.
+// .SL2 record (256 bytes): 1 s32 leftRecord, 5 s32 rightRecord,
+//   13 s32 nextByDate, 17 string[12] fileName, 30 string[40] description,
+//   71 and 132 string[60] extraLines, 194 s32 sizeBlocks (128-byte units),
+//   204 fileDate (year 0..99, month, day), 207 s32 downloads,
+//   211 plusMarks (3), 214 starMark, 215 s32 edfRecord.
+// .EDF record (256 bytes): 1 text length (0..250), 2 text (lines ended by
+//   CR, continuing across records), 252 s32 next record (0 = end).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hostdata/sharedfile.h"
+#include "store/pstring.h"
+
+namespace hostdata {
+
+struct AreaDbHeader {
+  int32_t nameTreeRoot = 0;
+  int32_t dateChainFirst = 0;
+  int32_t fileCount = 0;
+  uint8_t accessLevel = 0;
+  ByteSet<4, 0> attributes;
+  std::string title;
+  std::string filePath;
+  int16_t freeKilobytes = 0;
+  int16_t costTenths = 0;
+};
+
+struct FileEntry {
+  int32_t leftRecord = 0;
+  int32_t rightRecord = 0;
+  int32_t nextByDate = 0;
+  std::string fileName;
+  std::string description;
+  std::string extraLines[2];
+  int32_t sizeBlocks = 0;
+  uint8_t fileDate[3] = {};  // year (two digits), month, day
+  int32_t downloads = 0;
+  uint8_t plusMarks[3] = {};
+  uint8_t starMark = 0;
+  int32_t edfRecord = 0;
+};
+
+// One file's decoded extended description (at most 400 lines, each cut at
+// 255 characters).
+struct DescriptionLines {
+  std::vector<std::string> lines;
+};
+
+struct AreaDatabase {
+  SharedFile sl2;
+  SharedFile edf;
+  AreaDbHeader header;
+  std::string name;
+};
+extern AreaDatabase areaDb;
+
+// Closes the area database and installs the stop handler that closes it.
+void initAreaDatabase();
+bool openAreaDatabase(const std::string& name);
+void closeAreaDatabase();
+void readFileEntry(int32_t n, FileEntry& dest);
+int32_t readNameTreeRoot();
+int32_t readDateChainFirst();
+// False (and `out` empty) when the file has no readable description.
+bool readExtendedDescription(int32_t n, DescriptionLines& out);
+void decodeEdfLine(std::string& line);
+
+// Decoders of the stored forms (also used by the walk and the fuzzers).
+AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);
+FileEntry decodeFileEntry(const uint8_t* bytes256);
+
+// The walks over an open area's records: `visit` gets each record, in
+// name order (in-order walk of the name tree; a record with a left subtree
+// is read again after it) or in date order (the date chain). They do not
+// recurse, and a record met a second time in one walk ends that branch, so
+// a damaged file never loops or overflows the stack.
+void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
+void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
+
+}  // namespace hostdata

@@ -1,0 +1,40 @@
+// The host's file areas: FILEDIR.SL2, a record file whose records form a
+// search tree ordered by area name.
+//
+// Owner header (at offset 12): s32 root record of the name tree.
+// Record: 1 s32 left child, 5 s32 right child, 17 string[8] name,
+//         26 string[40] database directory, 67 string[40] title,
+//         108 u16 access level, 110 4-byte attribute set.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "store/pstring.h"
+
+namespace hostdata {
+
+struct FileArea {
+  std::string name;      // up to 8 characters; base name of its database files
+  std::string dbPath;    // up to 60 characters; prefix of its .SL2 and .EDF
+  std::string title;     // up to 40 characters
+  uint16_t accessLevel = 0;
+  ByteSet<4, 0> attributes;  // attributes 1..24 (letters A..X)
+};
+
+// The areas in listing order. (The list is a vector; "the next area" is the
+// next element.)
+extern std::vector<FileArea> areaList;
+
+void readAreas();
+void freeAreaList();
+// Rebuilds areaList in the order of the names in the text file at `path`;
+// unchanged when the file names no area or cannot be opened.
+void filterAreaList(const std::string& path);
+// The last area of that name, or null.
+FileArea* findArea(const std::string& name);
+struct AreaDbHeader;
+void refreshAreaFromHeader(const std::string& name, const AreaDbHeader& header);
+
+}  // namespace hostdata

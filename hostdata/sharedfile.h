@@ -1,0 +1,81 @@
+// Shared access to the host's record files.
+//
+// Layout of every record-structured host file (little-endian):
+//   bytes 0..11   SharedFileHeader: headerTag (u16, 10 when we create it),
+//                 recordSize (u16), dataOffset (s32, offset of record 1),
+//                 freeHead (s32, first free record, 0 = none)
+//   12..dataOffset-1  the owner header (its content belongs to the file kind)
+//   then records 1, 2, ... of recordSize bytes; a trailing partial record
+//   does not count.
+// A free record has byte 0 = 0xFF, byte 1 = 0 and bytes 2..5 = the next
+// free record.
+//
+// The only lock ever taken is a region lock on the 12 header bytes, and only
+// on a multi-node host. Refused accesses are retried with half-second pauses
+// (46 tries for a lock, 121 for a read); final failures are reported as
+// "<OP> Error <code> on file <path>" and end the run with code 2 (reads and
+// writes) or let it go on (locks).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace hostdata {
+
+struct SharedFileHeader {
+  uint16_t headerTag = 0;
+  uint16_t recordSize = 0;
+  int32_t dataOffset = 0;
+  int32_t freeHead = 0;
+};
+
+struct SharedFile {
+  platform::DosFile file;
+  std::string path;  // as assigned; used for a second handle and in messages
+  bool isOpen = false;
+  int16_t lockDepth = 0;
+  uint16_t recordSize = 0;
+  int32_t dataOffset = 0;
+  SharedFileHeader header;
+};
+
+enum class FileOperation { Lock = 0, Unlock = 1, Read = 2, Write = 3 };
+
+struct SharedLayerState {
+  int dosVersion = 70;
+  bool multiNode = false;
+};
+extern SharedLayerState sharedLayer;
+
+// Start-up of the layer: the DOS version, multiNode false.
+void startSharedLayer();
+
+bool openShared(SharedFile& f);  // f.path assigned
+bool createShared(SharedFile& f, int32_t count);  // recordSize and owner-header size in dataOffset preset
+void closeShared(SharedFile& f);
+bool lockHeader(SharedFile& f);
+void unlockHeader(SharedFile& f);
+void readHeader(SharedFile& f, uint8_t dest[12]);
+void writeHeader(SharedFile& f, const uint8_t src[12]);
+
+// Raw reads and writes with retries on any open DOS file; fatal on final
+// failure. `path` is the name used in the error line.
+void readAt(platform::DosFile& file, const std::string& path, void* dest, int64_t position, uint32_t count);
+void writeAt(platform::DosFile& file, const std::string& path, const void* src, int64_t position, uint32_t count);
+// SharedFile forms (they refresh the length through f.path on a short read).
+void readAt(SharedFile& f, void* dest, int64_t position, uint32_t count);
+void writeAt(SharedFile& f, const void* src, int64_t position, uint32_t count);
+
+int64_t recordPosition(const SharedFile& f, int32_t n);
+int32_t recordCount(SharedFile& f);
+void readRecord(SharedFile& f, int32_t n, void* dest);
+void addFreeRecords(SharedFile& f, int32_t count);
+void refreshLength(SharedFile& f);
+void commitFile(SharedFile& f);
+int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length);
+void reportFileError(const std::string& path, FileOperation op, int code);
+void checkShareError(int code);
+
+}  // namespace hostdata
