@@ -1,0 +1,175 @@
+#include "store/linestore.h"
+
+#include <cstring>
+
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/services.h"
+#include "store/textutil.h"
+
+namespace store {
+
+StoreState stores;
+
+namespace {
+
+// Kinds of the memory test: the shortfall figure covers the stores still
+// to come and the wrap buffer.
+enum class StoreKind { BigFirst, BigSecond, SmallFirst, SmallSecond, SmallThird };
+
+[[noreturn]] void reportShortfall(int64_t missing) {
+  platform::writeMessageLine("");
+  platform::writeMessageLine("Quillory requires " + formatSize(missing) + " more memory to run.");
+  platform::writeMessageLine("Halting with error code 203");
+  platform::writeMessageLine(" ");
+  platform::stopProgram(203);
+}
+
+void testMemory(StoreKind kind) {
+  int64_t free = platform::services.largestFreeBlock();
+  switch (kind) {
+    case StoreKind::BigFirst:
+      if (free < kBigStoreBlock) reportShortfall((130022 - free) + kWrapBufferBlock);
+      break;
+    case StoreKind::BigSecond:
+      if (free < kBigStoreBlock) reportShortfall((65017 - free) + kWrapBufferBlock);
+      break;
+    case StoreKind::SmallFirst:
+      if (free < kSmallStoreBlock) reportShortfall((12015 - free) + kWrapBufferBlock);
+      break;
+    case StoreKind::SmallSecond:
+      if (free < kSmallStoreBlock) reportShortfall((8010 - free) + kWrapBufferBlock);
+      break;
+    case StoreKind::SmallThird:
+      if (free < kSmallStoreBlock) reportShortfall((4005 - free) + kWrapBufferBlock);
+      break;
+  }
+}
+
+void allocate(LineStore& s, StoreKind kind, size_t reserve) {
+  testMemory(kind);
+  s.bytes.clear();
+  s.bytes.reserve(reserve);
+  s.allocated = true;
+}
+
+void release(LineStore& s) {
+  s.bytes.clear();
+  s.bytes.shrink_to_fit();
+  s.allocated = false;
+}
+
+// Writes `bytes` without its zero filler.
+void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    const void* z = std::memchr(bytes.data() + pos, 0, bytes.size() - pos);
+    size_t end = z ? static_cast<size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
+    if (end > pos) writeText(out, bytes.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
+
+}  // namespace
+
+void initStores() {
+  stores.spillFileName = "DAZOZU.TMP";
+  stores.spillUsed = false;
+}
+
+void allocateStores() {
+  allocate(stores.listingStore, StoreKind::BigFirst, kBigStoreBlock);
+  allocate(stores.areaFilesStore, StoreKind::BigSecond, kBigStoreBlock);
+  allocate(stores.areaHeaderStore, StoreKind::SmallSecond, kSmallStoreBlock);
+}
+
+void freeStores() {
+  release(stores.areaHeaderStore);
+  release(stores.areaFilesStore);
+  release(stores.listingStore);
+}
+
+void allocateMaskStore() { allocate(stores.maskStore, StoreKind::SmallFirst, kSmallStoreBlock); }
+void freeMaskStore() { release(stores.maskStore); }
+
+void checkWrapBufferMemory() {
+  int64_t free = platform::services.largestFreeBlock();
+  if (free >= kWrapBufferBlock) return;
+  platform::writeMessageLine("Error!!");
+  platform::writeMessageLine("Quillory requires " + formatSize(kWrapBufferBlock - free) +
+                             " more memory to include extended descriptions.");
+  platform::writeMessageLine("Please reconfigure your system for more memory or disable extended");
+  platform::writeMessageLine("descriptions with the -1,/1 command line parameter.");
+  platform::writeMessageLine("Halting with error code 203 ");
+  platform::stopProgram(203);
+}
+
+void clearStore(LineStore& s) { s.bytes.clear(); }
+
+void appendText(LineStore& s, std::string_view text) { s.bytes.append(text); }
+
+void appendLine(LineStore& s, std::string_view text) {
+  s.bytes.append(text);
+  s.bytes.append("\r\n");
+}
+
+void appendStore(LineStore& listing, LineStore& source) {
+  if (storeCount(listing) + storeCount(source) > kBigStoreLimit) flushToSpill(listing);
+  if (storeCount(source) > kBigStoreLimit) {
+    // Larger than the listing store itself: it goes to the spill file whole,
+    // right after what was flushed before it, so the order holds.
+    flushToSpill(source);
+  } else {
+    listing.bytes.append(source.bytes);
+    listing.bytes.push_back('\0');
+  }
+  clearStore(source);
+  if (stores.hooks.cacheUsed) stores.hooks.cacheUsed(storeCount(listing));
+}
+
+void writeStoreTo(LineStore& s, TextWriter& out) {
+  writeWithoutFiller(out, s.bytes);
+  clearStore(s);
+}
+
+void writeStore(LineStore& s, const std::string& path) {
+  if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
+  TextWriter out;
+  int code = appendTextWrite(out, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  writeStoreTo(s, out);
+  code = closeTextWrite(out);
+  if (code != 0) platform::runtimeError(code, "writing " + path);
+  if (stores.hooks.flushDone) stores.hooks.flushDone();
+}
+
+void flushToSpill(LineStore& s) {
+  writeStore(s, stores.spillFileName);
+  stores.spillUsed = true;
+}
+
+void copySpillFile(TextWriter& out) {
+  TextReader in;
+  int code = openTextRead(in, stores.spillFileName);
+  if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);
+  std::string chunk(64 * 1024, '\0');
+  for (;;) {
+    size_t got = 0;
+    code = platform::readBytes(in.file, chunk.data(), chunk.size(), got);
+    if (code != 0) platform::runtimeError(code, "reading " + stores.spillFileName);
+    if (got == 0) break;
+    writeText(out, std::string_view(chunk.data(), got));
+  }
+  closeTextRead(in);
+}
+
+std::string storeText(const LineStore& s) {
+  std::string out;
+  out.reserve(s.bytes.size());
+  for (char c : s.bytes) {
+    if (c != '\0') out += c;
+  }
+  return out;
+}
+
+}  // namespace store

@@ -1,0 +1,84 @@
+// The line stores in which the listing is collected, and the spill file.
+//
+// A LineStore is a block of text bytes with a fill count. Zero bytes are
+// filler (each store moved into the listing store leaves one behind) and are
+// never written out. The listing store is flushed to the spill file
+// DAZOZU.TMP in the current directory whenever the next store would take it
+// past 65,000 bytes; the output step copies the spill file in front of what
+// is still in memory.
+//
+// Stores grow as needed: one area's file lines may exceed 65,000 bytes and
+// an expanded mask or area header may exceed 4,000; nothing is cut.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/textfile.h"
+
+namespace store {
+
+constexpr int32_t kBigStoreLimit = 65000;
+constexpr int32_t kBigStoreBlock = 65005;
+constexpr int32_t kSmallStoreBlock = 4005;
+constexpr int32_t kWrapBufferBlock = 30405;
+constexpr int32_t kWrapBufferLimit = 30400;
+
+struct LineStore {
+  std::string bytes;  // the fill count is bytes.size()
+  bool allocated = false;
+};
+
+// Status display hooks (set by the driver; null = nothing shown).
+struct StoreHooks {
+  void (*cacheUsed)(long fill) = nullptr;
+  void (*flushing)(long fill) = nullptr;
+  void (*flushDone)() = nullptr;
+};
+
+struct StoreState {
+  LineStore listingStore;
+  LineStore areaFilesStore;
+  LineStore areaHeaderStore;
+  LineStore maskStore;
+  std::string spillFileName = "DAZOZU.TMP";
+  bool spillUsed = false;
+  StoreHooks hooks;
+};
+extern StoreState stores;
+
+// Start-up: spill name, spill not in use.
+void initStores();
+
+// Memory tests and allocation (exit code 203 with the shortfall message).
+void allocateStores();
+void freeStores();
+void allocateMaskStore();
+void freeMaskStore();
+// The wrap buffer's own memory test (exit 203 with its message).
+void checkWrapBufferMemory();
+
+inline int32_t storeCount(const LineStore& s) { return static_cast<int32_t>(s.bytes.size()); }
+void clearStore(LineStore& s);
+void appendText(LineStore& s, std::string_view text);
+void appendLine(LineStore& s, std::string_view text);
+
+// Moves `source` to the end of the listing store (flushing the listing
+// store first when together they would pass 65,000 bytes) and clears it.
+void appendStore(LineStore& listing, LineStore& source);
+
+// Writes the store's non-zero bytes to the end of the open writer and clears
+// the store.
+void writeStoreTo(LineStore& s, TextWriter& out);
+// Appends the store to the file at `path` (created when missing); a failure
+// ends the run through the unchecked-I/O exit.
+void writeStore(LineStore& s, const std::string& path);
+void flushToSpill(LineStore& s);
+// Appends the spill file's bytes to the open writer.
+void copySpillFile(TextWriter& out);
+
+// Bytes of a store as they are written (filler removed).
+std::string storeText(const LineStore& s);
+
+}  // namespace store

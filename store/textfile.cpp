@@ -1,0 +1,100 @@
+#include "store/textfile.h"
+
+namespace store {
+namespace {
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kWriteChunk = 64 * 1024;
+
+// Makes at least one unread byte available unless the file is done.
+bool fill(TextReader& r) {
+  if (r.pos < r.buffer.size()) return true;
+  if (r.fileDone) return false;
+  r.buffer.resize(kReadChunk);
+  size_t got = 0;
+  int code = platform::readBytes(r.file, r.buffer.data(), kReadChunk, got);
+  r.buffer.resize(got);
+  r.pos = 0;
+  if (code != 0) {
+    r.error = code;
+    r.fileDone = true;
+  } else if (got == 0) {
+    r.fileDone = true;
+  }
+  return r.pos < r.buffer.size();
+}
+}  // namespace
+
+int openTextRead(TextReader& r, const std::string& path) {
+  r = TextReader{};
+  return platform::openExisting(r.file, path);
+}
+
+bool textEof(TextReader& r) { return !fill(r); }
+
+int readTextLine(TextReader& r, std::string& line, size_t maxLen) {
+  line.clear();
+  while (fill(r)) {
+    char c = r.buffer[r.pos++];
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (fill(r) && r.buffer[r.pos] == '\n') ++r.pos;
+      break;
+    }
+    if (line.size() < maxLen) line += c;
+  }
+  return r.error;
+}
+
+int closeTextRead(TextReader& r) {
+  if (r.file.fd < 0) return 0;
+  return platform::closeFile(r.file);
+}
+
+int createTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::createFile(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+int appendTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::openAppend(w.file, path);
+  if (code != 0) code = platform::createFile(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+void attachTextWrite(TextWriter& w, int fd, const std::string& name) {
+  w = TextWriter{};
+  w.file.fd = fd;
+  w.file.writable = true;
+  w.file.path = name;
+  w.isOpen = true;
+  w.attached = true;
+}
+
+void writeText(TextWriter& w, std::string_view text) {
+  w.buffer.append(text);
+  if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+}
+
+int flushTextWrite(TextWriter& w) {
+  if (!w.buffer.empty() && w.error == 0 && w.isOpen) {
+    w.error = platform::writeBytes(w.file, w.buffer.data(), w.buffer.size());
+  }
+  w.buffer.clear();
+  return w.error;
+}
+
+int closeTextWrite(TextWriter& w) {
+  int code = flushTextWrite(w);
+  if (w.isOpen && !w.attached) {
+    int closeCode = platform::closeFile(w.file);
+    if (code == 0) code = closeCode;
+  }
+  w.isOpen = false;
+  return code;
+}
+
+}  // namespace store

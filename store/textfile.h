@@ -1,0 +1,55 @@
+// Text files read line by line and written through a buffer.
+//
+// A line ends at CR LF, at a lone LF or at a lone CR; a line longer than
+// the reader's limit is cut and the rest of it skipped, as a 255-character
+// string read would. The end of the file is reached when nothing is left
+// after the last line end, so a file "A<CR><LF>" holds one line and an empty
+// file none (readers that want one empty line from an empty file, such as
+// the list masks, read once before testing the end).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace store {
+
+struct TextReader {
+  platform::DosFile file;
+  std::string buffer;
+  size_t pos = 0;
+  bool fileDone = false;  // no more bytes to read from the file
+  int error = 0;          // first read error
+};
+
+// DOS error code of the open (0 = open).
+int openTextRead(TextReader& r, const std::string& path);
+// True when no character is left.
+bool textEof(TextReader& r);
+// Reads one line (without its line end), cut to maxLen. Returns the DOS
+// error code of a failed read, else 0.
+int readTextLine(TextReader& r, std::string& line, size_t maxLen = 255);
+int closeTextRead(TextReader& r);
+
+struct TextWriter {
+  platform::DosFile file;
+  std::string buffer;
+  int error = 0;       // first write error
+  bool isOpen = false;
+  bool attached = false;  // standard output: never closed here
+};
+
+int createTextWrite(TextWriter& w, const std::string& path);
+// Opens for appending; creates the file when it does not exist.
+int appendTextWrite(TextWriter& w, const std::string& path);
+// Writes to an already open descriptor (standard output).
+void attachTextWrite(TextWriter& w, int fd, const std::string& name);
+void writeText(TextWriter& w, std::string_view text);
+// Writes the buffer out; returns the first error so far.
+int flushTextWrite(TextWriter& w);
+// Flushes and closes; returns the first error (write or close).
+int closeTextWrite(TextWriter& w);
+
+}  // namespace store

@@ -1,0 +1,98 @@
+#include "store/textutil.h"
+
+#include "platform/files.h"
+
+namespace store {
+namespace {
+constexpr size_t kMaxText = 255;
+
+std::string cut(std::string s) {
+  if (s.size() > kMaxText) s.resize(kMaxText);
+  return s;
+}
+
+int64_t sumDrives(int64_t (*space)(int)) {
+  int64_t total = 0;
+  for (int drive = 3; drive <= 26; ++drive) {
+    int64_t v = space(drive);
+    if (v == -1) break;
+    if (v > 0) total += v;
+  }
+  return total;
+}
+}  // namespace
+
+std::string formatSize(int64_t bytes) {
+  if (bytes < 0) return "0.0k";
+  // The unit is the largest of k, m, g whose next smaller one would show
+  // more than 1,024 of it.
+  using u128 = unsigned __int128;
+  u128 n = static_cast<u128>(bytes);
+  u128 divisor = 1024;
+  char unit = 'k';
+  if (n > u128(1024) * 1024) {
+    unit = 'm';
+    divisor = u128(1024) * 1024;
+    if (n > u128(1024) * 1024 * 1024) {
+      unit = 'g';
+      divisor = u128(1024) * 1024 * 1024;
+    }
+  }
+  // Hundredths, a half rounded up, in exact integer arithmetic.
+  u128 hundredths = (n * 200 + divisor) / (divisor * 2);
+  uint64_t whole = static_cast<uint64_t>(hundredths / 100);
+  unsigned frac = static_cast<unsigned>(hundredths % 100);
+  std::string text = std::to_string(whole) + ".";
+  text += static_cast<char>('0' + frac / 10);
+  text += static_cast<char>('0' + frac % 10);
+  text += unit;
+  return text;
+}
+
+std::string centerText(const std::string& text) {
+  int blanks = 39 - static_cast<int>(text.size() / 2);
+  if (blanks < 0) blanks = 0;
+  return cut(std::string(static_cast<size_t>(blanks), ' ') + text);
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return text;
+}
+
+std::string trimLeft(const std::string& text) {
+  size_t i = 0;
+  while (text.size() - i > 1 && static_cast<unsigned char>(text[i]) <= 32) ++i;
+  return text.substr(i);
+}
+
+int fileExists(const std::string& path) {
+  if (path.empty()) return 2;
+  return platform::findFile(path);
+}
+
+int deleteFile(const std::string& path) {
+  int code = fileExists(path);
+  if (code != 0) return code;
+  return platform::removeFile(path);
+}
+
+int64_t directoryBytes(const std::string& pattern) {
+  std::string p = pattern.size() > 79 ? pattern.substr(0, 79) : pattern;
+  return platform::patternBytes(p);
+}
+
+std::string totalDiskFree() { return formatSize(sumDrives(platform::driveFreeBytes)); }
+std::string totalDiskSize() { return formatSize(sumDrives(platform::driveTotalBytes)); }
+
+std::string padLeft(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string padRight(const std::string& text, size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+}  // namespace store
