@@ -1,16 +1,201 @@
 #include "generator/driver.h"
 
+#include "generator/cmdline.h"
+#include "generator/display.h"
+#include "generator/layout.h"
+#include "generator/masks.h"
+#include "generator/scanning.h"
+#include "generator/selection.h"
+#include "generator/settings.h"
+#include "generator/status.h"
+#include "hostdata/areadb.h"
+#include "hostdata/dates.h"
+#include "hostdata/fileareas.h"
+#include "hostdata/hostconfig.h"
+#include "hostdata/multitasker.h"
+#include "hostdata/sharedfile.h"
 #include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+#include "store/linestore.h"
+#include "store/textutil.h"
 
 namespace generator {
 
 RunState run;
+const char kProgramLine[] = "Quillory v0.99.9\xE1";
+
+namespace {
+
+using store::stores;
+
+// Where the listing goes: a file, or standard output (raw bytes to a pipe
+// or file; on a terminal it is held and shown as UTF-8 once the display has
+// been released).
+struct ListingOutput {
+  store::TextWriter writer;
+  bool toStdout = false;
+  bool toTerminal = false;
+  std::string heldForTerminal;
+};
+
+void startUp() {
+  // Multitasker, DOS version and the shared-file layer, then the host data
+  // layers, today, the host configuration and the line store.
+  hostdata::detectMultitasker();
+  hostdata::startSharedLayer();
+  hostdata::initHostConfig();
+  hostdata::initAreaDatabase();
+  platform::addStopHandler(hostdata::closeHostFiles);
+  hostdata::readToday();
+  hostdata::startHostData();
+  store::initStores();
+  store::stores.hooks.cacheUsed = showCacheUsed;
+  store::stores.hooks.flushing = showFlushing;
+  store::stores.hooks.flushDone = endFlushing;
+}
+
+void startUpSettings() {
+  run.programDir = platform::findProgramDir();
+  removeTemporaryFiles();
+  platform::addStopHandler(removeTemporaryFiles);
+  run.interactiveMode = false;
+  run.writeConfigRequested = false;
+  commandLine = CommandLineState{};
+  run.startTimeText = hostdata::timeText();
+  resetFileSetConfig();
+  std::string home = platform::getEnv("VUZIZ");
+  if (home.size() > 78) home.resize(78);
+  if (home.empty()) home = "/";
+  platform::addBackslash(home);
+  run.bbsHomeDir = home;
+  loadFileSet(run.argc, run.argv);
+}
+
+void openOutput(ListingOutput& out) {
+  std::string name = settings.outputFileName.str();
+  if (name.empty()) {
+    out.toStdout = true;
+    out.toTerminal = platform::stdoutIsTerminal();
+    if (out.toTerminal) {
+      store::memoryTextWrite(out.writer, "standard output");
+    } else {
+      store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
+    }
+    return;
+  }
+  int code = store::createTextWrite(out.writer, name);
+  if (code != 0) platform::runtimeError(code, "creating " + name);
+}
+
+void walkAreas() {
+  // Indexing, not references kept across the loop: the walk must see the list as it stands.
+  for (size_t i = 0; i < hostdata::areaList.size(); ++i) {
+    hostdata::FileArea& area = hostdata::areaList[i];
+    if (!hostdata::openAreaDatabase(area.name)) continue;
+    if (!isAreaSelected(area)) continue;
+    run.currentAreaName = area.name;
+    showFreeMemory(area.name);
+    ++run.areasListed;
+    showAreaNumber(run.areasListed);
+    store::clearStore(stores.areaFilesStore);
+    run.areaByteTotal = 0;
+    run.areaFileCount = 0;
+
+    const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+    if (header.fileCount != 0) {
+      scanArea(settings.sortType == 1 ? hostdata::readDateChainFirst() : hostdata::readNameTreeRoot());
+    }
+    store::clearStore(stores.areaHeaderStore);
+    if (!settings.fileInfoOnly) {
+      bool shown = settings.showEmptyDirs || run.areaFileCount > 0;
+      if (!shown) {
+        --run.areasListed;
+      } else if (masks.dirMaskLoaded) {
+        buildMaskAreaHeader(area);
+      } else {
+        buildAreaHeader(area, hostdata::areaDb.header);
+      }
+    }
+    showBuilding(area.name);
+    if (!settings.fileInfoOnly) store::appendStore(stores.listingStore, stores.areaHeaderStore);
+    if (!settings.dirInfoOnly) store::appendStore(stores.listingStore, stores.areaFilesStore);
+    hostdata::closeAreaDatabase();
+  }
+}
+
+void assembleOutput() {
+  ListingOutput out;
+  openOutput(out);
+  showCreatingFile(settings.outputFileName.str());
+  expandMaskFile(settings.headerMaskName.str(), out.writer);
+  store::writeText(out.writer, "\r\n");
+  store::writeText(out.writer, store::centerText(kProgramLine) + "\r\n");
+  if (stores.spillUsed) store::copySpillFile(out.writer);
+  if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
+  store::writeStoreTo(stores.listingStore, out.writer);
+  if (stores.hooks.flushDone) stores.hooks.flushDone();
+  expandMaskFile(settings.footnoteMaskName.str(), out.writer);
+  int code = store::closeTextWrite(out.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path);
+  if (out.toTerminal) holdListingForTerminal(out.writer.memory);
+  expandMaskFile(settings.dizMaskName.str(), out.writer);
+}
+
+void runPass() {
+  ++run.passNumber;
+  run.filesListed = 0;
+  run.areasListed = 0;
+  if (stores.spillUsed) {
+    store::deleteFile(stores.spillFileName);
+    stores.spillUsed = false;
+  }
+  applyCommandLine();
+  loadDirMask();
+  beginRunDisplay();
+  applyIncludeList();
+  applyStoredExcludeList();
+  walkAreas();
+  assembleOutput();
+  store::freeStores();
+}
+
+}  // namespace
+
+void removeTemporaryFiles() {
+  if (run.programDir.empty()) return;
+  store::deleteFile(run.programDir + "QuilLINC.TMP");
+  store::deleteFile(run.programDir + "QuilLEXC.TMP");
+  store::deleteFile(stores.spillFileName);
+}
 
 int runProgram(int argc, char** argv) {
   run = RunState{};
   run.argc = argc;
   run.argv = argv;
-  return 0;
+  int code = 0;
+  try {
+    startUp();
+    if (!hostdata::readHostConfig()) {
+      platform::writeMessageLine("Could not open CONFIG File!");
+      run.programDir = platform::findProgramDir();
+      removeTemporaryFiles();
+      platform::stopProgram(37);
+    }
+    startUpSettings();
+    hostdata::readAreas();
+    do {
+      runPass();
+    } while (run.interactiveMode);
+    hostdata::closeHostFiles();
+    removeTemporaryFiles();
+  } catch (const platform::ProgramExit& e) {
+    code = e.code;
+  }
+  platform::runStopHandlers();
+  endRunDisplay();
+  return code;
 }
 
 }  // namespace generator

@@ -79,8 +79,18 @@ void writeText(TextWriter& w, std::string_view text) {
   if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
 }
 
+void memoryTextWrite(TextWriter& w, const std::string& name) {
+  w = TextWriter{};
+  w.file.path = name;
+  w.isOpen = true;
+  w.attached = true;
+  w.toMemory = true;
+}
+
 int flushTextWrite(TextWriter& w) {
-  if (!w.buffer.empty() && w.error == 0 && w.isOpen) {
+  if (w.toMemory) {
+    w.memory += w.buffer;
+  } else if (!w.buffer.empty() && w.error == 0 && w.isOpen) {
     w.error = platform::writeBytes(w.file, w.buffer.data(), w.buffer.size());
   }
   w.buffer.clear();

@@ -39,6 +39,8 @@ struct TextWriter {
   int error = 0;       // first write error
   bool isOpen = false;
   bool attached = false;  // standard output: never closed here
+  bool toMemory = false;  // collect into `memory` instead of writing
+  std::string memory;
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
@@ -46,6 +48,8 @@ int createTextWrite(TextWriter& w, const std::string& path);
 int appendTextWrite(TextWriter& w, const std::string& path);
 // Writes to an already open descriptor (standard output).
 void attachTextWrite(TextWriter& w, int fd, const std::string& name);
+// Collects everything written in w.memory.
+void memoryTextWrite(TextWriter& w, const std::string& name);
 void writeText(TextWriter& w, std::string_view text);
 // Writes the buffer out; returns the first error so far.
 int flushTextWrite(TextWriter& w);

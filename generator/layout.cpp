@@ -1,0 +1,216 @@
+#include "generator/layout.h"
+
+#include <algorithm>
+
+#include "generator/cmdline.h"
+#include "generator/driver.h"
+#include "generator/settings.h"
+#include "generator/status.h"
+#include "store/textutil.h"
+
+namespace generator {
+namespace {
+
+using store::LineStore;
+using store::stores;
+
+const std::string kRule(78, static_cast<char>(0xC4));
+
+bool isMarkerLine(const std::string& trimmed) {
+  return trimmed.size() >= 4 && static_cast<unsigned char>(trimmed[0]) == 0xFF &&
+         static_cast<unsigned char>(trimmed[1]) == 0xF0 && static_cast<unsigned char>(trimmed[2]) == 0xF0 &&
+         static_cast<unsigned char>(trimmed[3]) == 0xFF;
+}
+
+// The size column: formatSize with its second decimal removed (12.34k
+// gives 12.3k).
+std::string sizeColumnText(int64_t bytes) {
+  std::string text = store::formatSize(bytes);
+  size_t dot = text.find('.');
+  if (dot != std::string::npos && text.size() - dot == 4) text.erase(text.size() - 2, 1);
+  return text;
+}
+
+std::string dateColumnText(const uint8_t fileDate[3]) {
+  std::string year = std::to_string(fileDate[0]);
+  std::string month = std::to_string(fileDate[1]);
+  std::string day = std::to_string(fileDate[2]);
+  if (settings.dateFormat) return day + "-" + month + "-" + year;
+  return month + "-" + day + "-" + year;
+}
+
+// Appends text to the wrap buffer, which holds at most 30,400 bytes.
+void addToWrapBuffer(std::string& buffer, const std::string& text) {
+  size_t room = static_cast<size_t>(store::kWrapBufferLimit) - std::min(buffer.size(), size_t(store::kWrapBufferLimit));
+  buffer.append(text, 0, std::min(room, text.size()));
+}
+
+void buildExtendedDescription(const hostdata::FileEntry& entry) {
+  LineStore& dest = stores.areaFilesStore;
+  const int column = effectiveDescColumn();
+  showFreeMemory(run.currentAreaName);
+
+  bool linesRead = false;
+  bool extraRan = false;
+  if (entry.edfRecord != 0) {
+    hostdata::DescriptionLines desc;
+    if (!hostdata::readExtendedDescription(entry.edfRecord, desc)) return;
+    linesRead = !desc.lines.empty();
+
+    // First pass: marker lines go out at once; the others decide whether
+    // the text is re-wrapped and how wide it is.
+    bool wrap = true;
+    size_t maxLen = 0;
+    std::vector<bool> marker(desc.lines.size(), false);
+    for (size_t i = 0; i < desc.lines.size(); ++i) {
+      std::string trimmed = store::trimLeft(desc.lines[i]);
+      if (isMarkerLine(trimmed)) {
+        marker[i] = true;
+        store::appendLine(dest, " " + trimmed);
+        continue;
+      }
+      maxLen = std::max(maxLen, trimmed.size());
+      if (trimmed.empty() || !settings.wrapCharSet.has(static_cast<unsigned char>(trimmed[0]))) wrap = false;
+    }
+
+    if (wrap) {
+      store::checkWrapBufferMemory();
+      std::string buffer;
+      for (size_t i = 0; i < desc.lines.size(); ++i) {
+        if (!marker[i]) addToWrapBuffer(buffer, store::trimLeft(desc.lines[i]) + " ");
+      }
+      wrapText(buffer, dest, column - 1);
+    } else {
+      size_t indent = 0;
+      if (maxLen + static_cast<size_t>(column) < 78) {
+        indent = static_cast<size_t>(column);
+      } else if (maxLen < 78) {
+        indent = 78 - maxLen;
+      }
+      const std::string blanks(indent, ' ');
+      for (size_t i = 0; i < desc.lines.size(); ++i) {
+        if (!marker[i]) store::appendLine(dest, blanks + desc.lines[i]);
+      }
+    }
+  } else if (!entry.extraLines[0].empty()) {
+    store::checkWrapBufferMemory();
+    std::string buffer;
+    for (const std::string& extra : entry.extraLines) {
+      if (extra.empty()) continue;
+      std::string text;
+      for (char c : store::trimLeft(extra)) {
+        if (static_cast<unsigned char>(c) >= 32) text += c;
+      }
+      addToWrapBuffer(buffer, text + " ");
+    }
+    wrapText(buffer, dest, column - 1);
+    extraRan = true;
+  }
+
+  if (settings.blankLineAfterEdf && (linesRead || extraRan)) store::appendLine(dest, "");
+}
+
+}  // namespace
+
+int effectiveDescColumn() {
+  if (settings.descColumn == 0) return autoDescColumnValue();
+  return settings.descColumn;
+}
+
+std::string fileCountText(int32_t fileCount) { return store::padRight(std::to_string(fileCount), 2); }
+
+std::string costText(int16_t costTenths) {
+  if (costTenths == 0) return "Free!";
+  int v = costTenths;
+  bool negative = v < 0;
+  int magnitude = negative ? -v : v;
+  std::string text = std::to_string(magnitude / 10) + "." + std::to_string(magnitude % 10);
+  if (negative) text = "-" + text;
+  if (!text.empty() && text[0] == '0') text.erase(0, 1);
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.erase(text.size() - 2);
+  return text + ":1";
+}
+
+std::string freeText(int16_t freeKilobytes) { return std::to_string(freeKilobytes) + "k"; }
+
+void wrapText(const std::string& text, LineStore& dest, int indent) {
+  int width = 76 - indent;
+  if (width < 1) width = 1;  // a damaged column must not stall the wrap
+  const size_t w = static_cast<size_t>(width);
+  const size_t n = text.size();
+  const std::string blanks(static_cast<size_t>(std::max(indent, 0)), ' ');
+  size_t p = 0;
+  while (p < n) {
+    size_t k = (p + w < n) ? w : n - p;
+    // The byte after the text counts as no blank.
+    while (k > 0 && (p + k >= n || text[p + k] != ' ')) --k;
+    std::string line;
+    if (k == 0) {
+      line = text.substr(p, std::min(w, n - p)) + "-";
+      p += w;
+    } else {
+      line = text.substr(p, k + 1);
+      p += k + 1;
+    }
+    store::appendLine(dest, blanks + store::trimLeft(line));
+  }
+}
+
+void buildFileLines(const hostdata::FileEntry& entry) {
+  if (settings.dirInfoOnly) return;
+  std::string line = store::padRight(entry.fileName, 13);
+  if (settings.showStatus) {
+    bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
+    line += plus ? '+' : ' ';
+    line += entry.starMark ? '*' : ' ';
+  }
+  if (settings.showSizes) line += store::padLeft(sizeColumnText(int64_t(entry.sizeBlocks) * 128), 7);
+  if (settings.showDownloads) line += store::padLeft(std::to_string(entry.downloads), 4);
+  if (settings.showDates) line += store::padLeft(dateColumnText(entry.fileDate), 10);
+  line += "  ";
+  line += entry.description;
+  store::appendLine(stores.areaFilesStore, line);
+  if (!settings.shortDescriptions) buildExtendedDescription(entry);
+}
+
+void buildColumnKey(LineStore& dest) {
+  if (settings.dirInfoOnly) return;
+  std::string key = " Filename    ";
+  if (settings.showStatus) key += "St";
+  if (settings.showSizes) key += "   Size";
+  if (settings.showDownloads) key += "  Dl";
+  if (settings.showDates) key += "    Date   ";
+  key += " Description";
+  store::appendLine(dest, key);
+
+  const char u = static_cast<char>(settings.underlineChar);
+  if (settings.underlineChar < 32) return;
+  std::string under = std::string(12, u) + " ";
+  if (settings.showStatus) under += std::string(2, u);
+  if (settings.showSizes) under += " " + std::string(6, u);
+  if (settings.showDownloads) under += " " + std::string(3, u);
+  if (settings.showDates) under += "  " + std::string(8, u) + "  ";
+  if (under.size() < 75) under += std::string(75 - under.size(), u);
+  store::appendLine(dest, under);
+}
+
+void buildAreaHeader(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+  if (settings.fileInfoOnly) return;
+  LineStore& dest = stores.areaHeaderStore;
+  store::appendLine(dest, "");
+  store::appendLine(dest, kRule);
+  store::appendLine(dest, store::centerText(area.name));
+  store::appendLine(dest, store::centerText(area.title));
+  std::string totals = store::padRight("Files: " + fileCountText(header.fileCount), 20);
+  totals += "Size: " + store::formatSize(run.areaByteTotal);
+  totals = store::padRight(totals, 49);
+  totals += "Cost: " + costText(header.costTenths);
+  totals = store::padRight(totals, 67);
+  totals += "Free: " + freeText(header.freeKilobytes);
+  store::appendLine(dest, totals);
+  store::appendLine(dest, "");
+  store::appendLine(dest, kRule);
+  if (header.fileCount >= 1) buildColumnKey(dest);
+}
+
+}  // namespace generator

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/services.h"
+#include "store/linestore.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using store::stores;
+
+struct LineStoreTest : ::testing::Test {
+  testsupport::TempDir dir;
+  std::unique_ptr<testsupport::ScopedCwd> cwd;
+  void SetUp() override {
+    cwd = std::make_unique<testsupport::ScopedCwd>(dir.path);
+    store::initStores();
+    stores.hooks = {};
+    store::allocateStores();
+  }
+  void TearDown() override {
+    store::freeStores();
+    platform::resetServices();
+  }
+  // Writes the listing as the output step does: spill file, then memory.
+  std::string assemble() {
+    store::TextWriter out;
+    store::memoryTextWrite(out, "mem");
+    if (stores.spillUsed) store::copySpillFile(out);
+    store::writeStoreTo(stores.listingStore, out);
+    store::closeTextWrite(out);
+    return out.memory;
+  }
+};
+
+TEST_F(LineStoreTest, SmallBodyStaysInMemory) {
+  store::appendLine(stores.areaFilesStore, "one");
+  store::appendStore(stores.listingStore, stores.areaFilesStore);
+  store::appendLine(stores.areaHeaderStore, "two");
+  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  EXPECT_EQ(store::storeCount(stores.listingStore), 12);  // 5 + filler + 5 + filler
+  EXPECT_EQ(store::storeCount(stores.areaFilesStore), 0);
+  EXPECT_FALSE(stores.spillUsed);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(dir.path + "DAZOZU.TMP"));
+  EXPECT_EQ(assemble(), "one\r\ntwo\r\n");  // filler zeros never written
+}
+
+TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
+  std::string expected;
+  for (int area = 0; area < 40; ++area) {
+    std::string header = "== area " + std::to_string(area) + " ==";
+    store::appendLine(stores.areaHeaderStore, header);
+    expected += header + "\r\n";
+    for (int line = 0; line < 60; ++line) {
+      std::string text = "area " + std::to_string(area) + " line " + std::to_string(line) + std::string(60, '.');
+      store::appendLine(stores.areaFilesStore, text);
+      expected += text + "\r\n";
+    }
+    store::appendStore(stores.listingStore, stores.areaHeaderStore);
+    store::appendStore(stores.listingStore, stores.areaFilesStore);
+  }
+  ASSERT_GT(expected.size(), 190000u);
+  EXPECT_TRUE(stores.spillUsed);
+  EXPECT_LE(store::storeCount(stores.listingStore), store::kBigStoreLimit);
+  EXPECT_EQ(assemble(), expected);
+}
+
+TEST_F(LineStoreTest, OneAreaAboveTheLimitKeepsEveryByteInOrder) {
+  std::string expected = "before\r\nheader\r\n";
+  store::appendLine(stores.areaHeaderStore, "before");
+  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  store::appendLine(stores.areaHeaderStore, "header");
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += "file line " + std::to_string(i) + std::string(50, 'x') + "\r\n";
+  store::appendText(stores.areaFilesStore, big);
+  expected += big + "after\r\n";
+  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  store::appendStore(stores.listingStore, stores.areaFilesStore);
+  store::appendLine(stores.areaHeaderStore, "after");
+  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  EXPECT_EQ(assemble(), expected);
+}
+
+int64_t free60000() { return 60000; }
+int64_t free30000() { return 30000; }
+
+TEST_F(LineStoreTest, ShortfallMessagesAndExit203) {
+  platform::services.largestFreeBlock = free60000;
+  platform::setMessageCapture(true);
+  try {
+    store::allocateStores();
+    FAIL();
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 203);
+  }
+  std::string msg = platform::takeCapturedMessages();
+  EXPECT_NE(msg.find("Quillory requires 98.07k more memory to run."), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Halting with error code 203"), std::string::npos);
+
+  platform::services.largestFreeBlock = free30000;
+  try {
+    store::checkWrapBufferMemory();
+    FAIL();
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 203);
+  }
+  msg = platform::takeCapturedMessages();
+  EXPECT_NE(msg.find("Error!!"), std::string::npos);
+  EXPECT_NE(msg.find("Quillory requires 0.40k more memory to include extended descriptions."), std::string::npos) << msg;
+  EXPECT_NE(msg.find("descriptions with the -1,/1 command line parameter."), std::string::npos);
+  platform::setMessageCapture(false);
+}
+
+}  // namespace
