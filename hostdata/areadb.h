@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
 #include "store/pstring.h"
 
@@ -63,18 +64,27 @@ struct AreaDatabase {
   SharedFile edf;
   AreaDbHeader header;
   std::string name;
+  RecordSet edfSeen;  // records of the description chain being read
 };
 extern AreaDatabase areaDb;
 
 // Closes the area database and installs the stop handler that closes it.
 void initAreaDatabase();
+// Opens <dbPath><name>.SL2 (false when it cannot be opened) and its .EDF,
+// creating a missing .EDF empty; refreshes the area from the header.
 bool openAreaDatabase(const std::string& name);
 void closeAreaDatabase();
 void readFileEntry(int32_t n, FileEntry& dest);
 int32_t readNameTreeRoot();
 int32_t readDateChainFirst();
-// False (and `out` empty) when the file has no readable description.
+// False (and `out` empty) when the file has no extended description: n is
+// 0, negative or past the end of the .EDF, or the area has no .EDF open.
+// A chain that links back to a record already read ends there; reading
+// stops after 400 lines.
 bool readExtendedDescription(int32_t n, DescriptionLines& out);
+void freeDescriptionLines(DescriptionLines& lines);
+// Decodes one stored line in place: flags byte, high-bit spaces, runs,
+// digrams; the result is cut at 255 characters.
 void decodeEdfLine(std::string& line);
 
 // Decoders of the stored forms (also used by the walk and the fuzzers).
@@ -85,7 +95,8 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 // name order (in-order walk of the name tree; a record with a left subtree
 // is read again after it) or in date order (the date chain). They do not
 // recurse, and a record met a second time in one walk ends that branch, so
-// a damaged file never loops or overflows the stack.
+// a damaged file never loops or overflows the stack. A record number
+// outside the file is a READ error (exit code 2).
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
 

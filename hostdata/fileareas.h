@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "hostdata/sharedfile.h"
 #include "store/pstring.h"
 
 namespace hostdata {
@@ -26,7 +27,12 @@ struct FileArea {
 // The areas in listing order. (The list is a vector; "the next area" is the
 // next element.)
 extern std::vector<FileArea> areaList;
+// FILEDIR.SL2 while readAreas walks it (closed again afterwards, and by a
+// stop handler on a fatal stop).
+extern SharedFile fileDirFile;
 
+// Reads FILEDIR.SL2 at hostConfig.dataPath into areaList, in name order.
+// A missing or unreadable file leaves the list empty.
 void readAreas();
 void freeAreaList();
 // Rebuilds areaList in the order of the names in the text file at `path`;
@@ -35,6 +41,11 @@ void filterAreaList(const std::string& path);
 // The last area of that name, or null.
 FileArea* findArea(const std::string& name);
 struct AreaDbHeader;
+// Title, access level and attributes of the last area of that name, from
+// its database header.
 void refreshAreaFromHeader(const std::string& name, const AreaDbHeader& header);
+
+// One FILEDIR.SL2 record (at least 114 bytes) as a FileArea.
+FileArea decodeFileArea(const uint8_t* record);
 
 }  // namespace hostdata

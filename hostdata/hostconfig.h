@@ -39,6 +39,8 @@ void initHostConfig();
 // mismatch.
 bool readHostConfig();
 void closeHostFiles();
+// hostColours from the record last read.
+void loadHostColours();
 // The start-up step: "Could not open CONFIG.SL2!  Halting." / "Error code = 37"
 // and code 37 when readHostConfig fails; loads hostColours; closes the files.
 void startHostData();

@@ -52,7 +52,14 @@ extern SharedLayerState sharedLayer;
 // Start-up of the layer: the DOS version, multiNode false.
 void startSharedLayer();
 
-bool openShared(SharedFile& f);  // f.path assigned
+// The 12 header bytes, little-endian.
+void encodeSharedHeader(const SharedFileHeader& h, uint8_t out[12]);
+SharedFileHeader decodeSharedHeader(const uint8_t in[12]);
+
+// Opens f.path and takes the record size and data offset from its header.
+// Fails (the file closed again) when the header gives record size 0, which
+// is also what a header left unread by a refused lock gives.
+bool openShared(SharedFile& f);
 bool createShared(SharedFile& f, int32_t count);  // recordSize and owner-header size in dataOffset preset
 void closeShared(SharedFile& f);
 bool lockHeader(SharedFile& f);
@@ -70,6 +77,8 @@ void writeAt(SharedFile& f, const void* src, int64_t position, uint32_t count);
 
 int64_t recordPosition(const SharedFile& f, int32_t n);
 int32_t recordCount(SharedFile& f);
+// Reads record n (recordSize bytes) into dest; a number below 1 or past the
+// end is a READ error (exit code 2).
 void readRecord(SharedFile& f, int32_t n, void* dest);
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);

@@ -248,11 +248,19 @@ int commitFile(DosFile& f) {
 }
 
 int findFile(const std::string& path) {
+  int64_t size = 0;
+  return findFile(path, size);
+}
+
+int findFile(const std::string& path, int64_t& size) {
+  size = 0;
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return 3;
   struct stat st {};
   if (::stat(r.path.c_str(), &st) != 0) return errno == ENOTDIR ? 3 : 2;
-  return S_ISREG(st.st_mode) ? 0 : 2;
+  if (!S_ISREG(st.st_mode)) return 2;
+  size = static_cast<int64_t>(st.st_size);
+  return 0;
 }
 
 int removeFile(const std::string& path) {

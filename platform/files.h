@@ -65,6 +65,8 @@ int commitFile(DosFile& f);
 // 0 when `path` names an existing regular file (hidden files included);
 // directories never match. Otherwise 2 (or 3 for an unresolvable path).
 int findFile(const std::string& path);
+// The same search, also giving the size of the file found.
+int findFile(const std::string& path, int64_t& size);
 
 // Deletes a file; returns the DOS error code.
 int removeFile(const std::string& path);

@@ -1,0 +1,228 @@
+#include "hostdata/areadb.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hostdata/fileareas.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+
+namespace hostdata {
+
+AreaDatabase areaDb;
+
+namespace {
+
+constexpr size_t kRecordBytes = 256;      // bytes of an .SL2 or .EDF record that are read
+constexpr uint32_t kOwnerHeaderSize = 256;
+constexpr size_t kEdfTextLimit = 250;
+constexpr size_t kEdfNextLink = 252;
+constexpr size_t kLineLimit = 255;
+constexpr size_t kMaxDescriptionLines = 400;
+constexpr int kRunExpansionGuard = 4096;
+
+void assignPString(std::string& dest, const uint8_t* p, size_t cap) {
+  size_t n = std::min<size_t>(p[0], cap);
+  dest.assign(reinterpret_cast<const char*>(p + 1), n);
+}
+
+// Fills `e` in place, so a walk reuses the string buffers of one entry.
+void decodeFileEntryInto(const uint8_t* r, FileEntry& e) {
+  e.leftRecord = readLe32s(r + 1);
+  e.rightRecord = readLe32s(r + 5);
+  e.nextByDate = readLe32s(r + 13);
+  assignPString(e.fileName, r + 17, 12);
+  assignPString(e.description, r + 30, 40);
+  assignPString(e.extraLines[0], r + 71, 60);
+  assignPString(e.extraLines[1], r + 132, 60);
+  e.sizeBlocks = readLe32s(r + 194);
+  std::memcpy(e.fileDate, r + 204, 3);
+  e.downloads = readLe32s(r + 207);
+  std::memcpy(e.plusMarks, r + 211, 3);
+  e.starMark = r[214];
+  e.edfRecord = readLe32s(r + 215);
+}
+
+int32_t readOwnerWord(size_t offset) {
+  uint8_t bytes[12] = {};
+  readAt(areaDb.sl2, bytes, 12, sizeof bytes);
+  return readLe32s(bytes + offset);
+}
+
+void cutLine(std::string& line) {
+  if (line.size() > kLineLimit) line.resize(kLineLimit);
+}
+
+const char* digramText(unsigned char c) {
+  static const char* const table[32] = {
+      nullptr, nullptr, nullptr, "th", "he", "in", "es",  "re", "an",  "te",  "er",
+      "or",    "to",    "\r",    "le", "CR", "se", "ou",  "at", "is",  "nd",  "il",
+      "en",    "co",    "ed",    "ti", "\x1a", "it", "the", "you", "and", "ing"};
+  return c < 32 ? table[c] : nullptr;
+}
+
+}  // namespace
+
+AreaDbHeader decodeAreaDbHeader(const uint8_t* b) {
+  AreaDbHeader h;
+  h.nameTreeRoot = readLe32s(b);
+  h.dateChainFirst = readLe32s(b + 4);
+  h.fileCount = readLe32s(b + 8);
+  h.accessLevel = b[12];
+  std::memcpy(h.attributes.bits, b + 13, 4);
+  h.title = readPString(b + 17, 40);
+  h.filePath = readPString(b + 85, 38);
+  h.freeKilobytes = readLe16s(b + 136);
+  h.costTenths = readLe16s(b + 140);
+  return h;
+}
+
+FileEntry decodeFileEntry(const uint8_t* bytes256) {
+  FileEntry e;
+  decodeFileEntryInto(bytes256, e);
+  return e;
+}
+
+void initAreaDatabase() {
+  closeAreaDatabase();
+  areaDb = AreaDatabase{};
+  areaDb.edfSeen.trackTouched = true;
+  platform::addStopHandler(closeAreaDatabase);
+}
+
+bool openAreaDatabase(const std::string& name) {
+  platform::addStopHandler(closeAreaDatabase);
+  if (areaDb.sl2.isOpen) closeAreaDatabase();
+  const FileArea* area = findArea(name);
+  const std::string dbPath = area ? area->dbPath : std::string();
+  areaDb.sl2.path = dbPath + name + ".SL2";
+  areaDb.edf.path = dbPath + name + ".EDF";
+  if (!openShared(areaDb.sl2)) return false;
+  areaDb.name = name.substr(0, 8);
+  uint8_t owner[kOwnerHeaderSize] = {};
+  readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
+  areaDb.header = decodeAreaDbHeader(owner);
+  refreshAreaFromHeader(name, areaDb.header);
+  if (!openShared(areaDb.edf) && platform::findFile(areaDb.edf.path) != 0) {
+    // Only a missing file is created: one that exists but cannot be opened
+    // (or has a damaged header) is kept, and the area goes without
+    // extended descriptions. Creation fails quietly on a read-only host.
+    areaDb.edf.recordSize = 256;
+    areaDb.edf.dataOffset = 128;
+    createShared(areaDb.edf, 0);
+  }
+  return true;
+}
+
+void closeAreaDatabase() {
+  closeShared(areaDb.sl2);
+  closeShared(areaDb.edf);
+}
+
+void readFileEntry(int32_t n, FileEntry& dest) {
+  std::vector<uint8_t> buffer(std::max<size_t>(areaDb.sl2.recordSize, kRecordBytes));
+  readRecord(areaDb.sl2, n, buffer.data());
+  decodeFileEntryInto(buffer.data(), dest);
+}
+
+int32_t readNameTreeRoot() { return readOwnerWord(0); }
+int32_t readDateChainFirst() { return readOwnerWord(4); }
+
+bool readExtendedDescription(int32_t n, DescriptionLines& out) {
+  out.lines.clear();
+  SharedFile& edf = areaDb.edf;
+  if (!edf.isOpen || n <= 0 || n > recordCount(edf)) return false;
+  std::vector<uint8_t> buffer(std::max<size_t>(edf.recordSize, kRecordBytes));
+  RecordSet& seen = areaDb.edfSeen;
+  clearRecordSet(seen);
+  std::string pending;
+  while (n > 0 && n <= recordCount(edf) && !recordSeen(seen, n) && out.lines.size() < kMaxDescriptionLines) {
+    readRecord(edf, n, buffer.data());
+    markRecord(seen, n);
+    size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
+    const uint8_t* text = buffer.data() + 2;
+    for (size_t i = 0; i < length; ++i) {
+      if (text[i] == 13) {
+        decodeEdfLine(pending);
+        if (out.lines.size() < kMaxDescriptionLines) out.lines.push_back(pending);
+        pending.clear();
+      } else if (pending.size() < kLineLimit) {
+        pending.push_back(static_cast<char>(text[i]));
+      }
+    }
+    n = readLe32s(buffer.data() + kEdfNextLink);
+  }
+  clearRecordSet(seen);
+  return true;
+}
+
+void freeDescriptionLines(DescriptionLines& lines) {
+  lines.lines.clear();
+  lines.lines.shrink_to_fit();
+}
+
+void decodeEdfLine(std::string& line) {
+  int flags = 0;
+  if (!line.empty() && line[0] >= 2 && line[0] <= 6) {
+    flags = line[0];
+    line.erase(0, 1);
+  }
+  if (flags & 2) {
+    std::string spaced;
+    spaced.reserve(line.size() * 2);
+    for (char ch : line) {
+      unsigned char c = static_cast<unsigned char>(ch);
+      if (c >= 128) {
+        spaced.push_back(' ');
+        spaced.push_back(static_cast<char>(c - 128));
+      } else {
+        spaced.push_back(ch);
+      }
+    }
+    line = std::move(spaced);
+    cutLine(line);
+  }
+  // Runs: 1, n, c is n copies of c (n = 0 means 13), never past 255 characters.
+  for (int guard = 0; guard < kRunExpansionGuard; ++guard) {
+    size_t p = line.find('\x01');
+    if (p == std::string::npos || line.size() - p - 1 < 2) break;
+    size_t n = static_cast<unsigned char>(line[p + 1]);
+    if (n == 0) n = 13;
+    size_t room = line.size() < kLineLimit ? kLineLimit - line.size() : 0;
+    n = std::min(n, room);
+    char c = line[p + 2];
+    line.replace(p, 3, n, c);
+  }
+  if (flags & 4) {
+    std::string expanded;
+    expanded.reserve(line.size() * 2);
+    for (char ch : line) {
+      const char* text = digramText(static_cast<unsigned char>(ch));
+      if (text) {
+        expanded += text;
+      } else {
+        expanded.push_back(ch);
+      }
+    }
+    line = std::move(expanded);
+    cutLine(line);
+  }
+}
+
+void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit) {
+  FileEntry entry;
+  walkTreeInOrder(areaDb.sl2, root, kRecordBytes, [&](const uint8_t* record) {
+    decodeFileEntryInto(record, entry);
+    visit(entry);
+  });
+}
+
+void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit) {
+  FileEntry entry;
+  walkChain(areaDb.sl2, first, 13, kRecordBytes, [&](const uint8_t* record) {
+    decodeFileEntryInto(record, entry);
+    visit(entry);
+  });
+}
+
+}  // namespace hostdata

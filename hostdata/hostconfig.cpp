@@ -1,0 +1,130 @@
+#include "hostdata/hostconfig.h"
+
+#include <cstring>
+
+#include "hostdata/multitasker.h"
+#include "hostdata/sharedfile.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "store/pstring.h"
+
+namespace hostdata {
+
+HostConfigState hostConfig;
+
+namespace {
+
+constexpr int kNodeRecordSize = 128;
+constexpr size_t kConfigDirLimit = 60;
+
+[[noreturn]] void versionMismatch() {
+  platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
+  closeHostFiles();
+  platform::stopProgram(1);
+}
+
+bool findConfig(int64_t& size) {
+  platform::addBackslash(hostConfig.configDir);
+  return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
+}
+
+bool openNodeFile() {
+  if (platform::openExisting(hostConfig.nodeFile, hostConfig.dataPath + "NODES.SL2") == 0) return true;
+  return platform::openExisting(hostConfig.nodeFile, hostConfig.configDir + "NODES.SL2") == 0;
+}
+
+// Makes NODES.SL2 hold records 0 .. nodeCount; a longer file is left alone.
+void sizeNodeFile() {
+  platform::DosFile& f = hostConfig.nodeFile;
+  int64_t length = 0;
+  if (int code = platform::fileLength(f, length)) platform::runtimeError(code, "measuring " + f.path);
+  int64_t have = length / kNodeRecordSize;
+  static const uint8_t zeros[kNodeRecordSize] = {};
+  for (int64_t i = have; i <= hostConfig.nodeCount; ++i) {
+    writeAt(f, f.path, zeros, i * kNodeRecordSize, kNodeRecordSize);
+  }
+}
+
+void takeFields() {
+  const uint8_t* r = hostConfig.record;
+  hostConfig.nodeCount = readLe16s(r + 59);
+  hostConfig.configVersion = readLe16s(r + 61);
+  hostConfig.dataPath = readPString(r + 155, 255);
+}
+
+}  // namespace
+
+void initHostConfig() {
+  closeHostFiles();
+  hostConfig = HostConfigState{};
+  platform::addStopHandler(closeHostFiles);
+}
+
+bool readHostConfig() {
+  platform::addStopHandler(closeHostFiles);
+  bool ok = true;
+  int64_t size = 0;
+  bool found = findConfig(size);
+  if (!found && hostConfig.configDir.empty()) {
+    hostConfig.configDir = platform::getEnv("VUZIZ").substr(0, kConfigDirLimit);
+    found = findConfig(size);
+  }
+  const std::string configPath = hostConfig.configDir + "CONFIG.SL2";
+  if (!found) {
+    ok = false;
+  } else {
+    if (size != kHostConfigSize) versionMismatch();
+    if (platform::openExisting(hostConfig.configFile, configPath) != 0) {
+      ok = false;
+    } else {
+      hostConfig.configOpen = true;
+      std::memset(hostConfig.record, 0, sizeof hostConfig.record);
+      size_t got = 0;
+      int code = platform::readBytesAt(hostConfig.configFile, 0, hostConfig.record, kHostConfigSize, got);
+      if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = 100;
+      if (code != 0) platform::runtimeError(code, "reading " + configPath);
+      takeFields();
+      sharedLayer.multiNode = hostConfig.nodeCount > 1;
+      timeSlice.pauseMethod = hostConfig.record[816];
+      if (hostConfig.configVersion < 200) versionMismatch();
+    }
+  }
+  if (ok) {
+    if (openNodeFile()) {
+      hostConfig.nodesOpen = true;
+      sizeNodeFile();
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok) closeHostFiles();
+  return ok;
+}
+
+void closeHostFiles() {
+  // Closing a file that is already closed does nothing.
+  if (hostConfig.configOpen) platform::closeFile(hostConfig.configFile);
+  if (hostConfig.nodesOpen) platform::closeFile(hostConfig.nodeFile);
+}
+
+void loadHostColours() {
+  const uint8_t* r = hostConfig.record;
+  unsigned second = (r[2149] * 16u + r[2148]) & 0xFFu;
+  if (second > 127) second -= 128;  // the blink bit is dropped
+  const uint8_t colours[8] = {r[2147], static_cast<uint8_t>(second), r[2151], r[2152],
+                              r[2154], r[2155], r[2156], r[2157]};
+  std::memcpy(hostConfig.hostColours, colours, sizeof colours);
+}
+
+void startHostData() {
+  if (!readHostConfig()) {
+    platform::writeMessageLine("Could not open CONFIG.SL2!  Halting.");
+    platform::writeMessageLine("Error code = 37");
+    platform::stopProgram(37);
+  }
+  loadHostColours();
+  closeHostFiles();
+}
+
+}  // namespace hostdata

@@ -1,0 +1,89 @@
+#include "hostdata/recordwalk.h"
+
+#include <algorithm>
+
+#include "store/pstring.h"
+
+namespace hostdata {
+
+namespace {
+
+constexpr size_t kLeftLink = 1;
+constexpr size_t kRightLink = 5;
+
+std::vector<uint8_t> recordBuffer(const SharedFile& f, size_t minBytes) {
+  return std::vector<uint8_t>(std::max<size_t>(f.recordSize, minBytes));
+}
+
+// Sized for the file as it is now; markRecord grows it if the file grows.
+RecordSet setForFile(SharedFile& f) {
+  RecordSet set;
+  set.words.assign(static_cast<size_t>(recordCount(f)) / 64 + 1, 0);
+  return set;
+}
+
+}  // namespace
+
+bool recordSeen(const RecordSet& set, int32_t n) {
+  if (n < 0) return false;
+  size_t word = static_cast<uint32_t>(n) / 64;
+  return word < set.words.size() && ((set.words[word] >> (n % 64)) & 1u);
+}
+
+// Only called for records that were read, so n is bounded by the file.
+void markRecord(RecordSet& set, int32_t n) {
+  if (n < 0) return;
+  size_t word = static_cast<uint32_t>(n) / 64;
+  if (word >= set.words.size()) set.words.resize(word + 1, 0);
+  if (set.trackTouched && set.words[word] == 0) set.touched.push_back(static_cast<uint32_t>(word));
+  set.words[word] |= uint64_t{1} << (n % 64);
+}
+
+void clearRecordSet(RecordSet& set) {
+  if (set.trackTouched) {
+    for (uint32_t word : set.touched) set.words[word] = 0;
+    set.touched.clear();
+  } else {
+    std::fill(set.words.begin(), set.words.end(), 0);
+  }
+}
+
+void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit) {
+  std::vector<uint8_t> buffer = recordBuffer(f, minBytes);
+  RecordSet seen = setForFile(f);
+  std::vector<int32_t> waiting;  // records whose left subtree is being walked
+  int32_t n = root;
+  for (;;) {
+    while (n != 0 && !recordSeen(seen, n)) {
+      readRecord(f, n, buffer.data());
+      markRecord(seen, n);
+      int32_t left = readLe32s(buffer.data() + kLeftLink);
+      if (left != 0) {
+        waiting.push_back(n);
+        n = left;
+        continue;
+      }
+      visit(buffer.data());
+      n = readLe32s(buffer.data() + kRightLink);
+    }
+    if (waiting.empty()) return;
+    n = waiting.back();
+    waiting.pop_back();
+    readRecord(f, n, buffer.data());
+    visit(buffer.data());
+    n = readLe32s(buffer.data() + kRightLink);
+  }
+}
+
+void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit) {
+  std::vector<uint8_t> buffer = recordBuffer(f, std::max(minBytes, nextOffset + 4));
+  RecordSet seen = setForFile(f);
+  for (int32_t n = first; n != 0 && !recordSeen(seen, n);) {
+    readRecord(f, n, buffer.data());
+    markRecord(seen, n);
+    visit(buffer.data());
+    n = readLe32s(buffer.data() + nextOffset);
+  }
+}
+
+}  // namespace hostdata

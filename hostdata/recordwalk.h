@@ -1,0 +1,39 @@
+// Walks over the record links of a SharedFile: the in-order walk of a name
+// tree (left link at record offset 1, right link at 5) and the walk of a
+// chain. They keep an explicit stack instead of recursing, so a tree as
+// deep as the file walks in constant stack, and they remember the records
+// met in a bitmap (one bit per record), so a link back to a record already
+// met ends that branch instead of looping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "hostdata/sharedfile.h"
+
+namespace hostdata {
+
+// Record numbers met in one walk.
+struct RecordSet {
+  std::vector<uint64_t> words;
+  bool trackTouched = false;     // remember which words to clear (short walks of a big file)
+  std::vector<uint32_t> touched;
+};
+
+bool recordSeen(const RecordSet& set, int32_t n);
+void markRecord(RecordSet& set, int32_t n);
+void clearRecordSet(RecordSet& set);
+
+// `visit` gets each record's bytes (at least minBytes, zero past recordSize).
+using RecordVisitor = std::function<void(const uint8_t* record)>;
+
+// In-order walk from root: a record with a left subtree is read again after
+// that subtree (the buffer is shared by all levels).
+void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit);
+
+// Follows the 32-bit link at nextOffset of each record until 0.
+void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit);
+
+}  // namespace hostdata

@@ -1,0 +1,325 @@
+#include "hostdata/sharedfile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "hostdata/multitasker.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "store/pstring.h"
+
+namespace hostdata {
+
+SharedLayerState sharedLayer;
+
+namespace {
+
+constexpr int kRetryPauseTicks = 9;      // about half a second
+constexpr int kLockAttempts = 46;        // about 23 seconds
+constexpr int kReadWriteRetries = 120;   // 121 attempts, about a minute
+constexpr int kShortRead = 100;
+constexpr int kNotOpen = 103;
+constexpr int kSeekError = 25;
+constexpr size_t kRefreshPiece = 65520;  // largest block copied at once
+
+bool isRefused(int code) { return code == 5 || code == 33; }
+
+// One read attempt. Record reads all pass through here, so a block cache
+// belongs in this function: it would serve hits from memory, fall through
+// to the file on a miss, and be emptied by refreshFileLength; the retry
+// and refresh logic around it would not change.
+int readOnce(platform::DosFile& file, void* dest, int64_t position, uint32_t count) {
+  size_t got = 0;
+  int code = platform::readBytesAt(file, position, dest, count, got);
+  if (code == 0 && got < count) code = kShortRead;
+  return code;
+}
+
+int writeOnce(platform::DosFile& file, const void* src, int64_t position, uint32_t count) {
+  int code = platform::seekTo(file, position);
+  if (code == 0) code = platform::writeBytes(file, src, count);
+  return code;
+}
+
+int64_t measureLength(platform::DosFile& file, const std::string& path) {
+  int64_t length = 0;
+  if (int code = platform::fileLength(file, length)) platform::runtimeError(code, "measuring " + path);
+  return length;
+}
+
+void refreshFileLength(platform::DosFile& file, const std::string& path);
+
+void readWithRetries(platform::DosFile& file, const std::string& path, void* dest, int64_t position,
+                     uint32_t count, bool mayRefresh) {
+  int attempts = 0;
+  bool first = true;
+  int code = 0;
+  bool again = false;
+  do {
+    again = false;
+    code = readOnce(file, dest, position, count);
+    if (code == kShortRead && first && mayRefresh) {
+      refreshFileLength(file, path);
+      again = true;
+    }
+    if (isRefused(code)) {
+      pauseTicks(kRetryPauseTicks);
+      ++attempts;
+    }
+    first = false;
+  } while (again || (isRefused(code) && attempts <= kReadWriteRetries));
+  if (code != 0) reportFileError(path, FileOperation::Read, code);
+}
+
+// DOS keeps a length per handle, so a handle can miss what another node
+// appended until a second handle is opened and the grown part is written
+// back through the first. On Linux the length belongs to the file and
+// opening the second handle is enough to revalidate it on network file
+// systems; the copy runs only if this handle still sees less afterwards.
+// Writing back data that another node may be changing at the same moment
+// would undo its change, so nothing is copied when the lengths agree.
+void refreshFileLength(platform::DosFile& file, const std::string& path) {
+  platform::DosFile second;
+  if (platform::openExisting(second, path) != 0) return;
+  int64_t current = measureLength(second, path);
+  int64_t seen = measureLength(file, path);
+  if (current > seen && file.writable) {
+    std::vector<uint8_t> piece(std::min<int64_t>(current - seen, kRefreshPiece));
+    for (int64_t pos = seen; pos < current; pos += static_cast<int64_t>(piece.size())) {
+      uint32_t n = static_cast<uint32_t>(std::min<int64_t>(current - pos, static_cast<int64_t>(piece.size())));
+      readWithRetries(second, path, piece.data(), pos, n, false);
+      writeAt(file, path, piece.data(), pos, n);
+    }
+  }
+  if (int code = platform::closeFile(second)) platform::runtimeError(code, "closing " + path);
+}
+
+}  // namespace
+
+void startSharedLayer() {
+  sharedLayer.dosVersion = platform::services.dosVersion;
+  sharedLayer.multiNode = false;
+}
+
+void encodeSharedHeader(const SharedFileHeader& h, uint8_t out[12]) {
+  writeLe16(out, h.headerTag);
+  writeLe16(out + 2, h.recordSize);
+  writeLe32(out + 4, static_cast<uint32_t>(h.dataOffset));
+  writeLe32(out + 8, static_cast<uint32_t>(h.freeHead));
+}
+
+SharedFileHeader decodeSharedHeader(const uint8_t in[12]) {
+  SharedFileHeader h;
+  h.headerTag = readLe16(in);
+  h.recordSize = readLe16(in + 2);
+  h.dataOffset = readLe32s(in + 4);
+  h.freeHead = readLe32s(in + 8);
+  return h;
+}
+
+int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length) {
+  if (!sharedLayer.multiNode) return 0;
+  if (sharedLayer.dosVersion < 33) {
+    platform::writeMessageLine("DOS 3.3 or higher is required for running multinode systems.");
+    platform::stopProgram(2);
+  }
+  int attempts = 0;
+  int code = 0;
+  do {
+    code = platform::lockRange(file, !unlock, offset, length);
+    if (code != 0) {
+      checkShareError(code);
+      pauseTicks(kRetryPauseTicks);
+      ++attempts;
+    }
+  } while (code != 0 && attempts < kLockAttempts);
+  return code;
+}
+
+void checkShareError(int code) {
+  const char* text = nullptr;
+  switch (code) {
+    case 1:
+      text = "Share not detected.  Load SHARE.EXE or equivalent.";
+      break;
+    case 6:
+      text = "Invalid file handle";
+      break;
+    case 36:
+      text = "SHARE buffer overflow";
+      break;
+    default:
+      return;
+  }
+  platform::writeMessageLine("");
+  platform::writeMessageLine(text);
+  platform::stopProgram(2);
+}
+
+void reportFileError(const std::string& path, FileOperation op, int code) {
+  static const char* const words[] = {"LOCK", "UNLOCK", "READ", "WRITE"};
+  platform::writeMessageLine(std::string(words[static_cast<int>(op)]) + " Error " + std::to_string(code) +
+                             " on file " + path);
+  if (op == FileOperation::Read || op == FileOperation::Write) platform::stopProgram(2);
+}
+
+bool lockHeader(SharedFile& f) {
+  if (f.lockDepth > 0) {
+    ++f.lockDepth;
+    return true;
+  }
+  int code = lockRange(false, f.file, 0, 12);
+  if (code != 0) {
+    reportFileError(f.path, FileOperation::Lock, code);
+    return false;
+  }
+  f.lockDepth = 1;
+  return true;
+}
+
+void unlockHeader(SharedFile& f) {
+  if (f.lockDepth <= 0) return;
+  if (--f.lockDepth > 0) return;
+  int code = lockRange(true, f.file, 0, 12);
+  if (code != 0) reportFileError(f.path, FileOperation::Unlock, code);
+}
+
+void readHeader(SharedFile& f, uint8_t dest[12]) {
+  if (!lockHeader(f)) return;
+  readAt(f, dest, 0, 12);
+  unlockHeader(f);
+}
+
+void writeHeader(SharedFile& f, const uint8_t src[12]) {
+  uint8_t copy[12];
+  std::memcpy(copy, src, sizeof copy);
+  if (!lockHeader(f)) return;
+  writeAt(f, copy, 0, 12);
+  unlockHeader(f);
+}
+
+bool openShared(SharedFile& f) {
+  if (f.isOpen) closeShared(f);
+  // Start from a zero header: when the lock is refused the header is not
+  // read, and a zero record size then fails the open instead of carrying
+  // on with another file's layout.
+  f.header = SharedFileHeader{};
+  f.recordSize = 0;
+  f.dataOffset = 0;
+  if (platform::openExisting(f.file, f.path) != 0) return false;
+  f.isOpen = true;
+  f.lockDepth = 0;
+  uint8_t bytes[12];
+  encodeSharedHeader(f.header, bytes);
+  readHeader(f, bytes);
+  f.header = decodeSharedHeader(bytes);
+  f.recordSize = f.header.recordSize;
+  f.dataOffset = f.header.dataOffset;
+  if (f.recordSize == 0) {
+    closeShared(f);
+    return false;
+  }
+  return true;
+}
+
+bool createShared(SharedFile& f, int32_t count) {
+  if (f.isOpen) closeShared(f);
+  if (platform::createFile(f.file, f.path) != 0) return false;
+  f.dataOffset += 12;
+  f.header = SharedFileHeader{10, f.recordSize, f.dataOffset, 0};
+  f.isOpen = true;
+  f.lockDepth = 0;
+  uint8_t bytes[12];
+  encodeSharedHeader(f.header, bytes);
+  writeHeader(f, bytes);
+  if (f.dataOffset > 12) {
+    std::vector<uint8_t> zeros(static_cast<size_t>(f.dataOffset - 12));
+    writeAt(f, zeros.data(), 12, static_cast<uint32_t>(zeros.size()));
+  }
+  addFreeRecords(f, count >= 0 ? count : 16);
+  return true;
+}
+
+void closeShared(SharedFile& f) {
+  if (!f.isOpen) return;
+  if (f.lockDepth > 0) {
+    f.lockDepth = 1;
+    unlockHeader(f);
+  }
+  platform::closeFile(f.file);
+  f.isOpen = false;
+}
+
+void readAt(platform::DosFile& file, const std::string& path, void* dest, int64_t position, uint32_t count) {
+  readWithRetries(file, path, dest, position, count, true);
+}
+
+void writeAt(platform::DosFile& file, const std::string& path, const void* src, int64_t position,
+             uint32_t count) {
+  int attempts = 0;
+  int code = 0;
+  do {
+    code = writeOnce(file, src, position, count);
+    if (isRefused(code)) {
+      pauseTicks(kRetryPauseTicks);
+      ++attempts;
+    }
+  } while (isRefused(code) && attempts <= kReadWriteRetries);
+  if (code != 0) reportFileError(path, FileOperation::Write, code);
+}
+
+void readAt(SharedFile& f, void* dest, int64_t position, uint32_t count) {
+  readWithRetries(f.file, f.path, dest, position, count, true);
+}
+
+void writeAt(SharedFile& f, const void* src, int64_t position, uint32_t count) {
+  writeAt(f.file, f.path, src, position, count);
+}
+
+int64_t recordPosition(const SharedFile& f, int32_t n) {
+  return static_cast<int64_t>(f.dataOffset) + (static_cast<int64_t>(n) - 1) * f.recordSize;
+}
+
+int32_t recordCount(SharedFile& f) {
+  if (f.recordSize == 0) return 0;
+  int64_t length = measureLength(f.file, f.path);
+  int64_t n = (length - f.dataOffset) / f.recordSize;
+  return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX));
+}
+
+void readRecord(SharedFile& f, int32_t n, void* dest) {
+  // Record numbers start at 1; a smaller one would read the headers as a
+  // record, so it fails like any other record outside the file.
+  if (n < 1) reportFileError(f.path, FileOperation::Read, f.isOpen ? kSeekError : kNotOpen);
+  readAt(f, dest, recordPosition(f, n), f.recordSize);
+}
+
+void addFreeRecords(SharedFile& f, int32_t count) {
+  // A free record needs six bytes for its mark and link.
+  if (count < 0 || f.recordSize < 6) return;
+  std::vector<uint8_t> buffer(static_cast<size_t>(count) * f.recordSize);
+  refreshLength(f);
+  uint8_t bytes[12];
+  encodeSharedHeader(f.header, bytes);
+  readHeader(f, bytes);
+  f.header = decodeSharedHeader(bytes);
+  int32_t n = recordCount(f);
+  for (int32_t i = 1; i <= count; ++i) {
+    uint8_t* slot = buffer.data() + static_cast<size_t>(i - 1) * f.recordSize;
+    slot[0] = 0xFF;
+    slot[1] = 0;
+    writeLe32(slot + 2, static_cast<uint32_t>(i < count ? n + i + 1 : f.header.freeHead));
+  }
+  if (count > 0) writeAt(f, buffer.data(), recordPosition(f, n + 1), static_cast<uint32_t>(buffer.size()));
+  commitFile(f);
+  f.header.freeHead = n + 1;
+  encodeSharedHeader(f.header, bytes);
+  writeHeader(f, bytes);
+}
+
+void refreshLength(SharedFile& f) { refreshFileLength(f.file, f.path); }
+
+void commitFile(SharedFile& f) { platform::commitFile(f.file); }
+
+}  // namespace hostdata
