@@ -67,7 +67,7 @@ void startUpSettings() {
   resetFileSetConfig();
   std::string home = platform::getEnv("VUZIZ");
   if (home.size() > 78) home.resize(78);
-  if (home.empty()) home = "/";
+  if (home.empty()) home.push_back('/');
   platform::addBackslash(home);
   run.bbsHomeDir = home;
   loadFileSet(run.argc, run.argv);

@@ -48,7 +48,7 @@ TEST_F(LineStoreTest, SmallBodyStaysInMemory) {
 
 TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
   std::string expected;
-  for (int area = 0; area < 40; ++area) {
+  for (int area = 0; area < 45; ++area) {
     std::string header = "== area " + std::to_string(area) + " ==";
     store::appendLine(stores.areaHeaderStore, header);
     expected += header + "\r\n";
@@ -60,7 +60,7 @@ TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
     store::appendStore(stores.listingStore, stores.areaHeaderStore);
     store::appendStore(stores.listingStore, stores.areaFilesStore);
   }
-  ASSERT_GT(expected.size(), 190000u);
+  ASSERT_GT(expected.size(), 200000u);
   EXPECT_TRUE(stores.spillUsed);
   EXPECT_LE(store::storeCount(stores.listingStore), store::kBigStoreLimit);
   EXPECT_EQ(assemble(), expected);
