@@ -15,6 +15,7 @@
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
 #include "platform/exit.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -37,8 +38,32 @@ struct ListingOutput {
   store::TextWriter writer;
   bool toStdout = false;
   bool toTerminal = false;
-  std::string heldForTerminal;
+  std::string finalPath;  // Linux path the finished listing is renamed to
 };
+
+// A listing being written to a temporary file beside the output; removed
+// when the run fails, so the previous listing survives.
+std::string& partialOutputPath() {
+  static std::string path;
+  return path;
+}
+
+void discardPartialOutput() {
+  if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
+  partialOutputPath().clear();
+}
+
+// Two runs sharing programDir or the current directory (two nodes' nightly
+// events) would delete each other's list temporaries and spill file: the
+// second run waits for the first.
+void lockRunFiles(const std::string& programDir) {
+  bool waited = false;
+  platform::acquireRunLock(programDir + "QUILLORY.LCK", waited);
+  bool waitedHere = false;
+  platform::acquireRunLock("DAZOZU.LCK", waitedHere);
+  (void)waited;
+  (void)waitedHere;
+}
 
 void startUp() {
   // Multitasker, DOS version and the shared-file layer, then the host data
@@ -58,6 +83,7 @@ void startUp() {
 
 void startUpSettings() {
   run.programDir = platform::findProgramDir();
+  lockRunFiles(run.programDir);
   removeTemporaryFiles();
   platform::addStopHandler(removeTemporaryFiles);
   run.interactiveMode = false;
@@ -85,8 +111,19 @@ void openOutput(ListingOutput& out) {
     }
     return;
   }
-  int code = store::createTextWrite(out.writer, name);
-  if (code != 0) platform::runtimeError(code, "creating " + name);
+  std::string linuxPath;
+  std::string target = name;
+  if (platform::isReplaceableFile(name, linuxPath)) {
+    out.finalPath = linuxPath;
+    target = linuxPath + ".QTMP";
+    partialOutputPath() = target;
+    platform::addStopHandler(discardPartialOutput);
+  }
+  int code = store::createTextWrite(out.writer, target);
+  if (code != 0) {
+    partialOutputPath().clear();
+    platform::runtimeError(code, "creating " + name);
+  }
 }
 
 void walkAreas() {
@@ -138,7 +175,12 @@ void assembleOutput() {
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(settings.footnoteMaskName.str(), out.writer);
   int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path);
+  if (code != 0) platform::runtimeError(code, "writing " + settings.outputFileName.str());
+  if (!out.finalPath.empty()) {
+    code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
+    if (code != 0) platform::runtimeError(code, "replacing " + settings.outputFileName.str());
+    partialOutputPath().clear();
+  }
   if (out.toTerminal) holdListingForTerminal(out.writer.memory);
   expandMaskFile(settings.dizMaskName.str(), out.writer);
 }
@@ -180,6 +222,7 @@ int runProgram(int argc, char** argv) {
     if (!hostdata::readHostConfig()) {
       platform::writeMessageLine("Could not open CONFIG File!");
       run.programDir = platform::findProgramDir();
+      lockRunFiles(run.programDir);
       removeTemporaryFiles();
       platform::stopProgram(37);
     }

@@ -95,7 +95,7 @@ int dosErrorFromErrno(int err, IoOp op) {
   }
   switch (err) {
     case ENOENT:
-      return 2;
+      return op == IoOp::Create ? 3 : 2;  // creating in a missing directory
     case ENOTDIR:
     case ENAMETOOLONG:
       return 3;
@@ -303,5 +303,43 @@ int64_t patternBytes(const std::string& pattern) {
 
 int64_t driveFreeBytes(int drive) { return driveSpace(drive, true); }
 int64_t driveTotalBytes(int drive) { return driveSpace(drive, false); }
+
+bool isReplaceableFile(const std::string& path, std::string& linuxPath) {
+  ResolvedPath r = resolvePath(path);
+  if (!r.ok) return false;
+  linuxPath = r.path;
+  struct stat st {};
+  if (::stat(r.path.c_str(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
+int renameLinuxFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
+  return 0;
+}
+
+void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
+
+int acquireRunLock(const std::string& path, bool& waited) {
+  waited = false;
+  ResolvedPath r = resolvePath(path);
+  if (!r.ok) return 3;
+  int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    waited = true;
+    // Blocks in the kernel until the other run ends: no spinning.
+    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+      if (errno != EINTR) {
+        ::close(fd);
+        return dosErrorFromErrno(errno, IoOp::Lock);
+      }
+    }
+  }
+  return 0;  // the descriptor stays open (and locked) until the process ends
+}
 
 }  // namespace platform

@@ -84,4 +84,16 @@ int64_t driveTotalBytes(int drive);
 // True when the DOS wildcard pattern matches the name (ASCII case-blind).
 bool matchesDosPattern(const std::string& pattern, const std::string& name);
 
+// True when `path` names a regular file or nothing yet (a listing written
+// there may go to a temporary file first and be renamed over it); false for
+// devices, pipes and unresolvable paths. Gives the Linux path.
+bool isReplaceableFile(const std::string& path, std::string& linuxPath);
+int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinuxPath);
+void unlinkLinuxFile(const std::string& linuxPath);
+
+// Takes an exclusive lock on the file `path` (created when missing) for the
+// rest of the process, waiting while another process holds it. `waited`
+// tells whether it had to wait.
+int acquireRunLock(const std::string& path, bool& waited);
+
 }  // namespace platform

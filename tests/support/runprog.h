@@ -1,0 +1,28 @@
+// Runs a program (the built quillory or quillory-mkhost) with extra
+// environment variables in a given directory and captures its output.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out;    // standard output
+  std::string err;    // standard error
+};
+
+using EnvList = std::vector<std::pair<std::string, std::string>>;
+
+// `env` entries are added to (or replace) the test's environment; an entry
+// with an empty value unsets the variable. The program runs without a
+// controlling terminal (setsid) and with standard input from /dev/null.
+ProgramResult runProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& cwd);
+
+// Builds a host from a description text into `dir` with quillory-mkhost;
+// fails the current test when the builder fails.
+void buildHost(const std::string& description, const std::string& dir);
+
+}  // namespace testsupport
