@@ -84,6 +84,8 @@ void startUp() {
 void startUpSettings() {
   run.programDir = platform::findProgramDir();
   lockRunFiles(run.programDir);
+  resetSelection();
+  resetMasks();
   removeTemporaryFiles();
   platform::addStopHandler(removeTemporaryFiles);
   run.interactiveMode = false;
@@ -207,8 +209,7 @@ void runPass() {
 
 void removeTemporaryFiles() {
   if (run.programDir.empty()) return;
-  store::deleteFile(run.programDir + "QuilLINC.TMP");
-  store::deleteFile(run.programDir + "QuilLEXC.TMP");
+  removeListTemporaries();
   store::deleteFile(stores.spillFileName);
 }
 

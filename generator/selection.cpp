@@ -1,15 +1,143 @@
-// Placeholder until area selection lands: every area is selected.
 #include "generator/selection.h"
+
+#include <vector>
+
+#include "generator/driver.h"
+#include "generator/settings.h"
+#include "platform/exit.h"
+#include "store/textfile.h"
+#include "store/textutil.h"
 
 namespace generator {
 
-void addIncludeName(const std::string&) {}
-void addExcludeName(const std::string&) {}
-void addIncludeListFile(const std::string&) {}
-void addExcludeListFile(const std::string&) {}
-void applyIncludeList() {}
-void applyStoredExcludeList() {}
-bool isAreaSelected(const hostdata::FileArea&) { return true; }
-void removeListTemporaries() {}
+SelectionState selection;
+
+namespace {
+
+// Appends the lines to a list temporary (created when missing). Nothing is
+// created for no lines, as adding names one by one would not.
+void appendToTemp(const std::string& path, const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  store::TextWriter out;
+  int code = store::appendTextWrite(out, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  for (const std::string& name : names) {
+    store::writeText(out, name);
+    store::writeText(out, "\r\n");
+  }
+  code = store::closeTextWrite(out);
+  if (code != 0) platform::runtimeError(code, "writing " + path);
+}
+
+// Every line of an existing text file; open and read failures end the run.
+std::vector<std::string> readAllLines(const std::string& path) {
+  std::vector<std::string> lines;
+  store::TextReader in;
+  int code = store::openTextRead(in, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  std::string line;
+  while (!store::textEof(in)) {
+    code = store::readTextLine(in, line, 255);
+    if (code != 0) platform::runtimeError(code, "reading " + path);
+    lines.push_back(line);
+  }
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  store::closeTextRead(in);
+  return lines;
+}
+
+// Copies an existing list file into the exclude file; false when missing.
+bool copyExcludeList(const std::string& path) {
+  if (store::fileExists(path) != 0) return false;
+  settings.excludeListName.assign(path);
+  std::vector<std::string> names = readAllLines(path);
+  appendToTemp(excludeTempPath(), names);
+  if (!names.empty()) selection.excludeListInUse = true;
+  return true;
+}
+
+// An exclude line as it is compared: control characters and blanks off
+// both ends (a lone one stays on the left, then goes on the right), a..z
+// upper-cased.
+std::string excludeKey(const std::string& line) {
+  std::string key = store::trimLeft(line);
+  while (!key.empty() && static_cast<unsigned char>(key.back()) <= 32) key.pop_back();
+  return store::upperCase(key);
+}
+
+bool isExcluded(const std::string& areaName) {
+  bool excluded = false;
+  const std::string path = excludeTempPath();
+  store::TextReader in;
+  int code = store::openTextRead(in, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  std::string line;
+  while (!store::textEof(in)) {
+    code = store::readTextLine(in, line, 255);
+    if (code != 0) platform::runtimeError(code, "reading " + path);
+    std::string key = excludeKey(line);
+    if (!key.empty() && key == areaName) excluded = true;
+  }
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  store::closeTextRead(in);
+  return excluded;
+}
+
+}  // namespace
+
+void resetSelection() { selection = SelectionState{}; }
+
+std::string includeTempPath() { return run.programDir + "QuilLINC.TMP"; }
+std::string excludeTempPath() { return run.programDir + "QuilLEXC.TMP"; }
+
+void addIncludeName(const std::string& name) { appendToTemp(includeTempPath(), {name}); }
+
+void addExcludeName(const std::string& name) {
+  selection.excludeFromCommandLine = true;
+  appendToTemp(excludeTempPath(), {name});
+  selection.excludeListInUse = true;
+}
+
+void addIncludeListFile(const std::string& path) {
+  if (store::fileExists(path) != 0) return;
+  settings.includeListName.assign(path);
+  appendToTemp(includeTempPath(), readAllLines(path));
+}
+
+void addExcludeListFile(const std::string& path) {
+  selection.excludeFromCommandLine = true;
+  copyExcludeList(path);
+}
+
+void applyIncludeList() {
+  std::string list = includeTempPath();
+  if (store::fileExists(list) != 0) {
+    list = settings.includeListName.empty() ? run.bbsHomeDir + "MAIN.DIR" : settings.includeListName.str();
+    addIncludeListFile(list);
+  }
+  if (store::fileExists(list) == 0) hostdata::filterAreaList(list);
+}
+
+void applyStoredExcludeList() {
+  if (selection.excludeFromCommandLine) return;
+  if (settings.excludeListName.empty()) return;
+  if (store::fileExists(excludeTempPath()) == 0) return;
+  copyExcludeList(settings.excludeListName.str());
+}
+
+bool isAreaSelected(const hostdata::FileArea& area) {
+  bool selected = true;
+  for (unsigned n = 1; n <= 24; ++n) {
+    if (area.attributes.has(n) && !settings.allowedAttributes.has(n)) selected = false;
+  }
+  if (settings.maxAccess.get() < area.accessLevel) selected = false;
+  if (selection.excludeListInUse && isExcluded(area.name)) selected = false;
+  return selected;
+}
+
+void removeListTemporaries() {
+  store::deleteFile(includeTempPath());
+  store::deleteFile(excludeTempPath());
+}
 
 }  // namespace generator

@@ -1,0 +1,127 @@
+// Runs the built program on hosts made by the host builder and compares
+// the listing with expectations worked out by hand from the layout rules.
+#include <gtest/gtest.h>
+
+#include "support/runprog.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using testsupport::ProgramResult;
+
+const std::string kRule(78, '\xC4');
+const std::string kProgramLine = std::string(31, ' ') + "Quillory v0.99.9\xE1";
+
+struct ListingTest : ::testing::Test {
+  testsupport::TempDir host;
+  testsupport::TempDir home;
+  testsupport::TempDir work;
+
+  ProgramResult run(std::vector<std::string> params, testsupport::EnvList extra = {}) {
+    std::vector<std::string> argv{QUILLORY_BINARY};
+    argv.insert(argv.end(), params.begin(), params.end());
+    testsupport::EnvList env{{"QUILLORY_HOME", home.path}, {"VUZIZ", host.path}, {"QUILLORY_DRIVES", ""}};
+    env.insert(env.end(), extra.begin(), extra.end());
+    return testsupport::runProgram(argv, env, work.path);
+  }
+  std::string output() { return testsupport::readFile(work.path + "OUT.TXT"); }
+};
+
+std::string crlf(std::initializer_list<std::string> lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+TEST_F(ListingTest, MissingHostConfigurationStopsWith37) {
+  ProgramResult r = run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 37);
+  EXPECT_EQ(r.err, "Could not open CONFIG.SL2!  Halting.\nError code = 37\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(work.path + "OUT.TXT"));
+}
+
+TEST_F(ListingTest, HostWithoutAreasGivesTheBareListing) {
+  testsupport::buildHost("config nodes=1\n", host.path);
+  ProgramResult r = run({"@out.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The parameter arrives upper-cased and is created with that spelling.
+  EXPECT_EQ(testsupport::readFile(work.path + "OUT.TXT"), "\r\n" + kProgramLine + "\r\n");
+}
+
+TEST_F(ListingTest, BuiltInHeaderFileLinesAndDescriptions) {
+  testsupport::buildHost(R"(config nodes=1
+area UPLOADS title="New Uploads" free=1200 cost=25
+file ALPHA.ZIP size=1536 date=93-12-31 dl=250 plus desc="First file"
+  edf "This is a long description that will wrap across the line because it is long"
+  edf "  Supercalifragilisticexpialidociousandevenlongerword1 end"
+file BETA.ARJ size=3145728 date=94-01-05 dl=12345 star desc="Second file"
+  edf "\xDA\xC4\xC4\xBF"
+  edf " \xB3ab\xB3"
+file GAMMA.TXT size=0 date=2005-06-07 dl=0 desc="Third" extra="an extra line"
+)",
+                         host.path);
+  ProgramResult r = run({"@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string indent(38, ' ');
+  std::string underline = std::string(12, '\xC4') + " " + std::string(2, '\xC4') + " " + std::string(6, '\xC4') +
+                          " " + std::string(3, '\xC4') + "  " + std::string(8, '\xC4') + "  ";
+  underline += std::string(75 - underline.size(), '\xC4');
+  std::string totals = "Files: 3            Size: 3.00m";
+  totals += std::string(49 - totals.size(), ' ') + "Cost: 2.5:1";
+  totals += std::string(67 - totals.size(), ' ') + "Free: 1200k";
+  std::string expected = crlf({
+      "",
+      kProgramLine,
+      "",
+      kRule,
+      std::string(36, ' ') + "UPLOADS",
+      std::string(34, ' ') + "New Uploads",
+      totals,
+      "",
+      kRule,
+      " Filename    St   Size  Dl    Date    Description",
+      underline,
+      "ALPHA.ZIP    +    1.5k 250  12-31-93  First file",
+      indent + "This is a long description that will ",
+      indent + "wrap across the line because it is ",
+      indent + "long ",
+      indent + "Supercalifragilisticexpialidociousande-",
+      indent + "venlongerword1 end ",
+      "BETA.ARJ      *   3.0m12345    1-5-94  Second file",
+      std::string(39, ' ') + "\xDA\xC4\xC4\xBF",
+      std::string(39, ' ') + " \xB3" "ab\xB3",
+      "GAMMA.TXT        0.0k   0     6-7-5  Third",
+      indent + "an extra line ",
+  });
+  EXPECT_EQ(output(), expected);
+}
+
+TEST_F(ListingTest, RedirectedStandardOutputHoldsOnlyTheListing) {
+  testsupport::buildHost(R"(config nodes=1
+area UTILS title="Utilities"
+file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc="PKZIP 2.04g"
+)",
+                         host.path);
+  ProgramResult toFile = run({"@OUT.TXT", "-B"});
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  ProgramResult toStdout = run({"-B"});
+  ASSERT_EQ(toStdout.exitCode, 0) << toStdout.err;
+  EXPECT_EQ(toStdout.err, "");
+  EXPECT_EQ(toStdout.out, output());
+  EXPECT_NE(output().find("PKZ204G.EXE"), std::string::npos);
+}
+
+TEST_F(ListingTest, FailedWriteKeepsThePreviousListing) {
+  testsupport::buildHost("config nodes=1\narea UTILS title=\"Utilities\"\nfile A.ZIP size=1k date=93-02-01\n", host.path);
+  testsupport::writeFile(work.path + "OUT.TXT", "previous listing\r\n");
+  ProgramResult full = run({"@/dev/full"});
+  EXPECT_EQ(full.exitCode, 101);
+  EXPECT_NE(full.err.find("Runtime error 101"), std::string::npos) << full.err;
+  ProgramResult missingDir = run({"@NO/SUCH/DIR/OUT.TXT"});
+  EXPECT_EQ(missingDir.exitCode, 3);
+  EXPECT_EQ(output(), "previous listing\r\n");
+}
+
+}  // namespace
