@@ -360,11 +360,13 @@ bool consoleOpen(ConsoleMode mode) {
   con.shadowValid = false;
   con.pendingScanCode = -1;
   con.active = true;
+  // The message queue exists before the exit hook is registered, so it is
+  // still alive when the hook writes it out.
+  setMessagesDeferred(true);
   if (!con.atexitRegistered) {
     std::atexit(closeAtExit);
     con.atexitRegistered = true;
   }
-  setMessagesDeferred(true);
   clearok(stdscr, TRUE);
   draw();
   return true;
