@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "generator/display.h"
 #include "generator/driver.h"
 #include "generator/selection.h"
 #include "generator/settings.h"
@@ -283,6 +284,7 @@ void applyCommandLine() {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
   }
   finishSettings();
+  openDisplay(run.interactiveMode);
   if (run.interactiveMode) runSetupMenu();
   store::allocateStores();
 }

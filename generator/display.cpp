@@ -1,25 +1,45 @@
 #include "generator/display.h"
 
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
 #include "platform/terminal.h"
+#include "setup/banner.h"
 
 namespace generator {
 namespace {
-std::string& heldListing() {
-  static std::string held;
-  return held;
-}
+struct DisplayState {
+  bool opened = false;
+  std::string heldListing;
+};
+DisplayState display;
 }  // namespace
 
-void beginRunDisplay() {}
-
-void endRunDisplay() {
-  std::string& held = heldListing();
-  if (!held.empty()) {
-    platform::writeStdout(held);
-    held.clear();
+void openDisplay(bool interactive) {
+  if (display.opened) return;
+  display.opened = true;
+  bool onTerminal = platform::consoleOpen(interactive ? platform::ConsoleMode::Interactive : platform::ConsoleMode::Batch);
+  if (interactive && !onTerminal) {
+    platform::writeMessageLine("Quillory needs a terminal of at least 80 x 25 for the set-up menu.");
+    platform::stopProgram(3);
   }
 }
 
-void holdListingForTerminal(const std::string& cp437Bytes) { heldListing() += cp437Bytes; }
+void beginRunDisplay() {
+  setup::drawRunDisplay();
+  platform::consoleRefresh(true);
+}
+
+void endRunDisplay() {
+  platform::consoleClose();
+  if (!display.heldListing.empty()) {
+    platform::writeStdout(platform::cp437ToUtf8(display.heldListing));
+    display.heldListing.clear();
+  }
+  display.opened = false;
+}
+
+void holdListingForTerminal(const std::string& cp437Bytes) { display.heldListing += cp437Bytes; }
 
 }  // namespace generator

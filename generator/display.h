@@ -5,8 +5,12 @@
 
 namespace generator {
 
-// Opens the display on the first call (full screen on a terminal, nothing
-// without one) and draws the banner and the two panels.
+// Opens the terminal once the run knows whether it is interactive: full
+// screen on a terminal, headless without one. An interactive run without a
+// terminal stops with code 3.
+void openDisplay(bool interactive);
+
+// Draws the banner and the two panels of the run display.
 void beginRunDisplay();
 
 // Releases the terminal (deferred messages reach standard error) and then

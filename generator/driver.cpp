@@ -1,5 +1,7 @@
 #include "generator/driver.h"
 
+#include <new>
+
 #include "generator/cmdline.h"
 #include "generator/display.h"
 #include "generator/layout.h"
@@ -14,11 +16,15 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "platform/video.h"
+#include "setup/banner.h"
+#include "setup/screen.h"
 #include "store/linestore.h"
 #include "store/textutil.h"
 
@@ -75,6 +81,9 @@ void startUp() {
   platform::addStopHandler(hostdata::closeHostFiles);
   hostdata::readToday();
   hostdata::startHostData();
+  setup::setPaletteFromHost(hostdata::hostConfig.hostColours);
+  platform::detectVideo();
+  setup::hideCursor();
   store::initStores();
   store::stores.hooks.cacheUsed = showCacheUsed;
   store::stores.hooks.flushing = showFlushing;
@@ -167,6 +176,8 @@ void walkAreas() {
 void assembleOutput() {
   ListingOutput out;
   openOutput(out);
+  // Writing to a pipe may wait: the display shows the final state first.
+  if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
   showCreatingFile(settings.outputFileName.str());
   expandMaskFile(settings.headerMaskName.str(), out.writer);
   store::writeText(out.writer, "\r\n");
@@ -236,6 +247,9 @@ int runProgram(int argc, char** argv) {
     removeTemporaryFiles();
   } catch (const platform::ProgramExit& e) {
     code = e.code;
+  } catch (const std::bad_alloc&) {
+    platform::writeMessageLine("Quillory ran out of memory.");
+    code = 203;
   }
   platform::runStopHandlers();
   endRunDisplay();

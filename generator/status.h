@@ -1,4 +1,7 @@
-// The live status lines below the "Status " panel title.
+// The live status lines under the "Status " panel title (rows R+1..R+4,
+// R = statusPanelRow): labels in accentColor, values in valueColor, at fixed
+// columns, so the rows update in place. Each call changes the screen model
+// at once; the terminal follows at most every few dozen milliseconds.
 #pragma once
 
 #include <string>
@@ -8,7 +11,9 @@ namespace generator {
 void showAreaNumber(int areasListed);
 void showFilesListed(int filesListed);
 void showCacheUsed(long listingStoreFill);
+// "Flushing Cache to Disk" while a store is written to a file.
 void showFlushing(long listingStoreFill);
+// Removes the flushing message again; the cursor ends at column 1 of R+2.
 void endFlushing();
 void showFreeMemory(const std::string& areaName);
 void showBuilding(const std::string& areaName);

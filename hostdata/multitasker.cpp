@@ -1,5 +1,7 @@
 #include "hostdata/multitasker.h"
 
+#include "platform/console.h"
+
 #include "platform/services.h"
 
 namespace hostdata {
@@ -77,6 +79,8 @@ void detectMultitasker() {
 void releaseTimeSlice() { platform::services.sleepMs(1); }
 
 void pauseTicks(int n) {
+  // The display shows what the program is waiting on.
+  platform::consoleFlushBeforeWait();
   if (pauseHook) {
     pauseHook(n);
     return;

@@ -1,0 +1,452 @@
+#include "platform/console.h"
+
+#ifndef _XOPEN_SOURCE_EXTENDED
+#define _XOPEN_SOURCE_EXTENDED 1
+#endif
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/messages.h"
+#include "platform/services.h"
+
+namespace platform {
+
+ScreenImage screenImage;
+ConsoleHooks consoleHooks;
+
+void resetConsoleHooks() { consoleHooks = ConsoleHooks{}; }
+
+void clearScreenImage(uint8_t attribute) {
+  std::memset(screenImage.chars, ' ', sizeof screenImage.chars);
+  std::memset(screenImage.attrs, attribute, sizeof screenImage.attrs);
+  screenImage.cursorColumn = 1;
+  screenImage.cursorRow = 1;
+  touchScreenImage();
+}
+
+int terminalColourOfDos(int dosColour) {
+  // DOS orders blue, green, red; ANSI orders red, green, blue.
+  static const int map[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return map[dosColour & 7];
+}
+
+namespace {
+
+enum class ColourDepth { None, Eight, Sixteen };
+
+struct ConsoleState {
+  bool active = false;
+  bool closing = false;
+  ConsoleMode mode = ConsoleMode::Batch;
+  SCREEN* term = nullptr;
+  FILE* tty = nullptr;
+  int fd = -1;
+  bool utf8 = false;
+  ColourDepth depth = ColourDepth::None;
+  short pairOf[8][16] = {};  // lazily allocated colour pairs, 0 = none yet
+  int nextPair = 1;
+  std::string cursorStyleCap;  // Ss
+  std::string cursorResetCap;  // Se
+  bool styleSent = false;
+  CursorStyle sentStyle = CursorStyle::Underline;
+  int shownVisible = -1;
+  bool shadowValid = false;
+  uint8_t shadowChars[kScreenRows][kScreenColumns] = {};
+  uint8_t shadowAttrs[kScreenRows][kScreenColumns] = {};
+  uint32_t drawnVersion = 0;
+  uint64_t lastDrawMs = 0;
+  bool drawnOnce = false;
+  long drawCount = 0;
+  int pendingScanCode = -1;
+  struct sigaction oldInt {}, oldTerm {}, oldHup {};
+  bool atexitRegistered = false;
+};
+ConsoleState con;
+
+bool capabilityPresent(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
+
+void restoreSignals() {
+  sigaction(SIGINT, &con.oldInt, nullptr);
+  sigaction(SIGTERM, &con.oldTerm, nullptr);
+  sigaction(SIGHUP, &con.oldHup, nullptr);
+}
+
+void writeTty(const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    ssize_t n = ::write(con.fd, s.data() + done, s.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Releases the terminal. Used by consoleClose and, in signal context, by the
+// fatal-signal handler (ncurses' own handler does the same).
+void releaseTerminal() {
+  if (!con.active || con.closing) return;
+  con.closing = true;
+  if (con.styleSent && !con.cursorResetCap.empty()) writeTty(con.cursorResetCap);
+  curs_set(1);
+  endwin();
+  con.active = false;
+}
+
+void onFatalSignal(int sig) {
+  releaseTerminal();
+  setMessagesDeferred(false);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void closeAtExit() { consoleClose(); }
+
+void installSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = onFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, &con.oldInt);
+  sigaction(SIGTERM, &sa, &con.oldTerm);
+  sigaction(SIGHUP, &sa, &con.oldHup);
+}
+
+void abandonTerminal() {
+  if (con.term) {
+    endwin();
+    delscreen(con.term);
+    con.term = nullptr;
+  }
+  if (con.tty) {
+    std::fclose(con.tty);
+    con.tty = nullptr;
+  } else if (con.fd >= 0) {
+    ::close(con.fd);
+  }
+  con.fd = -1;
+  restoreSignals();
+}
+
+void setUpColours() {
+  con.depth = ColourDepth::None;
+  std::memset(con.pairOf, 0, sizeof con.pairOf);
+  con.nextPair = 1;
+  if (!has_colors() || start_color() == ERR) return;
+  con.depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+}
+
+// Curses attributes and colour pair of a DOS attribute.
+void cursesAttribute(uint8_t a, attr_t& attrs, short& pair) {
+  int fg = a & 0x0F;
+  int bg = (a >> 4) & 0x07;
+  attrs = A_NORMAL;
+  pair = 0;
+  if (a & 0x80) attrs |= A_BLINK;
+  if (con.depth == ColourDepth::None) {
+    if (bg != 0) attrs |= A_REVERSE;
+    if (fg >= 8) attrs |= A_BOLD;
+    return;
+  }
+  int termFg = terminalColourOfDos(fg);
+  if (fg >= 8) {
+    if (con.depth == ColourDepth::Sixteen)
+      termFg += 8;
+    else
+      attrs |= A_BOLD;
+  }
+  short& slot = con.pairOf[bg][fg];
+  if (slot == 0 && con.nextPair < COLOR_PAIRS) {
+    init_pair(static_cast<short>(con.nextPair), static_cast<short>(termFg),
+              static_cast<short>(terminalColourOfDos(bg)));
+    slot = static_cast<short>(con.nextPair++);
+  }
+  pair = slot;
+}
+
+chtype asciiFallback(uint8_t c) {
+  if (c >= 0x20 && c < 0x7F) return c;
+  switch (c) {
+    case 0x00: return ' ';
+    case 0xB3: case 0xBA: return ACS_VLINE;
+    case 0xC4: case 0xCD: return ACS_HLINE;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+    case 0xBF: case 0xBB: case 0xB7: case 0xB8: return ACS_URCORNER;
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return ACS_LTEE;
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return ACS_RTEE;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
+    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: return ACS_BLOCK;
+    case 0xF8: return ACS_DEGREE;
+    case 0xF1: return ACS_PLMINUS;
+    case 0xFE: case 0xF9: case 0xFA: case 0x07: return ACS_BULLET;
+    case 0x18: return ACS_UARROW;
+    case 0x19: return ACS_DARROW;
+    case 0x1A: case 0x10: return ACS_RARROW;
+    case 0x1B: case 0x11: return ACS_LARROW;
+    case 0xFF: return ' ';
+    default: return '?';
+  }
+}
+
+void drawCell(int row, int col, uint8_t ch, uint8_t attr) {
+  attr_t attrs;
+  short pair;
+  cursesAttribute(attr, attrs, pair);
+  if (con.utf8) {
+    wchar_t wc[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), 0};
+    if (wc[0] == 0) wc[0] = L' ';
+    cchar_t cc;
+    setcchar(&cc, wc, attrs, pair, nullptr);
+    mvwadd_wch(stdscr, row, col, &cc);
+  } else {
+    mvwaddch(stdscr, row, col, asciiFallback(ch) | attrs | COLOR_PAIR(pair));
+  }
+}
+
+void sendCursorStyle() {
+  if (con.cursorStyleCap.empty()) return;
+  CursorStyle want = screenImage.cursorStyle;
+  if (con.styleSent && con.sentStyle == want) return;
+  // DECSCUSR: 2 steady block, 4 steady underline.
+  const char* seq = tiparm(con.cursorStyleCap.c_str(), want == CursorStyle::Block ? 2 : 4);
+  if (seq) writeTty(seq);
+  con.styleSent = true;
+  con.sentStyle = want;
+}
+
+void draw() {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+      uint8_t ch = screenImage.chars[r][c];
+      uint8_t at = screenImage.attrs[r][c];
+      if (con.shadowValid && con.shadowChars[r][c] == ch && con.shadowAttrs[r][c] == at) continue;
+      drawCell(r, c, ch, at);
+      con.shadowChars[r][c] = ch;
+      con.shadowAttrs[r][c] = at;
+    }
+  }
+  con.shadowValid = true;
+  int row = screenImage.cursorRow < 1 ? 1 : (screenImage.cursorRow > kScreenRows ? kScreenRows : screenImage.cursorRow);
+  int col = screenImage.cursorColumn < 1 ? 1
+            : (screenImage.cursorColumn > kScreenColumns ? kScreenColumns : screenImage.cursorColumn);
+  wmove(stdscr, row - 1, col - 1);
+  int visible = screenImage.cursorVisible ? 1 : 0;
+  if (visible != con.shownVisible) {
+    curs_set(visible);
+    con.shownVisible = visible;
+  }
+  wrefresh(stdscr);
+  sendCursorStyle();
+  con.drawnVersion = screenImage.version;
+  con.drawnOnce = true;
+  con.lastDrawMs = services.monotonicMs();
+  ++con.drawCount;
+}
+
+void defineExtraKeys() {
+  struct {
+    const char* seq;
+    int key;
+  } extra[] = {{"\033[1~", KEY_HOME}, {"\033[4~", KEY_END}, {"\033[H", KEY_HOME},
+               {"\033[F", KEY_END},   {"\033OH", KEY_HOME}, {"\033OF", KEY_END},
+               {"\033[7~", KEY_HOME}, {"\033[8~", KEY_END}};
+  for (auto& e : extra) define_key(e.seq, e.key);
+}
+
+// A curses function key as a DOS scan code (0 = none), or a plain key byte
+// through `plain` (-1 = none).
+int scanCodeOf(int key, int& plain) {
+  plain = -1;
+  switch (key) {
+    case KEY_HOME: case KEY_A1: return 71;
+    case KEY_UP: return 72;
+    case KEY_PPAGE: case KEY_A3: return 73;
+    case KEY_LEFT: return 75;
+    case KEY_RIGHT: return 77;
+    case KEY_END: case KEY_C1: return 79;
+    case KEY_DOWN: return 80;
+    case KEY_NPAGE: case KEY_C3: return 81;
+    case KEY_IC: return 82;
+    case KEY_DC: return 83;
+    case KEY_ENTER: plain = 13; return 0;
+    case KEY_BACKSPACE: plain = 8; return 0;
+    default: break;
+  }
+  for (int n = 1; n <= 10; ++n)
+    if (key == KEY_F(n)) return 58 + n;  // F1 59 .. F10 68
+  return 0;
+}
+
+}  // namespace
+
+bool consoleOpen(ConsoleMode mode) {
+  if (con.active) return true;
+  con.mode = mode;
+  con.closing = false;
+  int fd = ::open(consoleHooks.ttyPath ? consoleHooks.ttyPath : "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (!isatty(fd)) {
+    ::close(fd);
+    return false;
+  }
+  con.fd = fd;
+  std::setlocale(LC_CTYPE, "");
+  con.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  con.tty = fdopen(fd, "r+");
+  if (!con.tty) {
+    abandonTerminal();
+    return false;
+  }
+  // Our handlers go in first, so ncurses keeps its own out of the way.
+  installSignals();
+  const char* type = consoleHooks.termType;
+  if (type == nullptr) {
+    const char* env = std::getenv("TERM");
+    if (env == nullptr || *env == '\0') {
+      abandonTerminal();
+      return false;
+    }
+  }
+  con.term = newterm(type, con.tty, con.tty);
+  if (!con.term) {
+    abandonTerminal();
+    return false;
+  }
+  set_term(con.term);
+  bool usable = capabilityPresent(tigetstr(const_cast<char*>("cup")));
+  if (usable && mode == ConsoleMode::Batch && (COLS < kScreenColumns || LINES < kScreenRows)) usable = false;
+  if (!usable) {
+    abandonTerminal();
+    return false;
+  }
+
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(50);
+  defineExtraKeys();
+  // Ctrl-Q and Ctrl-S belong to the line editor, not to flow control.
+  struct termios t {};
+  if (tcgetattr(fd, &t) == 0) {
+    t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+    tcsetattr(fd, TCSANOW, &t);
+    def_prog_mode();
+  }
+  setUpColours();
+  const char* ss = tigetstr(const_cast<char*>("Ss"));
+  const char* se = tigetstr(const_cast<char*>("Se"));
+  con.cursorStyleCap = capabilityPresent(ss) ? ss : "";
+  con.cursorResetCap = capabilityPresent(se) ? se : "";
+  con.styleSent = false;
+  con.shownVisible = -1;
+  con.shadowValid = false;
+  con.pendingScanCode = -1;
+  con.active = true;
+  // The message queue exists before the exit hook is registered, so it is
+  // still alive when the hook writes it out.
+  setMessagesDeferred(true);
+  if (!con.atexitRegistered) {
+    std::atexit(closeAtExit);
+    con.atexitRegistered = true;
+  }
+  clearok(stdscr, TRUE);
+  draw();
+  return true;
+}
+
+bool consoleActive() { return con.active; }
+
+void consoleRefresh(bool force) {
+  if (!con.active) return;
+  bool changed = !con.drawnOnce || con.drawnVersion != screenImage.version;
+  if (!changed) return;
+  if (!force && services.monotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs)) return;
+  draw();
+}
+
+void consoleFlushBeforeWait() { consoleRefresh(true); }
+
+void consoleClose() {
+  if (!con.active && !con.term) return;
+  if (con.active) {
+    consoleRefresh(true);
+    releaseTerminal();
+  }
+  if (con.term) {
+    delscreen(con.term);
+    con.term = nullptr;
+  }
+  if (con.tty) {
+    std::fclose(con.tty);
+    con.tty = nullptr;
+  }
+  con.fd = -1;
+  restoreSignals();
+  con.active = false;
+  con.closing = false;
+  con.drawnOnce = false;
+  setMessagesDeferred(false);
+}
+
+int consoleReadKey(int timeoutMs) {
+  if (con.pendingScanCode >= 0) {
+    int code = con.pendingScanCode;
+    con.pendingScanCode = -1;
+    return code;
+  }
+  if (consoleHooks.readKey) {
+    consoleRefresh(true);
+    return consoleHooks.readKey(timeoutMs);
+  }
+  if (!con.active) {
+    services.sleepMs(timeoutMs);
+    return -1;
+  }
+  consoleRefresh(true);
+  wtimeout(stdscr, timeoutMs);
+  wint_t wch = 0;
+  int r = wget_wch(stdscr, &wch);
+  if (r == ERR) return -1;
+  if (r == KEY_CODE_YES) {
+    int key = static_cast<int>(wch);
+    if (key == KEY_RESIZE) {
+      con.shadowValid = false;
+      clearok(stdscr, TRUE);
+      draw();
+      return -1;
+    }
+    int plain;
+    int scan = scanCodeOf(key, plain);
+    if (plain >= 0) return plain;
+    if (scan == 0) return -1;
+    con.pendingScanCode = scan;
+    return 0;
+  }
+  if (wch == 0x7F) return 8;  // the Backspace key of most terminals
+  if (wch < 0x80) return static_cast<int>(wch);
+  return unicodeToCp437(static_cast<char32_t>(wch));
+}
+
+bool consoleHasKeyboard() { return consoleHooks.readKey != nullptr || con.active; }
+
+long consoleDrawCount() { return con.drawCount; }
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// The run display on a real terminal emulator: tmux runs a program in an
+// 80 x 25 pane, and the pane is captured once the program has ended (the
+// alternate screen is off, so the last picture stays).
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generator/settings.h"
+#include "generator/status.h"
+#include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/video.h"
+#include "setup/banner.h"
+#include "setup/screen.h"
+#include "store/pstring.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(line);
+  return out;
+}
+
+// One tmux server on a private socket, ended when the test ends.
+class TmuxPane {
+ public:
+  TmuxPane() {
+    dir_ = fs::temp_directory_path() / ("quillory-tui-" + std::to_string(getpid()) + "-" + std::to_string(counter()++));
+    fs::create_directories(dir_);
+    std::ofstream conf(dir_ / "tmux.conf");
+    conf << "set -g status off\n"
+         << "set -g remain-on-exit on\n"
+         << "set -g alternate-screen off\n"
+         << "set -g default-terminal tmux-256color\n";
+  }
+  ~TmuxPane() {
+    run(tmux() + " kill-server 2>/dev/null");
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+  const fs::path& dir() const { return dir_; }
+  // Starts `command` (a shell command line) in an 80 x 25 pane and waits for
+  // it to end.
+  bool runToEnd(const std::string& command) {
+    std::string start = tmux() + " -f " + shellQuote((dir_ / "tmux.conf").string()) +
+                        " new-session -d -x 80 -y 25 " + shellQuote(command);
+    if (std::system(start.c_str()) != 0) return false;
+    for (int i = 0; i < 200; ++i) {
+      if (run(tmux() + " display -p -t 0 '#{pane_dead}' 2>/dev/null").rfind("1", 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string capture(bool withAttributes) {
+    return run(tmux() + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
+  }
+
+ private:
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+  std::string tmux() const { return "tmux -S " + shellQuote((dir_ / "sock").string()); }
+  fs::path dir_;
+};
+
+std::string selfPath() {
+  std::error_code ec;
+  return fs::read_symlink("/proc/self/exe", ec).string();
+}
+
+// The captured pane as screen rows 1..25 of the display. Lines written to
+// standard error after the screen was released may have scrolled the pane,
+// so the rows are found from the banner line (row 3).
+std::vector<std::string> displayRows(TmuxPane& pane, bool withAttributes = false) {
+  std::vector<std::string> captured = lines(pane.capture(withAttributes));
+  int bannerIndex = -1;
+  for (size_t i = 0; i < captured.size(); ++i)
+    if (captured[i].find("Quillory v0.99.9") != std::string::npos) {
+      bannerIndex = static_cast<int>(i);
+      break;
+    }
+  std::vector<std::string> rows(25);
+  if (bannerIndex < 0) return rows;
+  for (int r = 0; r < 25; ++r) {
+    int i = bannerIndex - 2 + r;
+    if (i >= 0 && i < static_cast<int>(captured.size())) rows[r] = captured[i];
+  }
+  return rows;
+}
+
+void expectRunDisplay(TmuxPane& pane) {
+  std::vector<std::string> rows = displayRows(pane);
+  EXPECT_EQ(rows[2].rfind(std::string(31, ' ') + "Quillory v0.99.9\u00DF", 0), 0u) << rows[2];
+  EXPECT_EQ(rows[4].rfind("   Settings \u2500\u2500\u2500", 0), 0u) << rows[4];
+  EXPECT_EQ(rows[19].rfind("   Status \u2500\u2500\u2500", 0), 0u) << rows[19];
+  EXPECT_NE(rows[5].find("File Set.............. "), std::string::npos) << rows[5];
+  EXPECT_NE(rows[23].find("Creating File:   CRT/Redirected"), std::string::npos) << rows[23];
+  // The banner line carries the frame colour (DOS 0x13: cyan on blue).
+  std::vector<std::string> coloured = displayRows(pane, true);
+  std::string before = coloured[2].substr(0, coloured[2].find("Quillory"));
+  EXPECT_NE(before.find("36"), std::string::npos) << before;
+  EXPECT_NE(before.find("44"), std::string::npos) << before;
+}
+
+const uint8_t kHostColours[8] = {0x17, 0x61, 0x1F, 0x13, 0x1E, 0x1C, 0x4F, 0x1B};
+
+generator::FileSetConfig runSettings() {
+  generator::FileSetConfig cfg{};
+  cfg.fileSetName = "QUILLORY";
+  cfg.maxAccess = 255;
+  cfg.underlineChar = 0xC4;
+  cfg.oldestDate.set({1993, 7, 5, 1});
+  cfg.newestDate.set({1994, 1, 1, 6});
+  return cfg;
+}
+
+// Runs inside the tmux pane (started by the test below): draws the run
+// display and the status lines on the real terminal, then releases it.
+TEST(TuiChild, DrawRunDisplay) {
+  if (!std::getenv("QUILLORY_TUI_CHILD")) GTEST_SKIP() << "runs only inside the tmux test";
+  platform::resetVideo();
+  setup::resetScreen();
+  setup::setPaletteFromHost(kHostColours);
+  ASSERT_TRUE(platform::consoleOpen(platform::ConsoleMode::Batch));
+  setup::hideCursor();
+  setup::drawRunDisplay(runSettings());
+  generator::showFreeMemory("UPLOADS");
+  generator::showAreaNumber(1);
+  generator::showBuilding("UPLOADS");
+  generator::showFilesListed(12);
+  generator::showCacheUsed(4096);
+  generator::showCreatingFile("");
+  platform::writeMessageLine("deferred line");
+  platform::consoleClose();
+}
+
+TEST(TuiScreen, RunDisplayOnARealTerminal) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  std::string command = "env QUILLORY_TUI_CHILD=1 TERM=tmux-256color LC_ALL=C.UTF-8 " + shellQuote(selfPath()) +
+                        " --gtest_filter=TuiChild.DrawRunDisplay >/dev/null";
+  ASSERT_TRUE(pane.runToEnd(command));
+  expectRunDisplay(pane);
+  std::vector<std::string> rows = displayRows(pane);
+  EXPECT_NE(rows[20].find("Processing Directory #: 1"), std::string::npos) << rows[20];
+  EXPECT_NE(rows[20].find("Processed Files: 12"), std::string::npos) << rows[20];
+  EXPECT_NE(rows[22].find("Building:   UPLOADS"), std::string::npos) << rows[22];
+  // The message held back while the screen was up comes after it.
+  EXPECT_NE(pane.capture(false).find("deferred line"), std::string::npos);
+}
+
+// A minimal host: CONFIG.SL2 (version 200, one node, the data path, the
+// colour bytes), NODES.SL2 with one record and an empty FILEDIR.SL2.
+void writeMinimalHost(const fs::path& dir) {
+  std::vector<uint8_t> config(6858, 0);
+  writeLe16(&config[59], 1);
+  writeLe16(&config[61], 200);
+  writePString(&config[155], 60, dir.string() + "/");
+  config[816] = 1;
+  config[2147] = 0x17;
+  config[2148] = 1;   // colour 2 foreground
+  config[2149] = 6;   // colour 2 background
+  config[2151] = 0x1F;
+  config[2152] = 0x13;
+  config[2154] = 0x1E;
+  config[2155] = 0x1C;
+  config[2156] = 0x4F;
+  config[2157] = 0x1B;
+  std::ofstream(dir / "CONFIG.SL2", std::ios::binary).write(reinterpret_cast<const char*>(config.data()), config.size());
+  std::vector<uint8_t> nodes(128, 0);
+  std::ofstream(dir / "NODES.SL2", std::ios::binary).write(reinterpret_cast<const char*>(nodes.data()), nodes.size());
+  std::vector<uint8_t> filedir(16, 0);
+  writeLe16(&filedir[0], 10);
+  writeLe16(&filedir[2], 114);
+  writeLe32(&filedir[4], 16);
+  std::ofstream(dir / "FILEDIR.SL2", std::ios::binary).write(reinterpret_cast<const char*>(filedir.data()), filedir.size());
+}
+
+// Enabled once the driver draws the run display.
+TEST(TuiBinary, DISABLED_BatchRunShowsTheRunDisplay) {
+  if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxPane pane;
+  fs::path host = pane.dir() / "host";
+  fs::create_directories(host);
+  writeMinimalHost(host);
+  std::string command = "cd " + shellQuote(host.string()) + " && env VUZIZ=" + shellQuote(host.string()) +
+                        " QUILLORY_HOME=" + shellQuote(pane.dir().string() + "/") +
+                        " TERM=tmux-256color LC_ALL=C.UTF-8 " + shellQuote(QUILLORY_BINARY) + " 255 @" +
+                        shellQuote((pane.dir() / "ALLFILES.TXT").string());
+  ASSERT_TRUE(pane.runToEnd(command));
+  expectRunDisplay(pane);
+  EXPECT_TRUE(fs::exists(pane.dir() / "ALLFILES.TXT"));
+}
+
+}  // namespace
