@@ -20,7 +20,8 @@ struct ListingTest : ::testing::Test {
   ProgramResult run(std::vector<std::string> params, testsupport::EnvList extra = {}) {
     std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
-    testsupport::EnvList env{{"QUILLORY_HOME", home.path}, {"VUZIZ", host.path}, {"QUILLORY_DRIVES", ""}};
+    // The host stores DOS paths on drive C:, which stands for the host folder.
+    testsupport::EnvList env{{"QUILLORY_HOME", home.path}, {"VUZIZ", "C:\\BBS"}, {"QUILLORY_DRIVES", "C=" + host.path}};
     env.insert(env.end(), extra.begin(), extra.end());
     return testsupport::runProgram(argv, env, work.path);
   }
@@ -42,7 +43,7 @@ TEST_F(ListingTest, MissingHostConfigurationStopsWith37) {
 }
 
 TEST_F(ListingTest, HostWithoutAreasGivesTheBareListing) {
-  testsupport::buildHost("config nodes=1\n", host.path);
+  testsupport::buildHost("dospaths C:\\BBS\nconfig nodes=1\n", host.path);
   ProgramResult r = run({"@out.txt"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -51,7 +52,8 @@ TEST_F(ListingTest, HostWithoutAreasGivesTheBareListing) {
 }
 
 TEST_F(ListingTest, BuiltInHeaderFileLinesAndDescriptions) {
-  testsupport::buildHost(R"(config nodes=1
+  testsupport::buildHost(R"(dospaths C:\BBS
+config nodes=1
 area UPLOADS title="New Uploads" free=1200 cost=25
 file ALPHA.ZIP size=1536 date=93-12-31 dl=250 plus desc="First file"
   edf "This is a long description that will wrap across the line because it is long"
@@ -92,14 +94,15 @@ file GAMMA.TXT size=0 date=2005-06-07 dl=0 desc="Third" extra="an extra line"
       "BETA.ARJ      *   3.0m12345    1-5-94  Second file",
       std::string(39, ' ') + "\xDA\xC4\xC4\xBF",
       std::string(39, ' ') + " \xB3" "ab\xB3",
-      "GAMMA.TXT        0.0k   0     6-7-5  Third",
+      "GAMMA.TXT         0.0k   0     6-7-5  Third",
       indent + "an extra line ",
   });
   EXPECT_EQ(output(), expected);
 }
 
 TEST_F(ListingTest, RedirectedStandardOutputHoldsOnlyTheListing) {
-  testsupport::buildHost(R"(config nodes=1
+  testsupport::buildHost(R"(dospaths C:\BBS
+config nodes=1
 area UTILS title="Utilities"
 file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc="PKZIP 2.04g"
 )",
@@ -114,7 +117,7 @@ file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc="PKZIP 2.04g"
 }
 
 TEST_F(ListingTest, FailedWriteKeepsThePreviousListing) {
-  testsupport::buildHost("config nodes=1\narea UTILS title=\"Utilities\"\nfile A.ZIP size=1k date=93-02-01\n", host.path);
+  testsupport::buildHost("dospaths C:\\BBS\nconfig nodes=1\narea UTILS title=\"Utilities\"\nfile A.ZIP size=1k date=93-02-01\n", host.path);
   testsupport::writeFile(work.path + "OUT.TXT", "previous listing\r\n");
   ProgramResult full = run({"@/dev/full"});
   EXPECT_EQ(full.exitCode, 101);
