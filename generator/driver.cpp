@@ -83,6 +83,11 @@ void startUp() {
   hostdata::startHostData();
   setup::setPaletteFromHost(hostdata::hostConfig.hostColours);
   platform::detectVideo();
+  // The screen starts cleared in the start-up colours (DOS's light grey on
+  // black), as a DOS text screen is.
+  setup::fullScreen();
+  setup::setAttribute(setup::screen.startupAttribute);
+  setup::clearWindow();
   setup::hideCursor();
   store::initStores();
   store::stores.hooks.cacheUsed = showCacheUsed;

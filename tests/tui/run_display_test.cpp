@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/runprog.h"
+#include "support/tempdir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +81,8 @@ class TmuxPane {
     std::string start = tmux() + " -f " + shellQuote((dir_ / "tmux.conf").string()) +
                         " new-session -d -x 80 -y 25 " + shellQuote(command);
     if (std::system(start.c_str()) != 0) return false;
-    for (int i = 0; i < 200; ++i) {
+    // Up to 30 s: sanitizer builds under a parallel test run are slow.
+    for (int i = 0; i < 600; ++i) {
       if (run(tmux() + " display -p -t 0 '#{pane_dead}' 2>/dev/null").rfind("1", 0) == 0) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -122,16 +126,18 @@ std::vector<std::string> displayRows(TmuxPane& pane, bool withAttributes = false
   return rows;
 }
 
-void expectRunDisplay(TmuxPane& pane) {
+void expectRunDisplay(TmuxPane& pane, const std::string& outputShown = "CRT/Redirected") {
   std::vector<std::string> rows = displayRows(pane);
   EXPECT_EQ(rows[2].rfind(std::string(31, ' ') + "Quillory v0.99.9\u00DF", 0), 0u) << rows[2];
   EXPECT_EQ(rows[4].rfind("   Settings \u2500\u2500\u2500", 0), 0u) << rows[4];
   EXPECT_EQ(rows[19].rfind("   Status \u2500\u2500\u2500", 0), 0u) << rows[19];
   EXPECT_NE(rows[5].find("File Set.............. "), std::string::npos) << rows[5];
-  EXPECT_NE(rows[23].find("Creating File:   CRT/Redirected"), std::string::npos) << rows[23];
+  EXPECT_NE(rows[23].find("Creating File:   " + outputShown), std::string::npos) << rows[23];
   // The banner line carries the frame colour (DOS 0x13: cyan on blue).
   std::vector<std::string> coloured = displayRows(pane, true);
-  std::string before = coloured[2].substr(0, coloured[2].find("Quillory"));
+  // tmux writes an attribute only where it changes: it may stand on the
+  // blank banner rows above.
+  std::string before = coloured[0] + coloured[1] + coloured[2].substr(0, coloured[2].find("Quillory"));
   EXPECT_NE(before.find("36"), std::string::npos) << before;
   EXPECT_NE(before.find("44"), std::string::npos) << before;
 }
@@ -183,47 +189,35 @@ TEST(TuiScreen, RunDisplayOnARealTerminal) {
   EXPECT_NE(pane.capture(false).find("deferred line"), std::string::npos);
 }
 
-// A minimal host: CONFIG.SL2 (version 200, one node, the data path, the
-// colour bytes), NODES.SL2 with one record and an empty FILEDIR.SL2.
-void writeMinimalHost(const fs::path& dir) {
-  std::vector<uint8_t> config(6858, 0);
-  writeLe16(&config[59], 1);
-  writeLe16(&config[61], 200);
-  writePString(&config[155], 60, dir.string() + "/");
-  config[816] = 1;
-  config[2147] = 0x17;
-  config[2148] = 1;   // colour 2 foreground
-  config[2149] = 6;   // colour 2 background
-  config[2151] = 0x1F;
-  config[2152] = 0x13;
-  config[2154] = 0x1E;
-  config[2155] = 0x1C;
-  config[2156] = 0x4F;
-  config[2157] = 0x1B;
-  std::ofstream(dir / "CONFIG.SL2", std::ios::binary).write(reinterpret_cast<const char*>(config.data()), config.size());
-  std::vector<uint8_t> nodes(128, 0);
-  std::ofstream(dir / "NODES.SL2", std::ios::binary).write(reinterpret_cast<const char*>(nodes.data()), nodes.size());
-  std::vector<uint8_t> filedir(16, 0);
-  writeLe16(&filedir[0], 10);
-  writeLe16(&filedir[2], 114);
-  writeLe32(&filedir[4], 16);
-  std::ofstream(dir / "FILEDIR.SL2", std::ios::binary).write(reinterpret_cast<const char*>(filedir.data()), filedir.size());
-}
-
-// Enabled once the driver draws the run display.
-TEST(TuiBinary, DISABLED_BatchRunShowsTheRunDisplay) {
+// The real program in batch mode on a built host: the run display is drawn
+// on the terminal, and a listing redirected with ">" holds the same bytes as
+// one written with "@".
+TEST(TuiBinary, BatchRunShowsTheRunDisplay) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
   fs::path host = pane.dir() / "host";
   fs::create_directories(host);
-  writeMinimalHost(host);
-  std::string command = "cd " + shellQuote(host.string()) + " && env VUZIZ=" + shellQuote(host.string()) +
-                        " QUILLORY_HOME=" + shellQuote(pane.dir().string() + "/") +
-                        " TERM=tmux-256color LC_ALL=C.UTF-8 " + shellQuote(QUILLORY_BINARY) + " 255 @" +
-                        shellQuote((pane.dir() / "ALLFILES.TXT").string());
-  ASSERT_TRUE(pane.runToEnd(command));
-  expectRunDisplay(pane);
-  EXPECT_TRUE(fs::exists(pane.dir() / "ALLFILES.TXT"));
+  testsupport::buildHost(
+      "dospaths C:\\BBS\nconfig nodes=1\n"
+      "colors normal=0x17 barfg=1 barbg=6 value=0x1F frame=0x13 accent=0x1E warning=0x1C indicator=0x4F menutext=0x1B\n"
+      "area UPLOADS title=\"New uploads\"\n"
+      "file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc=\"PKZIP 2.04g\"\n"
+      "  edf \"The archiver everybody uses, in its self-extracting form.\"\n",
+      host.string() + "/");
+  std::string env = "env VUZIZ='C:\\BBS' QUILLORY_DRIVES=" + shellQuote("C=" + host.string()) +
+                    " QUILLORY_HOME=" + shellQuote(pane.dir().string() + "/") + " TERM=tmux-256color LC_ALL=C.UTF-8 ";
+  std::string cd = "cd " + shellQuote(pane.dir().string()) + " && ";
+  ASSERT_TRUE(pane.runToEnd(cd + env + shellQuote(QUILLORY_BINARY) + " 255 @ALLFILES.TXT"));
+  expectRunDisplay(pane, "ALLFILES.TXT");
+  ASSERT_TRUE(fs::exists(pane.dir() / "ALLFILES.TXT"));
+
+  TmuxPane second;
+  ASSERT_TRUE(second.runToEnd(cd + env + shellQuote(QUILLORY_BINARY) + " 255 > REDIRECTED.TXT"));
+  expectRunDisplay(second);
+  std::string viaAt = testsupport::readFile((pane.dir() / "ALLFILES.TXT").string());
+  std::string viaRedirect = testsupport::readFile((pane.dir() / "REDIRECTED.TXT").string());
+  EXPECT_NE(viaAt.find("PKZ204G.EXE"), std::string::npos);
+  EXPECT_EQ(viaRedirect, viaAt);
 }
 
 }  // namespace

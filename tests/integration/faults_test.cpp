@@ -1,0 +1,231 @@
+// Damaged hosts, files shared with running nodes, and runs at the same time.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/hostrun.h"
+
+namespace {
+
+using testsupport::HostRun;
+using testsupport::ProgramResult;
+
+const char kAreas[] = R"(area UPLOADS title="New uploads"
+file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
+  edf "first line of alpha"
+file BETA.ZIP size=20k date=93-02-01 desc="beta"
+file GAMMA.ZIP size=30k date=93-03-01 desc="gamma"
+  edf "gamma has two lines"
+  edf "and this is the second"
+area UTILS title="Utilities"
+file PKZIP.EXE size=40k date=93-04-01 desc="zip"
+)";
+
+std::string twoAreas(int nodes = 1) { return "config nodes=" + std::to_string(nodes) + "\n" + kAreas; }
+
+void patch(const std::string& path, long offset, const std::string& bytes) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(offset);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string le32(uint32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+  return s;
+}
+
+long fileSize(const std::string& path) {
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  return static_cast<long>(f.tellg());
+}
+
+// Offsets in an area .SL2: records of 256 bytes start after the 12-byte
+// header and the 256-byte owner header.
+constexpr long kRecordStart = 12 + 256;
+long recordOffset(int n) { return kRecordStart + (n - 1) * 256L; }
+
+struct FaultTest : ::testing::Test {
+  HostRun h;
+  std::string sl2() { return h.hostFile("BBS/DATA/UPLOADS.SL2"); }
+  std::string out() { return testsupport::readFile(h.work.path + "OUT.TXT"); }
+};
+
+TEST_F(FaultTest, TreeThatLoopsListsEachFileOnce) {
+  h.build(twoAreas());
+  // Records 1..3 hold ALPHA, BETA, GAMMA; BETA is the root. The leaves'
+  // right children point back at the root.
+  patch(sl2(), recordOffset(1) + 5, le32(2));
+  patch(sl2(), recordOffset(3) + 5, le32(2));
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string listing = out();
+  for (const char* name : {"ALPHA.ZIP", "BETA.ZIP", "GAMMA.ZIP"}) {
+    size_t first = listing.find(name);
+    EXPECT_NE(first, std::string::npos) << name;
+    EXPECT_EQ(listing.find(name, first + 1), std::string::npos) << name << " listed twice";
+  }
+}
+
+TEST_F(FaultTest, DateChainAndDescriptionChainThatLoopEnd) {
+  h.build(twoAreas());
+  for (int n = 1; n <= 3; ++n) patch(sl2(), recordOffset(n) + 13, le32(1));
+  std::string edf = h.hostFile("BBS/DATA/UPLOADS.EDF");
+  long records = (fileSize(edf) - 140) / 256;
+  for (long n = 1; n <= records; ++n) patch(edf, 140 + (n - 1) * 256 + 252, le32(1));
+  ProgramResult r = h.run({"@OUT.TXT", "-R"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(out().find("ZIP"), std::string::npos);
+}
+
+TEST_F(FaultTest, RecordNumberPastTheEndIsAReadError) {
+  h.build(twoAreas());
+  patch(sl2(), 12, le32(999));  // the name tree's root
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("READ Error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("UPLOADS.SL2"), std::string::npos) << r.err;
+}
+
+TEST_F(FaultTest, TruncatedDatabaseIsAReadError) {
+  h.build(twoAreas());
+  ASSERT_EQ(::truncate(sl2().c_str(), recordOffset(2) + 100), 0);
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("READ Error 100 on file"), std::string::npos) << r.err;
+}
+
+TEST_F(FaultTest, RecordSizeZeroSkipsTheArea) {
+  h.build(twoAreas());
+  patch(sl2(), 2, std::string(2, '\0'));
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(out().find("ALPHA.ZIP"), std::string::npos);
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+}
+
+TEST_F(FaultTest, DamagedConfigurationSizes) {
+  h.build("config nodes=1 configsize=6857\n");
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Version mismatch -- Please run CONFIG program\n");
+}
+
+TEST_F(FaultTest, ReadOnlyHostStillLists) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  h.build(twoAreas());
+  std::string cmd = "chmod -R a-w " + h.host.path;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ProgramResult r = h.run({"@OUT.TXT"});
+  std::system(("chmod -R u+w " + h.host.path).c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+}
+
+// A node that appends file and description records while the listing runs.
+TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
+  h.build(twoAreas());
+  std::string expected;
+  {
+    ProgramResult r = h.run({"@OUT.TXT"});
+    ASSERT_EQ(r.exitCode, 0);
+    expected = out();
+  }
+  pid_t writer = fork();
+  if (writer == 0) {
+    int sl2fd = ::open(sl2().c_str(), O_WRONLY | O_APPEND);
+    int edffd = ::open(h.hostFile("BBS/DATA/UPLOADS.EDF").c_str(), O_WRONLY | O_APPEND);
+    std::string record(256, '\0');
+    for (int i = 0; i < 4000; ++i) {
+      if (::write(sl2fd, record.data(), record.size()) < 0) break;
+      if (::write(edffd, record.data(), record.size()) < 0) break;
+      if (i % 50 == 0) ::usleep(1000);
+    }
+    _exit(0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    ProgramResult r = h.run({"@OUT.TXT"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(out(), expected);  // records not linked into the tree are not listed
+  }
+  int status = 0;
+  waitpid(writer, &status, 0);
+}
+
+// Holds the header lock of FILEDIR.SL2 from another process for `seconds`.
+pid_t holdHeaderLock(const std::string& path, int seconds) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 12;
+    int ok = ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+    char c = ok ? '1' : '0';
+    (void)!::write(ready[1], &c, 1);
+    ::sleep(static_cast<unsigned>(seconds));
+    _exit(0);
+  }
+  char c = 0;
+  (void)!::read(ready[0], &c, 1);
+  close(ready[0]);
+  close(ready[1]);
+  return c == '1' ? pid : -1;
+}
+
+TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {
+  h.build(twoAreas(2));
+  pid_t holder = holdHeaderLock(h.hostFile("BBS/DATA/FILEDIR.SL2"), 3);
+  ASSERT_GT(holder, 0);
+  struct rusage before {};
+  getrusage(RUSAGE_CHILDREN, &before);
+  auto start = std::chrono::steady_clock::now();
+  ProgramResult r = h.run({"@OUT.TXT"});
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct rusage after {};
+  getrusage(RUSAGE_CHILDREN, &after);
+  waitpid(holder, nullptr, 0);
+  double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+               ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");  // the lock came free within the retries: no LOCK line
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+  EXPECT_GT(wall, 2.0) << "the run should have waited for the lock";
+  EXPECT_LT(cpu, 0.5) << "waiting must not spin";
+}
+
+TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
+  h.build(twoAreas());
+  ProgramResult soloA = h.run({"/UPLOADS", "@A.TXT"});
+  ProgramResult soloB = h.run({"/UTILS", "-ALPHA.ZIP", "@B.TXT"});
+  ASSERT_EQ(soloA.exitCode, 0);
+  ASSERT_EQ(soloB.exitCode, 0);
+  std::string expectA = testsupport::readFile(h.work.path + "A.TXT");
+  std::string expectB = testsupport::readFile(h.work.path + "B.TXT");
+  ASSERT_NE(expectA, expectB);
+  for (int round = 0; round < 10; ++round) {
+    ProgramResult a, b;
+    std::thread ta([&] { a = h.run({"/UPLOADS", "@A.TXT"}); });
+    std::thread tb([&] { b = h.run({"/UTILS", "-ALPHA.ZIP", "@B.TXT"}); });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(testsupport::readFile(h.work.path + "A.TXT"), expectA);
+    EXPECT_EQ(testsupport::readFile(h.work.path + "B.TXT"), expectB);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// A test host and the program run on it: the host folder stands for drive
+// C: (the host lives in C:\BBS), with its own program directory and working
+// directory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/runprog.h"
+#include "support/tempdir.h"
+
+namespace testsupport {
+
+struct HostRun {
+  TempDir host;
+  TempDir home;
+  TempDir work;
+
+  // Builds the host from a description; "dospaths C:\BBS" is put in front.
+  void build(const std::string& description) { buildHost("dospaths C:\\BBS\n" + description, host.path); }
+
+  EnvList env(const EnvList& extra = {}) const {
+    EnvList e{{"QUILLORY_HOME", home.path}, {"VUZIZ", "C:\\BBS"}, {"QUILLORY_DRIVES", "C=" + host.path}};
+    e.insert(e.end(), extra.begin(), extra.end());
+    return e;
+  }
+
+  ProgramResult run(const std::vector<std::string>& params, const EnvList& extra = {}) const {
+    std::vector<std::string> argv{QUILLORY_BINARY};
+    argv.insert(argv.end(), params.begin(), params.end());
+    return runProgram(argv, env(extra), work.path);
+  }
+
+  // A host file by its path below the host folder ("BBS/DATA/FILEDIR.SL2").
+  std::string hostFile(const std::string& relative) const { return host.path + relative; }
+};
+
+}  // namespace testsupport
