@@ -317,6 +317,12 @@ TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
   EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n");
 }
 
+TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
+  EXPECT_EQ(nameWalk(0), std::vector<std::string>{});
+  EXPECT_EQ(exitCodeOf([&] { nameWalk(1); }), 2);
+  EXPECT_EQ(messages(), "READ Error 103 on file \n");
+}
+
 TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
   writeFile(path("GAMES.SL2"), sharedImage(256, Bytes(100, 0), {}));
   EXPECT_EQ(exitCodeOf([] { openAreaDatabase("GAMES"); }), 2);
