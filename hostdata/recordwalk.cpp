@@ -16,9 +16,10 @@ std::vector<uint8_t> recordBuffer(const SharedFile& f, size_t minBytes) {
 }
 
 // Sized for the file as it is now; markRecord grows it if the file grows.
+// (A closed file gets an empty set: its first read reports the error.)
 RecordSet setForFile(SharedFile& f) {
   RecordSet set;
-  set.words.assign(static_cast<size_t>(recordCount(f)) / 64 + 1, 0);
+  if (f.isOpen) set.words.assign(static_cast<size_t>(recordCount(f)) / 64 + 1, 0);
   return set;
 }
 
@@ -49,6 +50,7 @@ void clearRecordSet(RecordSet& set) {
 }
 
 void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit) {
+  if (root == 0) return;
   std::vector<uint8_t> buffer = recordBuffer(f, minBytes);
   RecordSet seen = setForFile(f);
   std::vector<int32_t> waiting;  // records whose left subtree is being walked
@@ -76,6 +78,7 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
 }
 
 void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit) {
+  if (first == 0) return;
   std::vector<uint8_t> buffer = recordBuffer(f, std::max(minBytes, nextOffset + 4));
   RecordSet seen = setForFile(f);
   for (int32_t n = first; n != 0 && !recordSeen(seen, n);) {

@@ -1,0 +1,390 @@
+#include <cstring>
+
+#include "hostdata/host_fixture.h"
+
+using namespace hostdata;
+using namespace hosttest;
+
+namespace {
+
+std::string bytes(std::initializer_list<int> codes) {
+  std::string s;
+  for (int c : codes) s.push_back(static_cast<char>(c));
+  return s;
+}
+
+TEST(DecodeEdfLine, EveryFormOfTheStoredLine) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::string decoded;
+  } cases[] = {
+      {"flags 6: high-bit space and digram", bytes({6, 4, 225, 't'}), "he at"},
+      {"run of five", bytes({1, 5, '-'}), "-----"},
+      {"run count 0 means 13", bytes({1, 0, '='}), std::string(13, '=')},
+      {"7 is no flags byte: only runs", bytes({7, 'a', 1, 3, 'x', 4}), bytes({7, 'a', 'x', 'x', 'x', 4})},
+      {"no flags keeps high bytes", bytes({'a', 225}), bytes({'a', 225})},
+      {"flags 2: spaces only", bytes({2, 225, 4}), bytes({' ', 'a', 4})},
+      {"flags 3 includes 2", bytes({3, 0xC2}), " B"},
+      {"flags 4: digrams only", bytes({4, 225, 3, 28}), bytes({225}) + "ththe"},
+      {"flags 5 includes 4", bytes({5, 29, 30, 31}), "youanding"},
+      {"every digram", bytes({4, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
+                              28, 29, 30, 31}),
+       "thheinesreanteerortoleCRseouatisndilencoedtiittheyouanding"},
+      {"13 and 26 stand for themselves", bytes({4, 13, 'x', 26}), bytes({13, 'x', 26})},
+      {"0, 2 and a lone run mark pass the digram step", bytes({4, 'a', 0, 2, 1, 'b'}), bytes({'a', 0, 2, 1, 'b'})},
+      {"runs come before digrams", bytes({4, 1, 3, 4}), "hehehe"},
+      {"high-bit spaces come before runs", bytes({2, 1, 2, 0xAD}), "  -"},
+      {"a run of run marks ends", bytes({1, 3, 1}), bytes({1})},
+      {"run mark with one character after it", bytes({'x', 1, 5}), bytes({'x', 1, 5})},
+      {"two runs", bytes({1, 2, 'a', '.', 1, 3, 'b'}), "aa.bbb"},
+      {"empty", "", ""},
+      {"flags byte alone", bytes({6}), ""},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.stored;
+    decodeEdfLine(line);
+    EXPECT_EQ(line, c.decoded) << c.what;
+  }
+}
+
+TEST(DecodeEdfLine, LinesStayWithin255Characters) {
+  std::string spaced = bytes({2}) + std::string(200, static_cast<char>(0xE1));
+  decodeEdfLine(spaced);
+  EXPECT_EQ(spaced.size(), 255u);
+  EXPECT_EQ(spaced.substr(0, 4), " a a");
+
+  std::string digrams = bytes({4}) + std::string(200, static_cast<char>(28));
+  decodeEdfLine(digrams);
+  EXPECT_EQ(digrams.size(), 255u);
+  EXPECT_EQ(digrams.substr(252), "the");
+
+  // A run is cut to what fits: 250 + 3 characters leave room for 2 copies.
+  std::string run = std::string(250, 'a') + bytes({1, 10, '-'});
+  decodeEdfLine(run);
+  EXPECT_EQ(run, std::string(250, 'a') + "--");
+
+  std::string full = std::string(252, 'a') + bytes({1, 10, '-'});
+  decodeEdfLine(full);
+  EXPECT_EQ(full, std::string(252, 'a'));
+}
+
+class AreaDbTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    FileArea a;
+    a.name = "GAMES";
+    a.dbPath = dir_ + "/";
+    a.title = "Old title";
+    areaList = {a};
+    readCounts = 0;
+    readPath = path("GAMES.SL2");
+  }
+
+  void writeArea(const Bytes& owner, const std::vector<Bytes>& records, uint16_t recordSize = 256) {
+    writeFile(path("GAMES.SL2"), sharedImage(recordSize, owner, records));
+  }
+  void writeEdf(const std::vector<Bytes>& records) {
+    writeFile(path("GAMES.EDF"), sharedImage(256, Bytes(128, 0), records));
+  }
+
+  std::vector<std::string> nameWalk(int32_t root) {
+    std::vector<std::string> names;
+    walkNameOrder(root, [&](FileEntry& e) { names.push_back(e.fileName); });
+    return names;
+  }
+  std::vector<std::string> dateWalk(int32_t first) {
+    std::vector<std::string> names;
+    walkDateOrder(first, [&](FileEntry& e) { names.push_back(e.fileName); });
+    return names;
+  }
+  std::vector<std::string> description(int32_t n) {
+    DescriptionLines lines;
+    EXPECT_TRUE(readExtendedDescription(n, lines)) << n;
+    return lines.lines;
+  }
+
+  static inline int readCounts = 0;
+  static inline std::string readPath;
+  static int countReads(platform::IoOp op, const char* p) {
+    if (op == platform::IoOp::Read && readPath == p) ++readCounts;
+    return 0;
+  }
+};
+
+TEST_F(AreaDbTest, OpenReadsTheHeaderAndCreatesAMissingEdf) {
+  Bytes owner = areaOwner(1, 1, 1, "Games and more", 40, 0x10);
+  putPString(owner, 85, "C:\\FILES\\GAMES\\");
+  put16(owner, 136, static_cast<uint16_t>(-12));
+  put16(owner, 140, 15);
+  writeArea(owner, {fileRecord("DOOM.ZIP")});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(areaDb.name, "GAMES");
+  EXPECT_EQ(areaDb.header.nameTreeRoot, 1);
+  EXPECT_EQ(areaDb.header.fileCount, 1);
+  EXPECT_EQ(areaDb.header.title, "Games and more");
+  EXPECT_EQ(areaDb.header.filePath, "C:\\FILES\\GAMES\\");
+  EXPECT_EQ(areaDb.header.freeKilobytes, -12);
+  EXPECT_EQ(areaDb.header.costTenths, 15);
+  EXPECT_EQ(areaList[0].title, "Games and more");
+  EXPECT_EQ(areaList[0].accessLevel, 40);
+  EXPECT_TRUE(areaList[0].attributes.has(4));
+
+  EXPECT_TRUE(areaDb.edf.isOpen);
+  Bytes edf = readFile(path("GAMES.EDF"));
+  ASSERT_EQ(edf.size(), 140u);
+  EXPECT_EQ(decodeSharedHeader(edf.data()).freeHead, 1);
+  EXPECT_EQ(decodeSharedHeader(edf.data()).recordSize, 256);
+  DescriptionLines lines;
+  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AreaDbTest, MissingOrBrokenSl2FailsTheOpen) {
+  EXPECT_FALSE(openAreaDatabase("GAMES"));
+  writeArea(areaOwner(0, 0), {});
+  Bytes broken = readFile(path("GAMES.SL2"));
+  put16(broken, 2, 0);  // record size 0
+  writeFile(path("GAMES.SL2"), broken);
+  EXPECT_FALSE(openAreaDatabase("GAMES"));
+  EXPECT_FALSE(areaDb.sl2.isOpen);
+  EXPECT_FALSE(std::filesystem::exists(path("GAMES.EDF")));
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
+  writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
+  Bytes edf = sharedImage(256, Bytes(128, 0), {edfRecord("text\r", 0)});
+  put16(edf, 2, 0);
+  writeFile(path("GAMES.EDF"), edf);
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_FALSE(areaDb.edf.isOpen);
+  DescriptionLines lines;
+  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_EQ(readFile(path("GAMES.EDF")), edf);
+}
+
+TEST_F(AreaDbTest, EdfThatCannotBeCreatedMeansNoDescriptions) {
+  writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 5 : 0; };
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_FALSE(areaDb.edf.isOpen);
+  DescriptionLines lines;
+  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A.ZIP"}));
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AreaDbTest, OpeningAnotherAreaClosesThePrevious) {
+  FileArea other;
+  other.name = "UTILS";
+  other.dbPath = dir_ + "/";
+  areaList.push_back(other);
+  writeArea(areaOwner(0, 0, 0, "G"), {});
+  writeFile(path("UTILS.SL2"), sharedImage(256, areaOwner(0, 0, 0, "U"), {}));
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  int firstFd = areaDb.sl2.file.fd;
+  ASSERT_TRUE(openAreaDatabase("UTILS"));
+  EXPECT_EQ(areaDb.name, "UTILS");
+  EXPECT_EQ(areaDb.header.title, "U");
+  EXPECT_EQ(areaDb.sl2.file.fd, firstFd);  // the old descriptor was released first
+  EXPECT_EQ(areaList[0].title, "G");
+  EXPECT_EQ(areaList[1].title, "U");
+  platform::runStopHandlers();
+  EXPECT_FALSE(areaDb.sl2.isOpen);
+  EXPECT_FALSE(areaDb.edf.isOpen);
+}
+
+TEST_F(AreaDbTest, WalkStartsAreReadAfresh) {
+  writeArea(areaOwner(2, 3), {fileRecord("A"), fileRecord("B"), fileRecord("C")});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(readNameTreeRoot(), 2);
+  EXPECT_EQ(readDateChainFirst(), 3);
+  Bytes b = readFile(path("GAMES.SL2"));
+  put32(b, 12, 1);
+  put32(b, 16, 2);
+  writeFile(path("GAMES.SL2"), b);
+  EXPECT_EQ(readNameTreeRoot(), 1);
+  EXPECT_EQ(readDateChainFirst(), 2);
+}
+
+TEST_F(AreaDbTest, FileEntryFields) {
+  Bytes r = fileRecord("DOOM.ZIP", 2, 3, 4, 5);
+  putPString(r, 30, "The game");
+  putPString(r, 71, "first extra line");
+  putPString(r, 132, "second extra line");
+  put32(r, 194, 1234);
+  r[204] = 94;
+  r[205] = 12;
+  r[206] = 31;
+  put32(r, 207, 77);
+  r[212] = 1;
+  r[214] = 1;
+  writeArea(areaOwner(1, 1), {r}, 312);
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  FileEntry e;
+  readFileEntry(1, e);
+  EXPECT_EQ(e.leftRecord, 2);
+  EXPECT_EQ(e.rightRecord, 3);
+  EXPECT_EQ(e.nextByDate, 4);
+  EXPECT_EQ(e.fileName, "DOOM.ZIP");
+  EXPECT_EQ(e.description, "The game");
+  EXPECT_EQ(e.extraLines[0], "first extra line");
+  EXPECT_EQ(e.extraLines[1], "second extra line");
+  EXPECT_EQ(e.sizeBlocks, 1234);
+  EXPECT_EQ(e.fileDate[0], 94);
+  EXPECT_EQ(e.fileDate[1], 12);
+  EXPECT_EQ(e.fileDate[2], 31);
+  EXPECT_EQ(e.downloads, 77);
+  EXPECT_EQ(e.plusMarks[1], 1);
+  EXPECT_EQ(e.starMark, 1);
+  EXPECT_EQ(e.edfRecord, 5);
+}
+
+TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
+  // D(1) with left B(2) [left A(4), right C(5)] and right E(3).
+  writeArea(areaOwner(1, 0), {fileRecord("D", 2, 3), fileRecord("B", 4, 5), fileRecord("E"), fileRecord("A"),
+                              fileRecord("C")});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  platform::services.injectIoError = countReads;
+  EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(readCounts, 7);  // five records, B and D read again
+  EXPECT_EQ(nameWalk(0), std::vector<std::string>{});
+}
+
+TEST_F(AreaDbTest, DateWalkFollowsTheChain) {
+  writeArea(areaOwner(0, 3), {fileRecord("A", 0, 0, 0), fileRecord("B", 0, 0, 1), fileRecord("C", 0, 0, 2)});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(dateWalk(3), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(dateWalk(0), std::vector<std::string>{});
+}
+
+TEST_F(AreaDbTest, WalksThatLinkBackEndAtTheRepeatedRecord) {
+  // Left links in a ring, a right link back to the root, a date chain that
+  // closes on its second record.
+  writeArea(areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"C", "B", "A"}));
+  // A record that is its own child.
+  writeArea(areaOwner(1, 1), {fileRecord("X", 1, 1, 1)});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"X"}));
+  EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"X"}));
+}
+
+TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
+  const int32_t n = 100000;
+  // Record i has record i + 1 as its left child: a line as deep as the file.
+  Bytes image = sharedImage(256, areaOwner(1, 1), {});
+  image.resize(image.size() + static_cast<size_t>(n) * 256, 0);
+  for (int32_t i = 1; i <= n; ++i) {
+    uint8_t* r = image.data() + 268 + static_cast<size_t>(i - 1) * 256;
+    writeLe32(r + 1, static_cast<uint32_t>(i < n ? i + 1 : 0));
+    writeLe32(r + 13, static_cast<uint32_t>(i < n ? i + 1 : 0));
+    writeLe32(r + 17 + 1, static_cast<uint32_t>(i));  // the name carries the number
+    r[17] = 4;
+  }
+  writeFile(path("GAMES.SL2"), image);
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  int32_t expected = n;
+  bool inOrder = true;
+  walkNameOrder(1, [&](FileEntry& e) {
+    inOrder = inOrder && readLe32s(reinterpret_cast<const uint8_t*>(e.fileName.data())) == expected;
+    --expected;
+  });
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(expected, 0);
+  int32_t count = 0;
+  walkDateOrder(1, [&](FileEntry&) { ++count; });
+  EXPECT_EQ(count, n);
+}
+
+TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
+  writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  std::vector<std::string> names;
+  EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); }); }), 2);
+  EXPECT_EQ(names, (std::vector<std::string>{"A"}));
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+  EXPECT_EQ(exitCodeOf([&] { walkDateOrder(1, [](FileEntry&) {}); }), 2);
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+  // A negative link is outside the file too.
+  writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [](FileEntry&) {}); }), 2);
+  EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n");
+}
+
+TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
+  EXPECT_EQ(nameWalk(0), std::vector<std::string>{});
+  EXPECT_EQ(exitCodeOf([&] { nameWalk(1); }), 2);
+  EXPECT_EQ(messages(), "READ Error 103 on file \n");
+}
+
+TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
+  writeFile(path("GAMES.SL2"), sharedImage(256, Bytes(100, 0), {}));
+  EXPECT_EQ(exitCodeOf([] { openAreaDatabase("GAMES"); }), 2);
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+}
+
+TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
+  writeArea(areaOwner(0, 0), {});
+  writeEdf({
+      edfRecord("ab\rcd", 2),                         // 1: a line continues into record 2
+      edfRecord("ef\r", 0),                           // 2
+      edfRecord("ab\rcd", 0),                         // 3: last piece without CR
+      edfRecord(bytes({6, 4, 225, 't', 13}), 0),      // 4: stored encoding
+      edfRecord("x\r", 6),                            // 5: chain back to itself via 6
+      edfRecord("y\r", 5),                            // 6
+      edfRecord("\r\r", 99),                          // 7: empty lines, link past the end
+      edfRecord("z\r", -4),                           // 8: negative link ends the chain
+  });
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  EXPECT_EQ(description(1), (std::vector<std::string>{"ab", "cdef"}));
+  EXPECT_EQ(description(3), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(description(4), (std::vector<std::string>{"he at"}));
+  EXPECT_EQ(description(5), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(description(6), (std::vector<std::string>{"y", "x"}));
+  EXPECT_EQ(description(7), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(description(8), (std::vector<std::string>{"z"}));
+  for (int32_t n : {0, -1, 9, 1000}) {
+    DescriptionLines lines;
+    lines.lines = {"stale"};
+    EXPECT_FALSE(readExtendedDescription(n, lines)) << n;
+    EXPECT_TRUE(lines.lines.empty());
+  }
+  EXPECT_EQ(messages(), "");
+}
+
+TEST_F(AreaDbTest, DescriptionLimits) {
+  writeArea(areaOwner(0, 0), {});
+  std::vector<Bytes> records;
+  // 1-2: a 300-character line split over two records is cut at 255.
+  records.push_back(edfRecord(std::string(200, 'a'), 2));
+  records.push_back(edfRecord(std::string(100, 'b') + "\r", 0));
+  // 3-6: 500 lines, of which 400 are kept.
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (int j = 0; j < 125; ++j) text += "L\r";
+    records.push_back(edfRecord(text, i < 3 ? 3 + i + 1 : 0));
+  }
+  // 7: a text length above 250 reads only the 250 text bytes (the link
+  // that follows holds 13, which must not end a line).
+  Bytes wide = edfRecord(std::string(250, 'w'), 13);
+  wide[1] = 255;
+  records.push_back(wide);
+  writeEdf(records);
+  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  std::vector<std::string> cut = description(1);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], std::string(200, 'a') + std::string(55, 'b'));
+  std::vector<std::string> many = description(3);
+  EXPECT_EQ(many.size(), 400u);
+  EXPECT_EQ(many.back(), "L");
+  EXPECT_EQ(description(4).size(), 375u);
+  EXPECT_EQ(description(7), std::vector<std::string>{});
+}
+
+}  // namespace
