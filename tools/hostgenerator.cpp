@@ -142,8 +142,11 @@ std::string makeFileName(Random& r, std::unordered_set<std::string>& used) {
     if (base.size() > 8) base.resize(8);
     if (r.chance(0.4) && base.size() > 6) base.resize(6);
     if (base.size() <= 6 && r.chance(0.5)) base += std::to_string(r.between(10, 99));
-    if (attempt > 8) {
-      // Dense areas run out of word pairs: number them.
+    if (attempt > 20) {
+      // A very dense area has used up the word names: count on.
+      std::string n = std::to_string(used.size());
+      base = "F" + std::string(n.size() < 7 ? 7 - n.size() : 0, '0') + n;
+    } else if (attempt > 8) {
       std::string n = std::to_string(r.below(100000));
       base = base.substr(0, 8 - std::min<size_t>(8, n.size())) + n;
     }
