@@ -425,8 +425,17 @@ void parseLine(Parser& p, const std::string& line) {
   else if (d == "linuxpaths") {
     p.result.host.options.pathStyle = PathStyle::Linux;
     p.result.host.options.homeDir = words.size() > 1 ? words[1].value : "";
-  } else if (d == "datadir" && words.size() == 2) p.result.host.options.dataDir = words[1].value;
-  else if (d == "lowercase" && words.size() == 1) p.result.host.options.lowerCaseOnDisk = true;
+  } else if (d == "datadir") {
+    if (words.size() == 2 && !words[1].hasValue && !words[1].value.empty())
+      p.result.host.options.dataDir = words[1].value;
+    else
+      p.error("datadir needs one directory");
+  } else if (d == "lowercase") {
+    if (words.size() == 1)
+      p.result.host.options.lowerCaseOnDisk = true;
+    else
+      p.error("lowercase takes no words");
+  }
   else if (d == "area") doArea(p, words);
   else if (d == "file") doFile(p, words);
   else if (d == "edf" || d == "edfraw" || d == "extra") doFileText(p, words, d);

@@ -127,6 +127,7 @@ TEST(HostDescription, ReportsErrorsWithLineNumbers) {
       {"dospaths BBS\n", "drive letter"},
       {"colors purple=1\n", "unknown colour \"purple\""},
       {"area A\nfile F plus=4\n", "plus=4 is outside 1..3"},
+      {"datadir\n", "datadir needs one directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
