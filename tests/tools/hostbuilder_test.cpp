@@ -14,7 +14,7 @@ using namespace toolstest;
 
 namespace {
 
-tools::HostSpec parse(const std::string& text) {
+tools::HostModel parse(const std::string& text) {
   tools::DescriptionResult r = tools::parseHostDescription(text);
   EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
   return r.host;
@@ -388,8 +388,8 @@ TEST(HostBuilderLayout, LinuxPathsPointIntoTheOutputDirectory) {
 TEST(HostBuilderLayout, PathsTooLongForTheirFieldAreRefused) {
   TempDir dir;
   std::string error;
-  tools::HostSpec spec = parse("area A dbdir=" + std::string(50, 'D') + "\n");
-  EXPECT_FALSE(tools::writeHost(spec, dir.str(), error));
+  tools::HostModel model = parse("area A dbdir=" + std::string(50, 'D') + "\n");
+  EXPECT_FALSE(tools::writeHost(model, dir.str(), error));
   EXPECT_NE(error.find("longer than the 40 characters"), std::string::npos) << error;
 }
 

@@ -48,7 +48,7 @@ TEST(HostGenerator, SameSeedSameHostOtherSeedOtherHost) {
 
 TEST(HostGenerator, AreasLookLikeARealBoard) {
   tools::GeneratorOptions o = smallOptions(1);
-  tools::AreaSpec area = tools::generateArea(o, 1);
+  tools::AreaModel area = tools::generateArea(o, 1);
   EXPECT_EQ(area.name, "GAMES");
   ASSERT_EQ(area.files.size(), 300u);
   std::set<std::string> names;
@@ -80,7 +80,7 @@ TEST(HostGenerator, DenseAreasStillGetUniqueNames) {
   tools::GeneratorOptions o = smallOptions(3);
   o.filesPerArea = 20000;
   o.edfShare = 0;
-  tools::AreaSpec area = tools::generateArea(o, 0);
+  tools::AreaModel area = tools::generateArea(o, 0);
   std::set<std::string> names;
   for (const auto& f : area.files) {
     ASSERT_TRUE(is83(f.name)) << f.name;
