@@ -81,9 +81,8 @@ const Digram* matchDigram(const std::string& text, size_t i) {
   return nullptr;
 }
 
-std::vector<Token> tokenize(const std::string& text, bool highBit, bool digrams, bool runs) {
-  std::vector<Token> tokens;
-  tokens.reserve(text.size());
+void tokenize(const std::string& text, bool highBit, bool digrams, bool runs, std::vector<Token>& tokens) {
+  tokens.clear();
   size_t i = 0;
   while (i < text.size()) {
     auto c = static_cast<uint8_t>(text[i]);
@@ -110,7 +109,6 @@ std::vector<Token> tokenize(const std::string& text, bool highBit, bool digrams,
     tokens.push_back({Kind::Literal, c, 0, blank});
     ++i;
   }
-  return tokens;
 }
 
 // The decoder cuts a run's count to 255 - (line length at that moment).
@@ -137,7 +135,9 @@ void dropCutRuns(std::vector<Token>& tokens) {
 }
 
 std::optional<std::string> encodeWith(const std::string& text, bool highBit, bool digrams, bool runs) {
-  std::vector<Token> tokens = tokenize(text, highBit, digrams, runs);
+  // One token buffer serves every line (big hosts encode millions).
+  static thread_local std::vector<Token> tokens;
+  tokenize(text, highBit, digrams, runs, tokens);
   // Up to 252 bytes of text no run can be cut: the line never holds more
   // than the text does.
   if (text.size() > kMaxLine - 3) dropCutRuns(tokens);
@@ -155,6 +155,7 @@ std::optional<std::string> encodeWith(const std::string& text, bool highBit, boo
   if (beforeRuns > kMaxLine) return std::nullopt;
 
   std::string out;
+  out.reserve(tokens.size() * 3 + 1);
   if (flagsByte) out.push_back(static_cast<char>((highBit ? 2 : 0) | (digrams ? 4 : 0)));
   for (const auto& t : tokens) {
     switch (t.kind) {

@@ -84,9 +84,9 @@ void writeAttributes(uint8_t* dest4, uint32_t attributes) {
   for (int b = 0; b < 4; ++b) dest4[b] = static_cast<uint8_t>(attributes >> (8 * b));
 }
 
-void placeFiles(HostWriter& w, const AreaSpec& area, const HostDir& fileDir) {
+void placeFiles(HostWriter& w, const AreaModel& area, const HostDir& fileDir) {
   makeDirectories(fileDir.disk);
-  for (const FileSpec& f : area.files) {
+  for (const FileModel& f : area.files) {
     if (!f.placeholder) continue;
     std::string path = fileDir.disk + "/" + diskName(w, f.name);
     {
@@ -99,7 +99,7 @@ void placeFiles(HostWriter& w, const AreaSpec& area, const HostDir& fileDir) {
   }
 }
 
-void writeAreaDatabase(HostWriter& w, const AreaSpec& area, const HostDir& dbDir, const HostDir& fileDir) {
+void writeAreaDatabase(HostWriter& w, const AreaModel& area, const HostDir& dbDir, const HostDir& fileDir) {
   const auto n = static_cast<int32_t>(area.files.size());
   if (area.files.size() > 0x7FFFFFF0u) throw BuildError("area " + area.name + " has too many files");
 
@@ -143,7 +143,7 @@ void writeAreaDatabase(HostWriter& w, const AreaSpec& area, const HostDir& dbDir
 
   std::vector<uint8_t> sl2(12 + kAreaOwnerSize + static_cast<size_t>(n) * kFileRecordSize, 0);
   for (int32_t i = 1; i <= n; ++i) {
-    const FileSpec& f = area.files[i - 1];
+    const FileModel& f = area.files[i - 1];
     int32_t edfRecord = f.edfRecordOverride >= 0 ? f.edfRecordOverride : edfFirst[i];
     encodeFileEntry(sl2.data() + 12 + kAreaOwnerSize + static_cast<size_t>(i - 1) * kFileRecordSize, f,
                     left[i], right[i], nextByDate[i], edfRecord);
@@ -235,7 +235,7 @@ void encodeFileDirRecord(uint8_t* d, const WrittenArea& a, int32_t left, int32_t
   writeAttributes(d + 110, a.attributes);
 }
 
-void encodeAreaHeader(uint8_t* d, const AreaSpec& a, const std::string& filePath, int32_t nameRoot,
+void encodeAreaHeader(uint8_t* d, const AreaModel& a, const std::string& filePath, int32_t nameRoot,
                       int32_t dateFirst, int32_t fileCount) {
   writeLe32(d + 0, static_cast<uint32_t>(nameRoot));
   writeLe32(d + 4, static_cast<uint32_t>(dateFirst));
@@ -248,7 +248,7 @@ void encodeAreaHeader(uint8_t* d, const AreaSpec& a, const std::string& filePath
   writeLe16(d + 140, static_cast<uint16_t>(a.costTenths));
 }
 
-void encodeFileEntry(uint8_t* d, const FileSpec& f, int32_t left, int32_t right, int32_t nextByDate,
+void encodeFileEntry(uint8_t* d, const FileModel& f, int32_t left, int32_t right, int32_t nextByDate,
                      int32_t edfRecord) {
   writeLe32(d + 1, static_cast<uint32_t>(left));
   writeLe32(d + 5, static_cast<uint32_t>(right));
@@ -297,11 +297,11 @@ int32_t buildBalancedTree(const std::vector<int32_t>& inNameOrder, std::vector<i
   return root;
 }
 
-std::vector<int32_t> dateChainOrder(const std::vector<FileSpec>& files, DateOrder order) {
+std::vector<int32_t> dateChainOrder(const std::vector<FileModel>& files, DateOrder order) {
   std::vector<int32_t> recs(files.size());
   std::iota(recs.begin(), recs.end(), 1);
   auto key = [&](int32_t r) {
-    const FileSpec& f = files[static_cast<size_t>(r) - 1];
+    const FileModel& f = files[static_cast<size_t>(r) - 1];
     return (static_cast<int64_t>(f.fullYear) * 256 + f.date[1]) * 256 + f.date[2];
   };
   if (order == DateOrder::NewestFirst)
@@ -311,7 +311,7 @@ std::vector<int32_t> dateChainOrder(const std::vector<FileSpec>& files, DateOrde
   return recs;
 }
 
-std::string edfText(const FileSpec& file, EdfStyle style) {
+std::string edfText(const FileModel& file, EdfStyle style) {
   std::string out;
   for (const EdfPiece& p : file.edf) {
     if (p.raw) {
@@ -346,7 +346,7 @@ bool beginHost(HostWriter& w, const HostOptions& options, const std::string& out
   return true;
 }
 
-bool writeArea(HostWriter& w, const AreaSpec& area) {
+bool writeArea(HostWriter& w, const AreaModel& area) {
   HostDir dbDir, fileDir;
   if (!hostDir(w, area.dbDir.empty() ? w.options.dataDir : area.dbDir, 40, dbDir)) return false;
   if (!hostDir(w, area.fileDir.empty() ? "FILES/" + area.name : area.fileDir, 38, fileDir)) return false;
@@ -399,10 +399,10 @@ bool finishHost(HostWriter& w) {
   return true;
 }
 
-bool writeHost(const HostSpec& spec, const std::string& outDir, std::string& error, HostStats* stats) {
+bool writeHost(const HostModel& host, const std::string& outDir, std::string& error, HostStats* stats) {
   HostWriter w;
-  bool ok = beginHost(w, spec.options, outDir);
-  for (size_t i = 0; ok && i < spec.areas.size(); ++i) ok = writeArea(w, spec.areas[i]);
+  bool ok = beginHost(w, host.options, outDir);
+  for (size_t i = 0; ok && i < host.areas.size(); ++i) ok = writeArea(w, host.areas[i]);
   ok = ok && finishHost(w);
   error = w.error;
   if (stats) *stats = w.stats;

@@ -77,11 +77,11 @@ struct HostWriter {
 };
 
 bool beginHost(HostWriter& w, const HostOptions& options, const std::string& outDir);
-bool writeArea(HostWriter& w, const AreaSpec& area);
+bool writeArea(HostWriter& w, const AreaModel& area);
 bool finishHost(HostWriter& w);
 
 // All three steps; false with `error` set on failure.
-bool writeHost(const HostSpec& spec, const std::string& outDir, std::string& error,
+bool writeHost(const HostModel& host, const std::string& outDir, std::string& error,
                HostStats* stats = nullptr);
 
 // A directory below the home directory ("DATA", "FILES/GAMES"; "/" or "\"
@@ -97,9 +97,9 @@ std::string dosHomePath(const HostOptions& options);
 std::vector<uint8_t> encodeConfig(const HostOptions& options, const std::string& dataPath);
 void encodeSharedHeader(uint8_t* dest12, uint16_t recordSize, int32_t dataOffset, int32_t freeHead);
 void encodeFileDirRecord(uint8_t* dest, const WrittenArea& area, int32_t left, int32_t right);
-void encodeAreaHeader(uint8_t* dest256, const AreaSpec& area, const std::string& filePath,
+void encodeAreaHeader(uint8_t* dest256, const AreaModel& area, const std::string& filePath,
                       int32_t nameRoot, int32_t dateFirst, int32_t fileCount);
-void encodeFileEntry(uint8_t* dest256, const FileSpec& file, int32_t left, int32_t right,
+void encodeFileEntry(uint8_t* dest256, const FileModel& file, int32_t left, int32_t right,
                      int32_t nextByDate, int32_t edfRecord);
 
 // A balanced search tree over records given in name order (1-based record
@@ -109,10 +109,10 @@ int32_t buildBalancedTree(const std::vector<int32_t>& inNameOrder, std::vector<i
                           std::vector<int32_t>& right);
 
 // Record numbers of `files` (1-based, input order) in date-chain order.
-std::vector<int32_t> dateChainOrder(const std::vector<FileSpec>& files, DateOrder order);
+std::vector<int32_t> dateChainOrder(const std::vector<FileModel>& files, DateOrder order);
 
 // The stored bytes of one file's extended description (lines with CRs).
-std::string edfText(const FileSpec& file, EdfStyle style);
+std::string edfText(const FileModel& file, EdfStyle style);
 
 // The size field: bytes in 128-byte units, rounded up.
 int32_t sizeInBlocks(int64_t bytes);

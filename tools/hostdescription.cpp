@@ -19,8 +19,8 @@ struct Word {
 struct Parser {
   DescriptionResult result;
   int lineNo = 0;
-  AreaSpec* area = nullptr;
-  FileSpec* file = nullptr;
+  AreaModel* area = nullptr;
+  FileModel* file = nullptr;
 
   void error(const std::string& what) { result.errors.push_back("line " + std::to_string(lineNo) + ": " + what); }
   void warning(const std::string& what) {
@@ -206,7 +206,7 @@ bool isCalendarDate(int year, int month, int day) {
   return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-void parseDate(Parser& p, const Word& w, FileSpec& f) {
+void parseDate(Parser& p, const Word& w, FileModel& f) {
   std::vector<int64_t> parts;
   std::string piece;
   std::string v = w.value + "-";
@@ -243,7 +243,7 @@ bool needValue(Parser& p, const Word& w) {
   return w.hasValue;
 }
 
-void addExtra(Parser& p, FileSpec& f, const std::string& text) {
+void addExtra(Parser& p, FileModel& f, const std::string& text) {
   if (f.extraLines.size() >= 2) {
     p.error("a file has at most two extra lines");
     return;
@@ -328,7 +328,7 @@ void doArea(Parser& p, const std::vector<Word>& words) {
   }
   auto& areas = p.result.host.areas;
   areas.emplace_back();
-  AreaSpec& a = areas.back();
+  AreaModel& a = areas.back();
   p.area = &a;
   p.file = nullptr;
   a.name = cut(p, "area name", words[1].value, 8);
@@ -368,7 +368,7 @@ void doFile(Parser& p, const std::vector<Word>& words) {
     return;
   }
   p.area->files.emplace_back();
-  FileSpec& f = p.area->files.back();
+  FileModel& f = p.area->files.back();
   p.file = &f;
   f.name = cut(p, "file name", words[1].value, 12);
   for (size_t k = 2; k < words.size(); ++k) {
@@ -425,8 +425,17 @@ void parseLine(Parser& p, const std::string& line) {
   else if (d == "linuxpaths") {
     p.result.host.options.pathStyle = PathStyle::Linux;
     p.result.host.options.homeDir = words.size() > 1 ? words[1].value : "";
-  } else if (d == "datadir" && words.size() == 2) p.result.host.options.dataDir = words[1].value;
-  else if (d == "lowercase" && words.size() == 1) p.result.host.options.lowerCaseOnDisk = true;
+  } else if (d == "datadir") {
+    if (words.size() == 2 && !words[1].hasValue && !words[1].value.empty())
+      p.result.host.options.dataDir = words[1].value;
+    else
+      p.error("datadir needs one directory");
+  } else if (d == "lowercase") {
+    if (words.size() == 1)
+      p.result.host.options.lowerCaseOnDisk = true;
+    else
+      p.error("lowercase takes no words");
+  }
   else if (d == "area") doArea(p, words);
   else if (d == "file") doFile(p, words);
   else if (d == "edf" || d == "edfraw" || d == "extra") doFileText(p, words, d);

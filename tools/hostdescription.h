@@ -74,7 +74,7 @@
 namespace tools {
 
 struct DescriptionResult {
-  HostSpec host;
+  HostModel host;
   std::vector<std::string> errors;    // "line N: ..."; the host is unusable when any
   std::vector<std::string> warnings;  // "line N: ..."
   bool ok() const { return errors.empty(); }

@@ -142,8 +142,11 @@ std::string makeFileName(Random& r, std::unordered_set<std::string>& used) {
     if (base.size() > 8) base.resize(8);
     if (r.chance(0.4) && base.size() > 6) base.resize(6);
     if (base.size() <= 6 && r.chance(0.5)) base += std::to_string(r.between(10, 99));
-    if (attempt > 8) {
-      // Dense areas run out of word pairs: number them.
+    if (attempt > 20) {
+      // A very dense area has used up the word names: count on.
+      std::string n = std::to_string(used.size());
+      base = "F" + std::string(n.size() < 7 ? 7 - n.size() : 0, '0') + n;
+    } else if (attempt > 8) {
       std::string n = std::to_string(r.below(100000));
       base = base.substr(0, 8 - std::min<size_t>(8, n.size())) + n;
     }
@@ -161,7 +164,7 @@ std::string makeDescription(Random& r) {
   return d;
 }
 
-void addProse(Random& r, FileSpec& f, int lines) {
+void addProse(Random& r, FileModel& f, int lines) {
   for (int i = 0; i < lines; ++i) {
     std::string line = r.pick(kSentences);
     if (r.chance(0.5)) {
@@ -179,7 +182,7 @@ void addProse(Random& r, FileSpec& f, int lines) {
 
 // A framed block (box-drawing characters of code page 437) that keeps its
 // layout in the listing.
-void addFramed(Random& r, FileSpec& f, int lines) {
+void addFramed(Random& r, FileModel& f, int lines) {
   const std::string horizontal(36, static_cast<char>(0xC4));
   f.edf.push_back({false, "\xDA" + horizontal + "\xBF"});
   for (int i = 0; i < std::max(1, lines - 2); ++i) {
@@ -192,9 +195,9 @@ void addFramed(Random& r, FileSpec& f, int lines) {
 
 }  // namespace
 
-AreaSpec generateArea(const GeneratorOptions& o, int index) {
+AreaModel generateArea(const GeneratorOptions& o, int index) {
   Random r{o.seed * 0x100000001B3ull + static_cast<uint64_t>(index) * 0x9E3779B97F4A7C15ull + 1};
-  AreaSpec a;
+  AreaModel a;
   constexpr int kThemeCount = static_cast<int>(std::size(kThemes));
   if (index < kThemeCount) {
     a.name = kThemes[index].name;
@@ -214,7 +217,7 @@ AreaSpec generateArea(const GeneratorOptions& o, int index) {
   std::unordered_set<std::string> used;
   a.files.reserve(static_cast<size_t>(std::max(0, o.filesPerArea)));
   for (int i = 0; i < o.filesPerArea; ++i) {
-    FileSpec f;
+    FileModel f;
     f.name = makeFileName(r, used);
     f.description = makeDescription(r);
     // Log-uniform from 2 KB to 4 MB.

@@ -25,7 +25,7 @@ struct GeneratorOptions {
 
 // Area `index` (0-based) of the generated host; the same options and index
 // always give the same area, whatever else is generated.
-AreaSpec generateArea(const GeneratorOptions& options, int index);
+AreaModel generateArea(const GeneratorOptions& options, int index);
 
 // Generates and writes the whole host one area at a time.
 bool generateHost(const GeneratorOptions& options, const std::string& outDir, std::string& error,

@@ -62,7 +62,7 @@ struct EdfPiece {
   std::string text;   // otherwise: one description line, encoded, CR added
 };
 
-struct FileSpec {
+struct FileModel {
   std::string name;             // up to 12 characters
   std::string description;      // up to 40
   std::vector<std::string> extraLines;  // up to 2, each up to 60
@@ -78,7 +78,7 @@ struct FileSpec {
   bool placeholder = true;      // with HostOptions::placeholders: create the file
 };
 
-struct AreaSpec {
+struct AreaModel {
   std::string name;             // up to 8 characters
   std::string title;            // up to 40
   uint16_t accessLevel = 0;
@@ -95,12 +95,12 @@ struct AreaSpec {
   bool writeDatabase = true;    // false: only the FILEDIR.SL2 record
   bool writeEdf = true;         // false: no .EDF file
   int32_t fileCountOverride = -1;
-  std::vector<FileSpec> files;
+  std::vector<FileModel> files;
 };
 
-struct HostSpec {
+struct HostModel {
   HostOptions options;
-  std::vector<AreaSpec> areas;
+  std::vector<AreaModel> areas;
 };
 
 }  // namespace tools

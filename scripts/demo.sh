@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# make demo: builds the sample host, runs one unattended listing on it and
+# shows the listing.
+#   scripts/demo.sh BUILD_DIR
+# BUILD_DIR holds quillory and quillory-mkhost (make build); the host, the
+# program's home (file set and masks) and the listing are made inside it.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-build}" && pwd)"
+for tool in quillory quillory-mkhost; do
+  if [ ! -x "$build/$tool" ]; then
+    echo "demo: $build/$tool is missing; run make build first" >&2
+    exit 1
+  fi
+done
+
+host="$build/demo-host"
+home="$build/demo-home"
+out="$build/demo-out"
+rm -rf "$host" "$home" "$out"
+mkdir -p "$home" "$out"
+
+"$build/quillory-mkhost" --quiet "$root/demo/sample-host.txt" "$host"
+cp "$root"/demo/home/* "$home"/
+
+export QUILLORY_HOME="$home"
+export QUILLORY_DRIVES="C=$host"
+export VUZIZ='C:\BBS'
+listing="$out/ALLFILES.TXT"
+
+# Run from the output directory: FILE_ID.DIZ and the spill file go to the
+# current directory. The first run also saves the file set DEMO.CFG (-W),
+# whose masks are DEMO.MSK, DEMO.HDR, DEMO.FTN and DEMO.DIZ.
+cd "$out"
+"$build/quillory" -N:DEMO -W "@$listing"
+"$build/quillory" -N:DEMO "@$listing"
+
+# The listing is CP437 with CR LF line ends; show it as UTF-8.
+to_utf8() {
+  if command -v iconv >/dev/null 2>&1 && iconv -f CP437 -t UTF-8 </dev/null >/dev/null 2>&1; then
+    iconv -f CP437 -t UTF-8 "$1" | tr -d '\r'
+  else
+    python3 -c 'import sys; sys.stdout.write(open(sys.argv[1], "rb").read().decode("cp437").replace("\r", ""))' "$1"
+  fi
+}
+
+if [ -f "$listing" ]; then
+  to_utf8 "$listing"
+else
+  echo "demo: no listing was written to $listing" >&2
+fi
+if [ -f "$out/FILE_ID.DIZ" ]; then
+  echo
+  echo "---- FILE_ID.DIZ ----"
+  to_utf8 "$out/FILE_ID.DIZ"
+fi
+echo
+echo "demo: host in $host, file set and masks in $home, listing in $listing"
