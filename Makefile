@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build test demo clean deps test-deps
+.PHONY: all build test demo bench fuzz clean deps test-deps
 
 all: build
 
@@ -24,6 +24,15 @@ test: test-deps build
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# Listing benchmarks on generated hosts (bench/run.sh); never part of `test`.
+bench: build
+	bench/run.sh $(BUILD)
+
+# libFuzzer targets in build-fuzz (clang); FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
 clean:
 	rm -rf $(BUILD)
