@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build test test-asan demo clean deps test-deps
+.PHONY: all build test test-asan demo bench fuzz clean deps test-deps
 
 all: build
 
@@ -34,6 +34,15 @@ test-asan: test-deps
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# Listing benchmarks on generated hosts (bench/run.sh); never part of `test`.
+bench: build
+	bench/run.sh $(BUILD)
+
+# libFuzzer targets in build-fuzz (clang); FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,38 @@
+// The command line: the input split at line ends, NULs and blanks into
+// parameters, applied on top of the defaults, then the settings finished
+// (descColumn, configFileName, the -W save).
+#include "fuzz_common.h"
+#include "generator/cmdline.h"
+#include "generator/driver.h"
+#include "generator/selection.h"
+#include "generator/settings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::initOnce();
+  // programDir lies four levels deep, so a file-set name such as
+  // "..\..\.." (eight characters) still saves inside the scratch directory.
+  static const std::string programDir = [] {
+    std::string p = fuzzsupport::scratchDir() + "p/q/r/s/";
+    std::filesystem::create_directories(p);
+    return p;
+  }();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  generator::run = generator::RunState{};
+  generator::run.programDir = programDir;
+  generator::commandLine = generator::CommandLineState{};
+  generator::resetSelection();
+  generator::resetFileSetConfig();
+  fuzzsupport::guarded([&] {
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find_first_of(std::string("\n\0 ", 3), start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) generator::applyParameter(text.substr(start, end - start));
+      start = end + 1;
+    }
+    generator::finishSettings();
+  });
+  generator::removeTemporaryFiles();
+  return 0;
+}

@@ -1,0 +1,17 @@
+-W:0
+-W:75
+-W:76
+-U:45
+-U:-
+-U:
+-A:AC
+-E:ABC
+-N:test.cfg
+-N:longfilename
+-W
+?
+300
+2X
+0
+/@LIST.TXT
+-@EXCL.TXT

@@ -1,0 +1,17 @@
+// CONFIG.SL2 as read at start-up: the input is the whole file.
+#include "fuzz_common.h"
+#include "hostdata/hostconfig.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::initOnce();
+  const std::string& dir = fuzzsupport::scratchDir();
+  fuzzsupport::writeFile(dir + "CONFIG.SL2", {reinterpret_cast<const char*>(data), size});
+  fuzzsupport::guarded([&] {
+    hostdata::initHostConfig();
+    hostdata::hostConfig.configDir = dir;
+    if (hostdata::readHostConfig()) hostdata::loadHostColours();
+    hostdata::closeHostFiles();
+  });
+  fuzzsupport::removeFile(dir + "NODES.SL2");
+  return 0;
+}

@@ -1,0 +1,70 @@
+// Mask expansion. Input: the first line is a field value; the whole input
+// is also a mask. Each line gets every field code placed, expanded as a
+// directory-mask line and as a list-mask line; the input is then loaded
+// as the directory mask and expanded as list header and FILE_ID.DIZ mask.
+#include "fuzz_common.h"
+#include "generator/driver.h"
+#include "generator/masks.h"
+#include "generator/settings.h"
+#include "hostdata/areadb.h"
+#include "hostdata/fileareas.h"
+#include "store/linestore.h"
+#include "store/textfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzzsupport::initOnce();
+  const std::string& dir = fuzzsupport::scratchDir();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string value = text.substr(0, std::min(text.find('\n'), size_t(255)));
+
+  generator::run = generator::RunState{};
+  generator::run.programDir = dir;
+  generator::run.startTimeText = "12:00:00 PM";
+  generator::resetFileSetConfig();
+  generator::resetMasks();
+  hostdata::FileArea area;
+  area.name = value.substr(0, 8);
+  area.title = value.substr(0, 40);
+  area.dbPath = dir;
+  area.accessLevel = 7;
+  hostdata::areaDb.header.title = area.title;
+  hostdata::areaDb.header.fileCount = static_cast<int32_t>(size);
+  hostdata::areaDb.header.freeKilobytes = static_cast<int16_t>(size * 37);
+  hostdata::areaDb.header.costTenths = static_cast<int16_t>(size);
+
+  fuzzsupport::guarded([&] {
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t end = std::min(text.find('\n', start), text.size());
+      const std::string line = text.substr(start, std::min<size_t>(end - start, 255));
+      for (size_t j = line.find('%'); j != std::string::npos; j = line.find('%', j + 1)) {
+        std::string placed = line;
+        generator::placeField(placed, j, value);
+      }
+      std::string dirLine = line.substr(0, generator::kDirMaskWidth);
+      generator::expandDirMaskLine(dirLine, area);
+      std::string listLine = line;
+      generator::expandListMaskLine(listLine, false);
+      start = end + 1;
+    }
+  });
+
+  fuzzsupport::writeFile(dir + "FUZZ.MSK", text);
+  fuzzsupport::writeFile(dir + "FUZZ.HDR", text);
+  fuzzsupport::writeFile(dir + "FUZZ.DIZ", text);
+  fuzzsupport::guarded([&] {
+    generator::settings.dirMaskName = "FUZZ.MSK";
+    generator::settings.headerMaskName = "FUZZ.HDR";
+    generator::settings.dizMaskName = "FUZZ.DIZ";
+    store::allocateStores();
+    generator::loadDirMask();
+    if (generator::masks.dirMaskLoaded) generator::buildMaskAreaHeader(area);
+    store::TextWriter out;
+    store::memoryTextWrite(out, "listing");
+    generator::expandMaskFile("FUZZ.HDR", out);
+    generator::expandMaskFile("FUZZ.DIZ", out);
+    store::closeTextWrite(out);
+  });
+  store::freeStores();
+  return 0;
+}

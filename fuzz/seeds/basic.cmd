@@ -1,0 +1,7 @@
+200
+-R
+-1
+@OUT.TXT
+#AB
+/UPLOADS
+-GAMES
