@@ -41,8 +41,23 @@ void realSleepMs(int ms) {
   }
 }
 
+int64_t readMemAvailable();
+
 // MemAvailable of /proc/meminfo, capped at 2^31 - 1 like the DOS heap figure.
+// The kernel builds the whole meminfo text on every read (about 20 us), and
+// the listing asks once per file: the figure is kept for 100 ms.
 int64_t realLargestFreeBlock() {
+  static uint64_t readAtMs = 0;
+  static int64_t cached = -1;
+  uint64_t nowMs = realMonotonicMs();
+  if (cached < 0 || nowMs - readAtMs >= 100) {
+    cached = readMemAvailable();
+    readAtMs = nowMs;
+  }
+  return cached;
+}
+
+int64_t readMemAvailable() {
   const int64_t cap = 2147483647;
   FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return cap;
