@@ -54,12 +54,12 @@ std::string findCaseInsensitive(const std::string& dir, const std::string& compo
 
 std::vector<DriveMapping> driveMappings() {
   std::vector<DriveMapping> out;
-  std::string spec = getEnv("QUILLORY_DRIVES");
+  std::string table = getEnv("QUILLORY_DRIVES");
   size_t pos = 0;
-  while (pos <= spec.size()) {
-    size_t end = spec.find(';', pos);
-    if (end == std::string::npos) end = spec.size();
-    std::string item = spec.substr(pos, end - pos);
+  while (pos <= table.size()) {
+    size_t end = table.find(';', pos);
+    if (end == std::string::npos) end = table.size();
+    std::string item = table.substr(pos, end - pos);
     pos = end + 1;
     size_t eq = item.find('=');
     if (eq == 1 && std::isalpha(static_cast<unsigned char>(item[0])) && item.size() > 2) {
@@ -68,7 +68,7 @@ std::vector<DriveMapping> driveMappings() {
       out.erase(std::remove_if(out.begin(), out.end(), same), out.end());
       out.push_back({letter, item.substr(2)});
     }
-    if (end == spec.size()) break;
+    if (end == table.size()) break;
   }
   std::sort(out.begin(), out.end(),
             [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
