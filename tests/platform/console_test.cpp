@@ -265,6 +265,11 @@ TEST_F(Console, HeadlessKeepsTheModelAndDrawsNothing) {
 }
 
 TEST_F(Console, FatalSignalGivesTheTerminalBack) {
+#ifdef QUILLORY_SANITIZED
+  // The sanitizer runtime intercepts the fatal signal in the forked child and
+  // can hang it there; the normal build runs this test.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
   int errPipe[2];
