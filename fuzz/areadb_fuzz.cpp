@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
+  fuzzsupport::InScratch inScratch;
   const std::string& dir = fuzzsupport::scratchDir();
   if (size < 4) return 0;
   size_t sl2Length = std::min<size_t>(readLe32(data), size - 4);

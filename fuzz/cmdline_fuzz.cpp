@@ -9,6 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
+  fuzzsupport::InScratch inScratch;
   // programDir lies four levels deep, so a file-set name such as
   // "..\..\.." (eight characters) still saves inside the scratch directory.
   static const std::string programDir = [] {

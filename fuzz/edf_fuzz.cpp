@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
+  fuzzsupport::InScratch inScratch;
   const std::string& dir = fuzzsupport::scratchDir();
   if (size < 4) return 0;
   int32_t first = readLe32s(data);

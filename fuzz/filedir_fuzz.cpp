@@ -6,6 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
+  fuzzsupport::InScratch inScratch;
   const std::string& dir = fuzzsupport::scratchDir();
   fuzzsupport::writeFile(dir + "FILEDIR.SL2", {reinterpret_cast<const char*>(data), size});
   for (bool multiNode : {false, true}) {

@@ -35,12 +35,11 @@ inline platform::LocalDateTime fixedClock() {
 }
 
 // The scratch directory of this process, with a trailing "/"; created on
-// first use, made the working directory, removed at exit.
+// first use, removed at exit.
 inline const std::string& scratchDir() {
   static const std::string dir = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillory-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
-    std::filesystem::current_path(pattern);
     static std::string keep = pattern;
     std::atexit([] {
       std::error_code ec;
@@ -60,6 +59,17 @@ inline void removeFile(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
 }
+
+// The scratch directory is the working directory while one input runs
+// (FILE_ID.DIZ, %%NAME inclusions, the spill file); libFuzzer's own files
+// (corpus, artifacts, relative paths given to it) stay where it was started.
+struct InScratch {
+  std::filesystem::path previous = std::filesystem::current_path();
+  InScratch() { std::filesystem::current_path(scratchDir()); }
+  ~InScratch() { std::filesystem::current_path(previous); }
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+};
 
 // Once per process: services, pauses, messages, today.
 inline void initOnce() {

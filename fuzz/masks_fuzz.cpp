@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
+  fuzzsupport::InScratch inScratch;
   const std::string& dir = fuzzsupport::scratchDir();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string value = text.substr(0, std::min(text.find('\n'), size_t(255)));

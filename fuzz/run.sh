@@ -4,7 +4,9 @@
 # committed seeds (fuzz/corpus/<target>) and keeps what it finds in
 # build-fuzz/corpus/<target>; crashes, leaks, sanitizer reports and inputs
 # slower than one second land in build-fuzz/artifacts/<target>/ and make
-# the script exit non-zero. Usage: fuzz/run.sh [TARGET...]
+# the script exit non-zero, and so does a single allocation above
+# FUZZ_MALLOC_MB (64: the program stays under 16 MB on real hosts).
+# Usage: fuzz/run.sh [TARGET...]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -25,7 +27,7 @@ mkdir -p "$out/logs"
 for t in $targets; do
   mkdir -p "$out/corpus/$t" "$out/artifacts/$t"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$out/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$out/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -malloc_limit_mb="${FUZZ_MALLOC_MB:-64}" -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/$t/" "$out/corpus/$t" "$here/corpus/$t" >"$out/logs/$t.log" 2>&1 &
   echo "$!" >"$out/logs/$t.pid"
 done

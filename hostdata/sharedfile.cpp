@@ -22,6 +22,7 @@ constexpr int kShortRead = 100;
 constexpr int kNotOpen = 103;
 constexpr int kSeekError = 25;
 constexpr size_t kRefreshPiece = 65520;  // largest block copied at once
+constexpr int32_t kSharedHeaderBytes = 12;
 
 bool isRefused(int code) { return code == 5 || code == 33; }
 
@@ -216,7 +217,10 @@ bool openShared(SharedFile& f) {
   f.header = decodeSharedHeader(bytes);
   f.recordSize = f.header.recordSize;
   f.dataOffset = f.header.dataOffset;
-  if (f.recordSize == 0) {
+  // Record 1 follows the 12 header bytes and the owner header: an offset
+  // below 12 is a damaged header (a negative one would make the record
+  // count, and the walks' bitmaps sized by it, run to thousands of millions).
+  if (f.recordSize == 0 || f.dataOffset < kSharedHeaderBytes) {
     closeShared(f);
     return false;
   }
