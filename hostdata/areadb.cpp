@@ -131,12 +131,20 @@ int32_t readDateChainFirst() { return readOwnerWord(4); }
 bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   out.lines.clear();
   SharedFile& edf = areaDb.edf;
-  if (!edf.isOpen || n <= 0 || n > recordCount(edf)) return false;
+  // The end test takes the file's length afresh whenever a link lies beyond
+  // the length last seen; host files only grow, so a link inside that
+  // length needs no new measurement (each one would cost a system call).
+  int32_t count = edf.isOpen ? recordCount(edf) : 0;
+  if (!edf.isOpen || n <= 0 || n > count) return false;
+  auto inFile = [&](int32_t link) {
+    if (link > count) count = recordCount(edf);
+    return link <= count;
+  };
   std::vector<uint8_t> buffer(std::max<size_t>(edf.recordSize, kRecordBytes));
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
   std::string pending;
-  while (n > 0 && n <= recordCount(edf) && !recordSeen(seen, n) && out.lines.size() < kMaxDescriptionLines) {
+  while (n > 0 && inFile(n) && !recordSeen(seen, n) && out.lines.size() < kMaxDescriptionLines) {
     readRecord(edf, n, buffer.data());
     markRecord(seen, n);
     size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);

@@ -1,5 +1,7 @@
 #include "hostdata/sharedfile.h"
 
+#include "platform/services.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,8 @@ int64_t measureLength(platform::DosFile& file, const std::string& path) {
 }
 
 void refreshFileLength(platform::DosFile& file, const std::string& path);
+
+void dropCache(SharedFile& f) { std::fill(f.cacheBlock.begin(), f.cacheBlock.end(), -1); }
 
 void readWithRetries(platform::DosFile& file, const std::string& path, void* dest, int64_t position,
                      uint32_t count, bool mayRefresh) {
@@ -170,6 +174,7 @@ bool lockHeader(SharedFile& f) {
     ++f.lockDepth;
     return true;
   }
+  dropCache(f);
   int code = lockRange(false, f.file, 0, 12);
   if (code != 0) {
     reportFileError(f.path, FileOperation::Lock, code);
@@ -202,6 +207,7 @@ void writeHeader(SharedFile& f, const uint8_t src[12]) {
 
 bool openShared(SharedFile& f) {
   if (f.isOpen) closeShared(f);
+  dropCache(f);
   // Start from a zero header: when the lock is refused the header is not
   // read, and a zero record size then fails the open instead of carrying
   // on with another file's layout.
@@ -246,6 +252,7 @@ bool createShared(SharedFile& f, int32_t count) {
 }
 
 void closeShared(SharedFile& f) {
+  dropCache(f);
   if (!f.isOpen) return;
   if (f.lockDepth > 0) {
     f.lockDepth = 1;
@@ -278,6 +285,7 @@ void readAt(SharedFile& f, void* dest, int64_t position, uint32_t count) {
 }
 
 void writeAt(SharedFile& f, const void* src, int64_t position, uint32_t count) {
+  dropCache(f);
   writeAt(f.file, f.path, src, position, count);
 }
 
@@ -292,11 +300,52 @@ int32_t recordCount(SharedFile& f) {
   return static_cast<int32_t>(std::clamp<int64_t>(n, 0, INT32_MAX));
 }
 
+namespace {
+
+constexpr int64_t kCacheRecords = 16;  // records per block
+constexpr size_t kCacheSlots = 64;      // blocks per file, direct-mapped
+
+// Reads record n through the block cache; false when the file does not
+// hold the whole record now (the caller's plain read then reports or
+// refreshes as before).
+bool readCached(SharedFile& f, int32_t n, void* dest) {
+  const int64_t blockBytes = kCacheRecords * f.recordSize;
+  if (f.cache.size() != kCacheSlots * static_cast<size_t>(blockBytes)) {
+    f.cache.assign(kCacheSlots * static_cast<size_t>(blockBytes), 0);
+    f.cacheBlock.assign(kCacheSlots, -1);
+    f.cacheBytes.assign(kCacheSlots, 0);
+  }
+  const int64_t block = (static_cast<int64_t>(n) - 1) / kCacheRecords;
+  const size_t slot = static_cast<size_t>(block % kCacheSlots);
+  const int64_t offset = ((static_cast<int64_t>(n) - 1) % kCacheRecords) * f.recordSize;
+  uint8_t* bytes = f.cache.data() + slot * static_cast<size_t>(blockBytes);
+  if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) {
+    const int64_t start = recordPosition(f, static_cast<int32_t>(block * kCacheRecords + 1));
+    // One plain read of the block: any failure or a file that ends before
+    // the record leaves it to the caller's read with its retries and refresh.
+    f.cacheBlock[slot] = -1;
+    size_t got = 0;
+    if (platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got) != 0) return false;
+    const int64_t records = static_cast<int64_t>(got) / f.recordSize;
+    if (records * f.recordSize < offset + f.recordSize) return false;
+    f.cacheBlock[slot] = block;
+    f.cacheBytes[slot] = static_cast<uint32_t>(records * f.recordSize);
+  }
+  std::memcpy(dest, bytes + offset, f.recordSize);
+  return true;
+}
+
+}  // namespace
+
 void readRecord(SharedFile& f, int32_t n, void* dest) {
   // Record numbers start at 1; a smaller one would read the headers as a
   // record, so it fails like any other record outside the file.
   if (n < 1) reportFileError(f.path, FileOperation::Read, f.isOpen ? kSeekError : kNotOpen);
-  readAt(f, dest, recordPosition(f, n), f.recordSize);
+  // While tests inject I/O faults the cache stands aside, so every injected
+  // fault reaches the retry loop exactly as a refused read would.
+  if (f.isOpen && f.recordSize > 0 && !platform::services.injectIoError && readCached(f, n, dest)) return;
+  const int64_t position = recordPosition(f, n);
+  readAt(f, dest, position, f.recordSize);
 }
 
 void addFreeRecords(SharedFile& f, int32_t count) {
@@ -322,7 +371,10 @@ void addFreeRecords(SharedFile& f, int32_t count) {
   writeHeader(f, bytes);
 }
 
-void refreshLength(SharedFile& f) { refreshFileLength(f.file, f.path); }
+void refreshLength(SharedFile& f) {
+  dropCache(f);
+  refreshFileLength(f.file, f.path);
+}
 
 void commitFile(SharedFile& f) { platform::commitFile(f.file); }
 

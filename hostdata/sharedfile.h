@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -39,6 +40,12 @@ struct SharedFile {
   uint16_t recordSize = 0;
   int32_t dataOffset = 0;
   SharedFileHeader header;
+  // readRecord's cache: whole records from cacheStart on. Dropped by every
+  // write, header lock, length refresh, open and close, so data another
+  // node changed is read again at the points where the host announces it.
+  std::vector<uint8_t> cache;        // kCacheSlots blocks of kCacheRecords records
+  std::vector<int64_t> cacheBlock;   // block held by each slot, -1 = none
+  std::vector<uint32_t> cacheBytes;  // bytes of whole records held by each slot
 };
 
 enum class FileOperation { Lock = 0, Unlock = 1, Read = 2, Write = 3 };
