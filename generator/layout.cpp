@@ -1,6 +1,7 @@
 #include "generator/layout.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "generator/cmdline.h"
 #include "generator/driver.h"
@@ -16,7 +17,7 @@ using store::stores;
 
 const std::string kRule(78, static_cast<char>(0xC4));
 
-bool isMarkerLine(const std::string& trimmed) {
+bool isMarkerLine(std::string_view trimmed) {
   return trimmed.size() >= 4 && static_cast<unsigned char>(trimmed[0]) == 0xFF &&
          static_cast<unsigned char>(trimmed[1]) == 0xF0 && static_cast<unsigned char>(trimmed[2]) == 0xF0 &&
          static_cast<unsigned char>(trimmed[3]) == 0xFF;
@@ -39,8 +40,15 @@ std::string dateColumnText(const uint8_t fileDate[3]) {
   return month + "-" + day + "-" + year;
 }
 
+// One file's description text before wrapping, kept between files so its
+// memory is taken once.
+std::string& wrapBuffer() {
+  static std::string buffer;
+  return buffer;
+}
+
 // Appends text to the wrap buffer, which holds at most 30,400 bytes.
-void addToWrapBuffer(std::string& buffer, const std::string& text) {
+void addToWrapBuffer(std::string& buffer, std::string_view text) {
   size_t room = static_cast<size_t>(store::kWrapBufferLimit) - std::min(buffer.size(), size_t(store::kWrapBufferLimit));
   buffer.append(text, 0, std::min(room, text.size()));
 }
@@ -61,23 +69,35 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
     // the text is re-wrapped and how wide it is.
     bool wrap = true;
     size_t maxLen = 0;
-    std::vector<bool> marker(desc.lines.size(), false);
-    for (size_t i = 0; i < desc.lines.size(); ++i) {
-      std::string trimmed = store::trimLeft(desc.lines[i]);
+    const size_t count = desc.lines.size();
+    // Where each line's text starts once leading characters of code 32 or
+    // below are gone (at least one character stays); marker lines get
+    // npos after they are written.
+    std::vector<size_t> textStart(count);
+    for (size_t i = 0; i < count; ++i) {
+      const std::string& line = desc.lines[i];
+      size_t t = 0;
+      while (line.size() - t > 1 && static_cast<unsigned char>(line[t]) <= 32) ++t;
+      std::string_view trimmed(line.data() + t, line.size() - t);
       if (isMarkerLine(trimmed)) {
-        marker[i] = true;
-        store::appendLine(dest, " " + trimmed);
+        textStart[i] = std::string::npos;
+        dest.bytes.push_back(' ');
+        store::appendLine(dest, trimmed);
         continue;
       }
+      textStart[i] = t;
       maxLen = std::max(maxLen, trimmed.size());
       if (trimmed.empty() || !settings.wrapCharSet.has(static_cast<unsigned char>(trimmed[0]))) wrap = false;
     }
 
     if (wrap) {
       store::checkWrapBufferMemory();
-      std::string buffer;
-      for (size_t i = 0; i < desc.lines.size(); ++i) {
-        if (!marker[i]) addToWrapBuffer(buffer, store::trimLeft(desc.lines[i]) + " ");
+      std::string& buffer = wrapBuffer();
+      buffer.clear();
+      for (size_t i = 0; i < count; ++i) {
+        if (textStart[i] == std::string::npos) continue;
+        addToWrapBuffer(buffer, std::string_view(desc.lines[i]).substr(textStart[i]));
+        addToWrapBuffer(buffer, " ");
       }
       wrapText(buffer, dest, column - 1);
     } else {
@@ -88,13 +108,16 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
         indent = 78 - maxLen;
       }
       const std::string blanks(indent, ' ');
-      for (size_t i = 0; i < desc.lines.size(); ++i) {
-        if (!marker[i]) store::appendLine(dest, blanks + desc.lines[i]);
+      for (size_t i = 0; i < count; ++i) {
+        if (textStart[i] == std::string::npos) continue;
+        dest.bytes.append(blanks);
+        store::appendLine(dest, desc.lines[i]);
       }
     }
   } else if (!entry.extraLines[0].empty()) {
     store::checkWrapBufferMemory();
-    std::string buffer;
+    std::string& buffer = wrapBuffer();
+    buffer.clear();
     for (const std::string& extra : entry.extraLines) {
       if (extra.empty()) continue;
       std::string text;
@@ -138,21 +161,33 @@ void wrapText(const std::string& text, LineStore& dest, int indent) {
   if (width < 1) width = 1;  // a damaged column must not stall the wrap
   const size_t w = static_cast<size_t>(width);
   const size_t n = text.size();
-  const std::string blanks(static_cast<size_t>(std::max(indent, 0)), ' ');
+  const size_t blanks = static_cast<size_t>(std::max(indent, 0));
+  std::string& out = dest.bytes;
   size_t p = 0;
   while (p < n) {
     size_t k = (p + w < n) ? w : n - p;
     // The byte after the text counts as no blank.
     while (k > 0 && (p + k >= n || text[p + k] != ' ')) --k;
-    std::string line;
-    if (k == 0) {
-      line = text.substr(p, std::min(w, n - p)) + "-";
+    size_t begin = p;
+    size_t end;
+    bool hyphen = k == 0;
+    if (hyphen) {
+      end = p + std::min(w, n - p);
       p += w;
     } else {
-      line = text.substr(p, k + 1);
+      end = p + k + 1;
       p += k + 1;
     }
-    store::appendLine(dest, blanks + store::trimLeft(line));
+    // Leading characters of code 32 or below go, keeping at least one.
+    size_t length = end - begin + (hyphen ? 1 : 0);
+    while (length > 1 && begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
+      ++begin;
+      --length;
+    }
+    out.append(blanks, ' ');
+    out.append(text, begin, end - begin);
+    if (hyphen) out.push_back('-');
+    out.append("\r\n");
   }
 }
 

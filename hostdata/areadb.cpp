@@ -149,14 +149,19 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     markRecord(seen, n);
     size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
     const uint8_t* text = buffer.data() + 2;
-    for (size_t i = 0; i < length; ++i) {
-      if (text[i] == 13) {
-        decodeEdfLine(pending);
-        if (out.lines.size() < kMaxDescriptionLines) out.lines.push_back(pending);
-        pending.clear();
-      } else if (pending.size() < kLineLimit) {
-        pending.push_back(static_cast<char>(text[i]));
-      }
+    // Each carriage return completes a line; text after the last one goes
+    // on in the next record. pending never holds more than 255 characters.
+    size_t i = 0;
+    while (i < length) {
+      const void* cr = std::memchr(text + i, 13, length - i);
+      size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - text) : length;
+      size_t take = std::min(end - i, kLineLimit - std::min(pending.size(), kLineLimit));
+      pending.append(reinterpret_cast<const char*>(text + i), take);
+      if (!cr) break;
+      decodeEdfLine(pending);
+      if (out.lines.size() < kMaxDescriptionLines) out.lines.push_back(pending);
+      pending.clear();
+      i = end + 1;
     }
     n = readLe32s(buffer.data() + kEdfNextLink);
   }
@@ -170,29 +175,37 @@ void freeDescriptionLines(DescriptionLines& lines) {
 }
 
 void decodeEdfLine(std::string& line) {
+  // Scratch space kept between lines: a description of many lines must not
+  // cost an allocation per line and step.
+  static thread_local std::string scratch;
   int flags = 0;
   if (!line.empty() && line[0] >= 2 && line[0] <= 6) {
     flags = line[0];
     line.erase(0, 1);
   }
   if (flags & 2) {
-    std::string spaced;
-    spaced.reserve(line.size() * 2);
+    scratch.resize(line.size() * 2);
+    char* o = scratch.data();
     for (char ch : line) {
       unsigned char c = static_cast<unsigned char>(ch);
       if (c >= 128) {
-        spaced.push_back(' ');
-        spaced.push_back(static_cast<char>(c - 128));
+        *o++ = ' ';
+        *o++ = static_cast<char>(c - 128);
       } else {
-        spaced.push_back(ch);
+        *o++ = ch;
       }
     }
-    line = std::move(spaced);
+    scratch.resize(static_cast<size_t>(o - scratch.data()));
+    line.swap(scratch);
     cutLine(line);
   }
   // Runs: 1, n, c is n copies of c (n = 0 means 13), never past 255 characters.
+  // Nothing before the first mark can hold one, so each search goes on from
+  // the last mark's position (an expanded run of code 1 is looked at again).
+  size_t from = 0;
   for (int guard = 0; guard < kRunExpansionGuard; ++guard) {
-    size_t p = line.find('\x01');
+    size_t p = line.find('\x01', from);
+    from = p;
     if (p == std::string::npos || line.size() - p - 1 < 2) break;
     size_t n = static_cast<unsigned char>(line[p + 1]);
     if (n == 0) n = 13;
@@ -202,17 +215,23 @@ void decodeEdfLine(std::string& line) {
     line.replace(p, 3, n, c);
   }
   if (flags & 4) {
-    std::string expanded;
-    expanded.reserve(line.size() * 2);
+    scratch.resize(line.size() * 3);
+    char* o = scratch.data();
     for (char ch : line) {
-      const char* text = digramText(static_cast<unsigned char>(ch));
-      if (text) {
-        expanded += text;
+      unsigned char c = static_cast<unsigned char>(ch);
+      const char* text = c < 32 ? digramText(c) : nullptr;
+      if (!text) {
+        *o++ = ch;
       } else {
-        expanded.push_back(ch);
+        *o++ = text[0];
+        if (text[1]) {
+          *o++ = text[1];
+          if (text[2]) *o++ = text[2];
+        }
       }
     }
-    line = std::move(expanded);
+    scratch.resize(static_cast<size_t>(o - scratch.data()));
+    line.swap(scratch);
     cutLine(line);
   }
 }

@@ -342,4 +342,28 @@ int acquireRunLock(const std::string& path, bool& waited) {
   return 0;  // the descriptor stays open (and locked) until the process ends
 }
 
+int copyRestOfFile(DosFile& from, DosFile& to) {
+  if (from.fd < 0 || to.fd < 0) return 103;
+  if (int code = injected(IoOp::Write, to.linuxPath)) return code;
+  bool inKernel = true;
+  char buffer[64 * 1024];
+  for (;;) {
+    if (inKernel) {
+      ssize_t n = ::copy_file_range(from.fd, nullptr, to.fd, nullptr, 1 << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return 0;
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) {
+        return dosErrorFromErrno(errno, IoOp::Write);
+      }
+      inKernel = false;  // not between these two files: plain copy
+    }
+    ssize_t got = ::read(from.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return dosErrorFromErrno(errno, IoOp::Read);
+    if (got == 0) return 0;
+    if (int code = writeBytes(to, buffer, static_cast<size_t>(got))) return code;
+  }
+}
+
 }  // namespace platform

@@ -96,4 +96,9 @@ void unlinkLinuxFile(const std::string& linuxPath);
 // tells whether it had to wait.
 int acquireRunLock(const std::string& path, bool& waited);
 
+// Appends everything from `from`'s position to its end at `to`'s position,
+// inside the kernel where it can (copy_file_range), else by reading and
+// writing. Returns the DOS error code.
+int copyRestOfFile(DosFile& from, DosFile& to);
+
 }  // namespace platform

@@ -152,6 +152,17 @@ void copySpillFile(TextWriter& out) {
   TextReader in;
   int code = openTextRead(in, stores.spillFileName);
   if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);
+  if (!out.toMemory && out.error == 0) {
+    // Straight from file to file: the spill file may be as large as the listing.
+    flushTextWrite(out);
+    code = platform::copyRestOfFile(in.file, out.file);
+    if (code != 0) {
+      closeTextRead(in);
+      platform::runtimeError(code, "copying " + stores.spillFileName);
+    }
+    closeTextRead(in);
+    return;
+  }
   std::string chunk(64 * 1024, '\0');
   for (;;) {
     size_t got = 0;
