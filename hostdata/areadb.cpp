@@ -99,6 +99,7 @@ bool openAreaDatabase(const std::string& name) {
   areaDb.edf.path = dbPath + name + ".EDF";
   if (!openShared(areaDb.sl2)) return false;
   areaDb.name = name.substr(0, 8);
+  areaDb.edfRecordsSeen = 0;
   uint8_t owner[kOwnerHeaderSize] = {};
   readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
   areaDb.header = decodeAreaDbHeader(owner);
@@ -117,6 +118,7 @@ bool openAreaDatabase(const std::string& name) {
 void closeAreaDatabase() {
   closeShared(areaDb.sl2);
   closeShared(areaDb.edf);
+  areaDb.edfRecordsSeen = 0;
 }
 
 void readFileEntry(int32_t n, FileEntry& dest) {
@@ -134,12 +136,12 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   // The end test takes the file's length afresh whenever a link lies beyond
   // the length last seen; host files only grow, so a link inside that
   // length needs no new measurement (each one would cost a system call).
-  int32_t count = edf.isOpen ? recordCount(edf) : 0;
-  if (!edf.isOpen || n <= 0 || n > count) return false;
+  int32_t& count = areaDb.edfRecordsSeen;
   auto inFile = [&](int32_t link) {
     if (link > count) count = recordCount(edf);
     return link <= count;
   };
+  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
   std::vector<uint8_t> buffer(std::max<size_t>(edf.recordSize, kRecordBytes));
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
@@ -177,7 +179,7 @@ void freeDescriptionLines(DescriptionLines& lines) {
 void decodeEdfLine(std::string& line) {
   // Scratch space kept between lines: a description of many lines must not
   // cost an allocation per line and step.
-  static thread_local std::string scratch;
+  static std::string scratch;  // the program is single-threaded
   int flags = 0;
   if (!line.empty() && line[0] >= 2 && line[0] <= 6) {
     flags = line[0];

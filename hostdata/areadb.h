@@ -65,6 +65,7 @@ struct AreaDatabase {
   AreaDbHeader header;
   std::string name;
   RecordSet edfSeen;  // records of the description chain being read
+  int32_t edfRecordsSeen = 0;  // .EDF length in records as last measured
 };
 extern AreaDatabase areaDb;
 

@@ -302,7 +302,7 @@ int32_t recordCount(SharedFile& f) {
 
 namespace {
 
-constexpr int64_t kCacheRecords = 16;  // records per block
+constexpr int64_t kCacheRecords = 64;  // records per block
 constexpr size_t kCacheSlots = 64;      // blocks per file, direct-mapped
 
 // Reads record n through the block cache; false when the file does not
