@@ -45,6 +45,7 @@ struct ListingOutput {
   bool toStdout = false;
   bool toTerminal = false;
   std::string finalPath;  // Linux path the finished listing is renamed to
+  bool streamed = false;  // the body goes straight into the temporary file
 };
 
 // A listing being written to a temporary file beside the output; removed
@@ -115,6 +116,25 @@ void startUpSettings() {
   loadFileSet(run.argc, run.argv);
 }
 
+// Creates the output file, or for a regular file the temporary file beside
+// it that is renamed over it at the end. Returns the DOS error code.
+int createOutputFile(ListingOutput& out, const std::string& name) {
+  std::string linuxPath;
+  std::string target = name;
+  if (platform::isReplaceableFile(name, linuxPath)) {
+    out.finalPath = linuxPath;
+    target = linuxPath + ".QTMP";
+    partialOutputPath() = target;
+    platform::addStopHandler(discardPartialOutput);
+  }
+  int code = store::createTextWrite(out.writer, target);
+  if (code != 0) {
+    partialOutputPath().clear();
+    out.finalPath.clear();
+  }
+  return code;
+}
+
 void openOutput(ListingOutput& out) {
   std::string name = settings.outputFileName.str();
   if (name.empty()) {
@@ -127,19 +147,48 @@ void openOutput(ListingOutput& out) {
     }
     return;
   }
+  int code = createOutputFile(out, name);
+  if (code != 0) platform::runtimeError(code, "creating " + name);
+}
+
+// The listing's start: the list header mask, an empty line, the program line.
+void writeListingStart(ListingOutput& out) {
+  expandMaskFile(settings.headerMaskName.str(), out.writer);
+  store::writeText(out.writer, "\r\n");
+  store::writeText(out.writer, store::centerText(kProgramLine) + "\r\n");
+}
+
+// True when the list header mask is missing or holds no percent sign, so
+// its expansion cannot depend on what the walk finds.
+bool headerKnownBeforeTheWalk() {
+  std::string name = settings.headerMaskName.str();
+  if (name.empty() || store::fileExists(run.programDir + name) != 0) return true;
+  store::TextReader r;
+  if (store::openTextRead(r, run.programDir + name) != 0) return false;
+  bool plain = true;
+  std::string line;
+  for (int i = 0; i < 50 && !store::textEof(r) && plain; ++i) {
+    if (store::readTextLine(r, line) != 0) plain = false;
+    if (line.find('%') != std::string::npos) plain = false;
+  }
+  store::closeTextRead(r);
+  return plain;
+}
+
+// A listing to a regular file is written straight into its temporary file
+// as the walk goes (the file appears under its name only when complete);
+// it needs no spill file. When the header mask depends on the walk, or the
+// temporary file cannot be made now, the listing is collected as usual and
+// any failure is reported at output time.
+void beginStreamedOutput(ListingOutput& out) {
+  std::string name = settings.outputFileName.str();
   std::string linuxPath;
-  std::string target = name;
-  if (platform::isReplaceableFile(name, linuxPath)) {
-    out.finalPath = linuxPath;
-    target = linuxPath + ".QTMP";
-    partialOutputPath() = target;
-    platform::addStopHandler(discardPartialOutput);
-  }
-  int code = store::createTextWrite(out.writer, target);
-  if (code != 0) {
-    partialOutputPath().clear();
-    platform::runtimeError(code, "creating " + name);
-  }
+  if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
+  if (!headerKnownBeforeTheWalk()) return;
+  if (createOutputFile(out, name) != 0) return;
+  writeListingStart(out);
+  out.streamed = true;
+  stores.directOutput = &out.writer;
 }
 
 void walkAreas() {
@@ -178,16 +227,16 @@ void walkAreas() {
   }
 }
 
-void assembleOutput() {
-  ListingOutput out;
-  openOutput(out);
+void assembleOutput(ListingOutput& out) {
+  stores.directOutput = nullptr;
+  if (!out.streamed) openOutput(out);
   // Writing to a pipe may wait: the display shows the final state first.
   if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
   showCreatingFile(settings.outputFileName.str());
-  expandMaskFile(settings.headerMaskName.str(), out.writer);
-  store::writeText(out.writer, "\r\n");
-  store::writeText(out.writer, store::centerText(kProgramLine) + "\r\n");
-  if (stores.spillUsed) store::copySpillFile(out.writer);
+  if (!out.streamed) {
+    writeListingStart(out);
+    if (stores.spillUsed) store::copySpillFile(out.writer);
+  }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
   store::writeStoreTo(stores.listingStore, out.writer);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
@@ -216,8 +265,10 @@ void runPass() {
   beginRunDisplay();
   applyIncludeList();
   applyStoredExcludeList();
+  ListingOutput out;
+  beginStreamedOutput(out);
   walkAreas();
-  assembleOutput();
+  assembleOutput(out);
   store::freeStores();
 }
 

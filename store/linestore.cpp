@@ -75,6 +75,7 @@ void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
 void initStores() {
   stores.spillFileName = "DAZOZU.TMP";
   stores.spillUsed = false;
+  stores.directOutput = nullptr;
 }
 
 void allocateStores() {
@@ -144,6 +145,12 @@ void writeStore(LineStore& s, const std::string& path) {
 }
 
 void flushToSpill(LineStore& s) {
+  if (stores.directOutput) {
+    if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
+    writeStoreTo(s, *stores.directOutput);
+    if (stores.hooks.flushDone) stores.hooks.flushDone();
+    return;
+  }
   writeStore(s, stores.spillFileName);
   stores.spillUsed = true;
 }

@@ -44,6 +44,9 @@ struct StoreState {
   LineStore maskStore;
   std::string spillFileName = "DAZOZU.TMP";
   bool spillUsed = false;
+  // When set, flushes go straight to the listing being written instead of
+  // to the spill file.
+  TextWriter* directOutput = nullptr;
   StoreHooks hooks;
 };
 extern StoreState stores;

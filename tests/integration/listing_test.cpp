@@ -2,6 +2,7 @@
 // the listing with expectations worked out by hand from the layout rules.
 #include <gtest/gtest.h>
 
+#include "support/hostrun.h"
 #include "support/runprog.h"
 #include "support/tempdir.h"
 
@@ -125,6 +126,52 @@ TEST_F(ListingTest, FailedWriteKeepsThePreviousListing) {
   ProgramResult missingDir = run({"@NO/SUCH/DIR/OUT.TXT"});
   EXPECT_EQ(missingDir.exitCode, 3);
   EXPECT_EQ(output(), "previous listing\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A listing far beyond the 65,000-byte store: to a file it is written
+// straight into the temporary file (or through the spill file when the
+// header mask depends on the walk); to standard output through the spill
+// file. All three give the same bytes.
+TEST(LargeListing, FileAndStandardOutputAgreeWithAndWithoutSpill) {
+  testsupport::HostRun h;
+  std::string description = "config nodes=1\n";
+  for (int area = 0; area < 3; ++area) {
+    description += "area AREA" + std::to_string(area) + " title=\"Area number " + std::to_string(area) + "\"\n";
+    for (int f = 0; f < 700; ++f) {
+      description += "file F" + std::to_string(f) + ".ZIP size=" + std::to_string(1000 + f * 37) +
+                     " date=93-02-0" + std::to_string(1 + f % 9) + " desc=\"file number " + std::to_string(f) + "\"\n";
+      if (f % 3 == 0) description += "  edf \"an extended description that is long enough to wrap over two lines at least\"\n";
+    }
+  }
+  h.build(description);
+  auto run = [&](std::vector<std::string> params) {
+    testsupport::ProgramResult r = h.run(params);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r;
+  };
+  run({"@OUT.TXT"});
+  std::string streamed = testsupport::readFile(h.work.path + "OUT.TXT");
+  ASSERT_GT(streamed.size(), 200000u);
+  EXPECT_TRUE(run({"255"}).out == streamed);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "DAZOZU.TMP"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT.QTMP"));
+
+  // A header mask with a field of the walk's results: the spill path.
+  run({"-N:COUNTED", "-W", "255"});  // saved without an output file
+  testsupport::writeFile(h.home.path + "COUNTED.HDR", "Files: %F   \r\n");
+  run({"-N:COUNTED", "@OUT.TXT"});
+  std::string counted = testsupport::readFile(h.work.path + "OUT.TXT");
+  EXPECT_EQ(counted.substr(0, counted.find("\r\n")), "Files: 2100 ");
+  EXPECT_TRUE(counted.substr(counted.find("\r\n") + 2) == streamed);
+  EXPECT_TRUE(run({"-N:COUNTED", "255"}).out == counted);
+  // A header mask without fields is written before the walk.
+  testsupport::writeFile(h.home.path + "COUNTED.HDR", "Our files\r\n");
+  run({"-N:COUNTED", "@OUT.TXT"});
+  EXPECT_TRUE(testsupport::readFile(h.work.path + "OUT.TXT") == "Our files\r\n" + streamed);
 }
 
 }  // namespace
