@@ -176,6 +176,62 @@ void freeDescriptionLines(DescriptionLines& lines) {
   lines.lines.shrink_to_fit();
 }
 
+namespace {
+
+// Flags 2 and 4 in one pass, for a line without run marks whose high-bit
+// step cannot pass 255 characters: each byte is looked up in a table of what
+// the two steps make of it (a high-bit byte gives a blank and the byte less
+// 128, and that byte's digram). The result is cut at 255.
+struct Expansion {
+  uint8_t length;
+  char text[4];
+};
+
+const Expansion* expansionTable(int flags) {
+  static Expansion tables[3][256];
+  static bool built = false;
+  if (!built) {
+    for (int f = 0; f < 3; ++f) {
+      bool highBit = f != 1;
+      bool digrams = f != 0;
+      for (int c = 0; c < 256; ++c) {
+        Expansion& e = tables[f][c];
+        std::string out;
+        auto add = [&](unsigned char b) {
+          const char* d = digrams && b < 32 ? digramText(b) : nullptr;
+          out += d ? std::string(d) : std::string(1, static_cast<char>(b));
+        };
+        if (highBit && c >= 128) {
+          add(' ');
+          add(static_cast<unsigned char>(c - 128));
+        } else {
+          add(static_cast<unsigned char>(c));
+        }
+        e.length = static_cast<uint8_t>(out.size());
+        std::memcpy(e.text, out.data(), out.size());
+      }
+    }
+    built = true;
+  }
+  return tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
+}
+
+void decodeWithoutRuns(std::string& line, int flags) {
+  static std::string out;  // kept between lines; the program is single-threaded
+  const Expansion* table = expansionTable(flags);
+  out.resize(line.size() * 4 + 4);
+  char* o = out.data();
+  for (char ch : line) {
+    const Expansion& e = table[static_cast<unsigned char>(ch)];
+    std::memcpy(o, e.text, 4);
+    o += e.length;
+  }
+  size_t n = static_cast<size_t>(o - out.data());
+  line.assign(out.data(), std::min(n, kLineLimit));
+}
+
+}  // namespace
+
 void decodeEdfLine(std::string& line) {
   // Scratch space kept between lines: a description of many lines must not
   // cost an allocation per line and step.
@@ -184,6 +240,10 @@ void decodeEdfLine(std::string& line) {
   if (!line.empty() && line[0] >= 2 && line[0] <= 6) {
     flags = line[0];
     line.erase(0, 1);
+  }
+  if ((flags & 6) && line.find('\x01') == std::string::npos && line.size() * 2 <= kLineLimit) {
+    decodeWithoutRuns(line, flags);
+    return;
   }
   if (flags & 2) {
     scratch.resize(line.size() * 2);

@@ -75,6 +75,12 @@ void attachTextWrite(TextWriter& w, int fd, const std::string& name) {
 }
 
 void writeText(TextWriter& w, std::string_view text) {
+  if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
+    // A large piece goes out as it is, without a copy into the buffer.
+    flushTextWrite(w);
+    if (w.error == 0 && w.isOpen) w.error = platform::writeBytes(w.file, text.data(), text.size());
+    return;
+  }
   w.buffer.append(text);
   if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
 }
