@@ -1,6 +1,7 @@
 #include "generator/layout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 
 #include "generator/cmdline.h"
@@ -193,18 +194,30 @@ void wrapText(const std::string& text, LineStore& dest, int indent) {
 
 void buildFileLines(const hostdata::FileEntry& entry) {
   if (settings.dirInfoOnly) return;
-  std::string line = store::padRight(entry.fileName, 13);
+  // Built straight into the store: a host may hold a million files.
+  std::string& out = stores.areaFilesStore.bytes;
+  auto padded = [&out](std::string_view text, size_t width, bool left) {
+    size_t fill = text.size() < width ? width - text.size() : 0;
+    if (left) out.append(fill, ' ');
+    out.append(text);
+    if (!left) out.append(fill, ' ');
+  };
+  padded(entry.fileName, 13, false);
   if (settings.showStatus) {
     bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
-    line += plus ? '+' : ' ';
-    line += entry.starMark ? '*' : ' ';
+    out.push_back(plus ? '+' : ' ');
+    out.push_back(entry.starMark ? '*' : ' ');
   }
-  if (settings.showSizes) line += store::padLeft(sizeColumnText(int64_t(entry.sizeBlocks) * 128), 7);
-  if (settings.showDownloads) line += store::padLeft(std::to_string(entry.downloads), 4);
-  if (settings.showDates) line += store::padLeft(dateColumnText(entry.fileDate), 10);
-  line += "  ";
-  line += entry.description;
-  store::appendLine(stores.areaFilesStore, line);
+  if (settings.showSizes) padded(sizeColumnText(int64_t(entry.sizeBlocks) * 128), 7, true);
+  if (settings.showDownloads) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, entry.downloads).ptr;
+    padded(std::string_view(digits, static_cast<size_t>(end - digits)), 4, true);
+  }
+  if (settings.showDates) padded(dateColumnText(entry.fileDate), 10, true);
+  out.append("  ");
+  out.append(entry.description);
+  out.append("\r\n");
   if (!settings.shortDescriptions) buildExtendedDescription(entry);
 }
 

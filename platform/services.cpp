@@ -49,6 +49,9 @@ int64_t readMemAvailable();
 int64_t realLargestFreeBlock() {
   static uint64_t readAtMs = 0;
   static int64_t cached = -1;
+  static unsigned calls = 0;
+  // Even the clock is looked at only every 64th call.
+  if (cached >= 0 && (++calls & 63) != 0) return cached;
   uint64_t nowMs = realMonotonicMs();
   if (cached < 0 || nowMs - readAtMs >= 100) {
     cached = readMemAvailable();

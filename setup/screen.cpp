@@ -126,6 +126,17 @@ void writeChar(uint8_t ch) {
 }
 
 void writeText(std::string_view text) {
+  // Text that ends before the window's right edge goes into the row at
+  // once; only text that reaches the edge needs the wrap and scroll rules.
+  if (static_cast<int>(text.size()) < windowWidth() - screen.cursorX + 1) {
+    int col = screen.window.left + screen.cursorX - 1;
+    int row = screen.window.top + screen.cursorY - 1;
+    std::memcpy(&screenImage.chars[row - 1][col - 1], text.data(), text.size());
+    std::memset(&screenImage.attrs[row - 1][col - 1], screen.currentAttribute, text.size());
+    screen.cursorX += static_cast<int>(text.size());
+    placeCursor();
+    return;
+  }
   for (char ch : text) putChar(static_cast<uint8_t>(ch));
   placeCursor();
 }
