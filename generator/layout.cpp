@@ -62,7 +62,8 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
   bool linesRead = false;
   bool extraRan = false;
   if (entry.edfRecord != 0) {
-    hostdata::DescriptionLines desc;
+    // Kept between files so that its line strings keep their memory.
+    static hostdata::DescriptionLines desc;
     if (!hostdata::readExtendedDescription(entry.edfRecord, desc)) return;
     linesRead = !desc.lines.empty();
 

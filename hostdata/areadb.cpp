@@ -131,7 +131,6 @@ int32_t readNameTreeRoot() { return readOwnerWord(0); }
 int32_t readDateChainFirst() { return readOwnerWord(4); }
 
 bool readExtendedDescription(int32_t n, DescriptionLines& out) {
-  out.lines.clear();
   SharedFile& edf = areaDb.edf;
   // The end test takes the file's length afresh whenever a link lies beyond
   // the length last seen; host files only grow, so a link inside that
@@ -141,12 +140,20 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     if (link > count) count = recordCount(edf);
     return link <= count;
   };
-  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
-  std::vector<uint8_t> buffer(std::max<size_t>(edf.recordSize, kRecordBytes));
+  if (!edf.isOpen || n <= 0 || !inFile(n)) {
+    out.lines.clear();
+    return false;
+  }
+  // A caller that keeps its DescriptionLines between files lets the line
+  // strings keep their memory: lines are assigned in place, not rebuilt.
+  static std::vector<uint8_t> buffer;
+  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
+  static std::string pending;
+  pending.clear();
+  size_t lines = 0;
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
-  std::string pending;
-  while (n > 0 && inFile(n) && !recordSeen(seen, n) && out.lines.size() < kMaxDescriptionLines) {
+  while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
     readRecord(edf, n, buffer.data());
     markRecord(seen, n);
     size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
@@ -160,13 +167,21 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
       size_t take = std::min(end - i, kLineLimit - std::min(pending.size(), kLineLimit));
       pending.append(reinterpret_cast<const char*>(text + i), take);
       if (!cr) break;
-      decodeEdfLine(pending);
-      if (out.lines.size() < kMaxDescriptionLines) out.lines.push_back(pending);
+      if (lines < kMaxDescriptionLines) {
+        if (lines < out.lines.size()) {
+          out.lines[lines].assign(pending);
+        } else {
+          out.lines.push_back(pending);
+        }
+        decodeEdfLine(out.lines[lines]);
+        ++lines;
+      }
       pending.clear();
       i = end + 1;
     }
     n = readLe32s(buffer.data() + kEdfNextLink);
   }
+  out.lines.resize(lines);
   clearRecordSet(seen);
   return true;
 }
@@ -216,13 +231,13 @@ const Expansion* expansionTable(int flags) {
   return tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
 }
 
-void decodeWithoutRuns(std::string& line, int flags) {
+void decodeWithoutRuns(std::string& line, size_t start, int flags) {
   static std::string out;  // kept between lines; the program is single-threaded
   const Expansion* table = expansionTable(flags);
   out.resize(line.size() * 4 + 4);
   char* o = out.data();
-  for (char ch : line) {
-    const Expansion& e = table[static_cast<unsigned char>(ch)];
+  for (size_t i = start; i < line.size(); ++i) {
+    const Expansion& e = table[static_cast<unsigned char>(line[i])];
     std::memcpy(o, e.text, 4);
     o += e.length;
   }
@@ -237,14 +252,13 @@ void decodeEdfLine(std::string& line) {
   // cost an allocation per line and step.
   static std::string scratch;  // the program is single-threaded
   int flags = 0;
-  if (!line.empty() && line[0] >= 2 && line[0] <= 6) {
-    flags = line[0];
-    line.erase(0, 1);
-  }
-  if ((flags & 6) && line.find('\x01') == std::string::npos && line.size() * 2 <= kLineLimit) {
-    decodeWithoutRuns(line, flags);
+  if (!line.empty() && line[0] >= 2 && line[0] <= 6) flags = line[0];
+  const size_t start = flags ? 1 : 0;
+  if ((flags & 6) && line.find('\x01', start) == std::string::npos && (line.size() - start) * 2 <= kLineLimit) {
+    decodeWithoutRuns(line, start, flags);
     return;
   }
+  if (flags) line.erase(0, 1);
   if (flags & 2) {
     scratch.resize(line.size() * 2);
     char* o = scratch.data();
