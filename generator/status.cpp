@@ -1,5 +1,7 @@
 #include "generator/status.h"
 
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/services.h"
 #include "setup/screen.h"
@@ -30,6 +32,55 @@ void value(int col, int n, const std::string& text, bool clearRest) {
 }
 
 void shown() { platform::consoleRefresh(false); }
+
+// What one status operation last left on its row, so that a call that would
+// draw exactly the same again (the same area name for every file of an
+// area) only puts the cursor and colour where the drawing would leave them.
+struct RowMemo {
+  bool valid = false;
+  std::string key;
+  int row = 0;
+  uint8_t chars[platform::kScreenColumns] = {};
+  uint8_t attrs[platform::kScreenColumns] = {};
+  int cursorX = 1, cursorY = 1;
+  uint8_t attribute = 0;
+  uint8_t palette[8] = {};
+};
+
+void paletteBytes(uint8_t out[8]) {
+  const ColorRole roles[] = {ColorRole::normal, ColorRole::bar,     ColorRole::value,     ColorRole::frame,
+                             ColorRole::accent, ColorRole::warning, ColorRole::indicator, ColorRole::menuText};
+  for (int i = 0; i < 8; ++i) out[i] = setup::roleAttribute(roles[i]);
+}
+
+bool unchanged(const RowMemo& m, const std::string& key, int row) {
+  if (!m.valid || m.key != key || m.row != row) return false;
+  uint8_t palette[8];
+  paletteBytes(palette);
+  return std::memcmp(palette, m.palette, 8) == 0 &&
+         std::memcmp(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns) == 0 &&
+         std::memcmp(m.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) == 0;
+}
+
+void remember(RowMemo& m, const std::string& key, int row) {
+  m.valid = true;
+  m.key = key;
+  m.row = row;
+  std::memcpy(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
+  std::memcpy(m.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
+  m.cursorX = setup::cursorColumn();
+  m.cursorY = setup::cursorRow();
+  m.attribute = setup::screen.currentAttribute;
+  paletteBytes(m.palette);
+}
+
+void restore(const RowMemo& m) {
+  setup::fullScreen();
+  setup::gotoXY(m.cursorX, m.cursorY);
+  setup::setAttribute(m.attribute);
+}
+
+RowMemo buildingMemo;
 
 }  // namespace
 
@@ -91,9 +142,14 @@ void showFreeMemory(const std::string& areaName) {
 }
 
 void showBuilding(const std::string& areaName) {
-  label(30, 3, "Building: ");
-  setup::clearToLineEnd();
-  value(42, 3, areaName, true);
+  if (unchanged(buildingMemo, areaName, statusRow(3))) {
+    restore(buildingMemo);
+  } else {
+    label(30, 3, "Building: ");
+    setup::clearToLineEnd();
+    value(42, 3, areaName, true);
+    remember(buildingMemo, areaName, statusRow(3));
+  }
   shown();
 }
 

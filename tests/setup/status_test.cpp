@@ -56,6 +56,27 @@ TEST_F(StatusLines, ShorterValuesLeaveNoTrace) {
   EXPECT_EQ(screenLine(22), "       Cache Used: 12");
 }
 
+// showBuilding is called for every file; the same name on an untouched row
+// is not drawn again, but anything that changed the row brings it back.
+TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
+  showBuilding("UPLOADS");
+  const std::string drawn = screenLine(23);
+  showBuilding("UPLOADS");
+  EXPECT_EQ(screenLine(23), drawn);
+  showFreeMemory("UPLOADS");
+  showBuilding("UPLOADS");
+  EXPECT_EQ(screenLine(23).substr(29), drawn.substr(29));  // "Processing: " is gone again
+  setup::fullScreen();
+  setup::gotoXY(45, 23);
+  setup::writeText("junk");
+  showBuilding("UPLOADS");
+  EXPECT_EQ(screenLine(23).substr(29), drawn.substr(29));
+  EXPECT_TRUE(attrSpan(23, 42, 48, kValue));
+  // The cursor and colour are left as the drawing leaves them.
+  setup::writeText("!");
+  EXPECT_EQ(screenLine(23).substr(41, 8), "UPLOADS!");
+}
+
 TEST_F(StatusLines, FlushingBlinksInWarningColourAndGoesAway) {
   showFlushing(64000);
   EXPECT_EQ(screenText(22, 55, 76), "Flushing Cache to Disk");
