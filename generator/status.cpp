@@ -44,21 +44,12 @@ struct RowMemo {
   uint8_t attrs[platform::kScreenColumns] = {};
   int cursorX = 1, cursorY = 1;
   uint8_t attribute = 0;
-  uint8_t palette[8] = {};
 };
 
-void paletteBytes(uint8_t out[8]) {
-  const ColorRole roles[] = {ColorRole::normal, ColorRole::bar,     ColorRole::value,     ColorRole::frame,
-                             ColorRole::accent, ColorRole::warning, ColorRole::indicator, ColorRole::menuText};
-  for (int i = 0; i < 8; ++i) out[i] = setup::roleAttribute(roles[i]);
-}
-
 bool unchanged(const RowMemo& m, const std::string& key, int row) {
+  // The palette is fixed for the whole run, so equal cells mean an equal drawing.
   if (!m.valid || m.key != key || m.row != row) return false;
-  uint8_t palette[8];
-  paletteBytes(palette);
-  return std::memcmp(palette, m.palette, 8) == 0 &&
-         std::memcmp(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns) == 0 &&
+  return std::memcmp(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns) == 0 &&
          std::memcmp(m.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) == 0;
 }
 
@@ -71,7 +62,6 @@ void remember(RowMemo& m, const std::string& key, int row) {
   m.cursorX = setup::cursorColumn();
   m.cursorY = setup::cursorRow();
   m.attribute = setup::screen.currentAttribute;
-  paletteBytes(m.palette);
 }
 
 void restore(const RowMemo& m) {
