@@ -63,13 +63,13 @@ void discardPartialOutput() {
 // Two runs sharing programDir or the current directory (two nodes' nightly
 // events) would delete each other's list temporaries and spill file: the
 // second run waits for the first.
+void sayWaiting() { platform::writeMessageLine("Waiting for another Quillory run to finish..."); }
+
 void lockRunFiles(const std::string& programDir) {
-  bool waited = false;
-  platform::acquireRunLock(programDir + "QUILLORY.LCK", waited);
-  bool waitedHere = false;
-  platform::acquireRunLock("DAZOZU.LCK", waitedHere);
-  (void)waited;
-  (void)waitedHere;
+  // A directory where no lock file can be made (read-only) gives no lock:
+  // the run goes on as a single one would.
+  platform::acquireRunLock(programDir + "QUILLORY.LCK", sayWaiting);
+  platform::acquireRunLock("DAZOZU.LCK", sayWaiting);
 }
 
 void startUp() {

@@ -320,8 +320,7 @@ int renameLinuxFile(const std::string& from, const std::string& to) {
 
 void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
 
-int acquireRunLock(const std::string& path, bool& waited) {
-  waited = false;
+int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return 3;
   int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -330,7 +329,7 @@ int acquireRunLock(const std::string& path, bool& waited) {
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    waited = true;
+    if (beforeWaiting) beforeWaiting();
     // Blocks in the kernel until the other run ends: no spinning.
     while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
       if (errno != EINTR) {

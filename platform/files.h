@@ -92,9 +92,9 @@ int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinux
 void unlinkLinuxFile(const std::string& linuxPath);
 
 // Takes an exclusive lock on the file `path` (created when missing) for the
-// rest of the process, waiting while another process holds it. `waited`
-// tells whether it had to wait.
-int acquireRunLock(const std::string& path, bool& waited);
+// rest of the process, waiting while another process holds it;
+// `beforeWaiting` (may be null) is called once before such a wait.
+int acquireRunLock(const std::string& path, void (*beforeWaiting)());
 
 // Appends everything from `from`'s position to its end at `to`'s position,
 // inside the kernel where it can (copy_file_range), else by reading and
