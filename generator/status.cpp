@@ -33,44 +33,81 @@ void value(int col, int n, const std::string& text, bool clearRest) {
 
 void shown() { platform::consoleRefresh(false); }
 
-// What one status operation last left on its row, so that a call that would
-// draw exactly the same again (the same area name for every file of an
-// area) only puts the cursor and colour where the drawing would leave them.
+// A status operation draws the same cells every time it is given the same
+// value on a row in the same state (the area name for every file of an
+// area). These memos keep, for the last two row states met, the row before
+// and after the drawing and where the cursor and colour were left, so that
+// the drawing can be replayed by copying the row.
 struct RowMemo {
   bool valid = false;
   std::string key;
   int row = 0;
-  uint8_t chars[platform::kScreenColumns] = {};
-  uint8_t attrs[platform::kScreenColumns] = {};
+  uint8_t beforeChars[platform::kScreenColumns] = {};
+  uint8_t beforeAttrs[platform::kScreenColumns] = {};
+  uint8_t afterChars[platform::kScreenColumns] = {};
+  uint8_t afterAttrs[platform::kScreenColumns] = {};
   int cursorX = 1, cursorY = 1;
   uint8_t attribute = 0;
+  setup::UiPalette palette;
 };
 
-bool unchanged(const RowMemo& m, const std::string& key, int row) {
-  // The palette is fixed for the whole run, so equal cells mean an equal drawing.
-  if (!m.valid || m.key != key || m.row != row) return false;
-  return std::memcmp(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns) == 0 &&
-         std::memcmp(m.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) == 0;
+struct RowMemos {
+  RowMemo slot[2];
+  int next = 0;
+};
+
+struct RowSnapshot {
+  uint8_t chars[platform::kScreenColumns];
+  uint8_t attrs[platform::kScreenColumns];
+};
+
+RowSnapshot snapshot(int row) {
+  RowSnapshot r;
+  std::memcpy(r.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
+  std::memcpy(r.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
+  return r;
 }
 
-void remember(RowMemo& m, const std::string& key, int row) {
+// With the same palette, equal cells before mean equal cells after.
+bool samePalette(const setup::UiPalette& a, const setup::UiPalette& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool replay(const RowMemos& memos, const std::string& key, int row) {
+  for (const RowMemo& m : memos.slot) {
+    if (!m.valid || m.row != row || m.key != key || !samePalette(m.palette, setup::screen.palette)) continue;
+    if (std::memcmp(m.beforeChars, platform::screenImage.chars[row - 1], platform::kScreenColumns) != 0 ||
+        std::memcmp(m.beforeAttrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) != 0)
+      continue;
+    std::memcpy(platform::screenImage.chars[row - 1], m.afterChars, platform::kScreenColumns);
+    std::memcpy(platform::screenImage.attrs[row - 1], m.afterAttrs, platform::kScreenColumns);
+    platform::touchScreenImage();
+    setup::fullScreen();
+    setup::gotoXY(m.cursorX, m.cursorY);
+    setup::setAttribute(m.attribute);
+    return true;
+  }
+  return false;
+}
+
+void record(RowMemos& memos, const std::string& key, int row, const RowSnapshot& before) {
+  RowMemo& m = memos.slot[memos.next];
+  memos.next ^= 1;
   m.valid = true;
   m.key = key;
   m.row = row;
-  std::memcpy(m.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
-  std::memcpy(m.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
+  std::memcpy(m.beforeChars, before.chars, platform::kScreenColumns);
+  std::memcpy(m.beforeAttrs, before.attrs, platform::kScreenColumns);
+  std::memcpy(m.afterChars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
+  std::memcpy(m.afterAttrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
   m.cursorX = setup::cursorColumn();
   m.cursorY = setup::cursorRow();
   m.attribute = setup::screen.currentAttribute;
+  m.palette = setup::screen.palette;
 }
 
-void restore(const RowMemo& m) {
-  setup::fullScreen();
-  setup::gotoXY(m.cursorX, m.cursorY);
-  setup::setAttribute(m.attribute);
-}
-
-RowMemo buildingMemo;
+RowMemos buildingMemo;
+RowMemos freeMemoryMemo;
 
 }  // namespace
 
@@ -118,27 +155,34 @@ void endFlushing() {
 }
 
 void showFreeMemory(const std::string& areaName) {
-  label(8, 3, "Free Memory: ");
-  setup::useColor(ColorRole::value);
   // A DOS heap never held more than six digits; today's figure is capped at
   // eight so it cannot run into "Processing: " at column 30.
   int64_t free = platform::services.largestFreeBlock();
   if (free > 99999999) free = 99999999;
-  setup::writeText(std::to_string(free));
-  setup::clearToLineEnd();
-  label(30, 3, "Processing: ");
-  value(42, 3, areaName, true);
+  const std::string freeText = std::to_string(free);
+  const std::string key = freeText + '\0' + areaName;
+  const int row = statusRow(3);
+  if (!replay(freeMemoryMemo, key, row)) {
+    RowSnapshot before = snapshot(row);
+    label(8, 3, "Free Memory: ");
+    setup::useColor(ColorRole::value);
+    setup::writeText(freeText);
+    setup::clearToLineEnd();
+    label(30, 3, "Processing: ");
+    value(42, 3, areaName, true);
+    record(freeMemoryMemo, key, row, before);
+  }
   shown();
 }
 
 void showBuilding(const std::string& areaName) {
-  if (unchanged(buildingMemo, areaName, statusRow(3))) {
-    restore(buildingMemo);
-  } else {
+  const int row = statusRow(3);
+  if (!replay(buildingMemo, areaName, row)) {
+    RowSnapshot before = snapshot(row);
     label(30, 3, "Building: ");
     setup::clearToLineEnd();
     value(42, 3, areaName, true);
-    remember(buildingMemo, areaName, statusRow(3));
+    record(buildingMemo, areaName, row, before);
   }
   shown();
 }

@@ -77,6 +77,22 @@ TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
   EXPECT_EQ(screenLine(23).substr(41, 8), "UPLOADS!");
 }
 
+TEST_F(StatusLines, AlternatingLinesAndANewPaletteAreDrawnInFull) {
+  platform::services.largestFreeBlock = fixedFreeMemory;
+  for (int i = 0; i < 3; ++i) {
+    showBuilding("GAMES");
+    EXPECT_EQ(screenLine(23).substr(29), "Building:   GAMES");
+    showFreeMemory("GAMES");
+    EXPECT_EQ(screenLine(23), "       Free Memory: 123456   Processing: GAMES");
+  }
+  showBuilding("GAMES");
+  uint8_t colours[8] = {0x07, 0x70, 0x2A, 0x07, 0x3B, 0x0C, 0x0F, 0x07};
+  setup::setPaletteFromHost(colours);
+  showBuilding("GAMES");
+  EXPECT_TRUE(attrSpan(23, 30, 39, 0x3B));
+  EXPECT_TRUE(attrSpan(23, 42, 46, 0x2A));
+}
+
 TEST_F(StatusLines, FlushingBlinksInWarningColourAndGoesAway) {
   showFlushing(64000);
   EXPECT_EQ(screenText(22, 55, 76), "Flushing Cache to Disk");
