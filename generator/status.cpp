@@ -41,6 +41,7 @@ void shown() { platform::consoleRefresh(false); }
 struct RowMemo {
   bool valid = false;
   std::string key;
+  int64_t number = 0;
   int row = 0;
   uint8_t beforeChars[platform::kScreenColumns] = {};
   uint8_t beforeAttrs[platform::kScreenColumns] = {};
@@ -73,9 +74,11 @@ bool samePalette(const setup::UiPalette& a, const setup::UiPalette& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool replay(const RowMemos& memos, const std::string& key, int row) {
+bool replay(const RowMemos& memos, const std::string& key, int64_t number, int row) {
   for (const RowMemo& m : memos.slot) {
-    if (!m.valid || m.row != row || m.key != key || !samePalette(m.palette, setup::screen.palette)) continue;
+    if (!m.valid || m.row != row || m.number != number || m.key != key ||
+        !samePalette(m.palette, setup::screen.palette))
+      continue;
     if (std::memcmp(m.beforeChars, platform::screenImage.chars[row - 1], platform::kScreenColumns) != 0 ||
         std::memcmp(m.beforeAttrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) != 0)
       continue;
@@ -90,11 +93,12 @@ bool replay(const RowMemos& memos, const std::string& key, int row) {
   return false;
 }
 
-void record(RowMemos& memos, const std::string& key, int row, const RowSnapshot& before) {
+void record(RowMemos& memos, const std::string& key, int64_t number, int row, const RowSnapshot& before) {
   RowMemo& m = memos.slot[memos.next];
   memos.next ^= 1;
   m.valid = true;
   m.key = key;
+  m.number = number;
   m.row = row;
   std::memcpy(m.beforeChars, before.chars, platform::kScreenColumns);
   std::memcpy(m.beforeAttrs, before.attrs, platform::kScreenColumns);
@@ -159,30 +163,28 @@ void showFreeMemory(const std::string& areaName) {
   // eight so it cannot run into "Processing: " at column 30.
   int64_t free = platform::services.largestFreeBlock();
   if (free > 99999999) free = 99999999;
-  const std::string freeText = std::to_string(free);
-  const std::string key = freeText + '\0' + areaName;
   const int row = statusRow(3);
-  if (!replay(freeMemoryMemo, key, row)) {
+  if (!replay(freeMemoryMemo, areaName, free, row)) {
     RowSnapshot before = snapshot(row);
     label(8, 3, "Free Memory: ");
     setup::useColor(ColorRole::value);
-    setup::writeText(freeText);
+    setup::writeText(std::to_string(free));
     setup::clearToLineEnd();
     label(30, 3, "Processing: ");
     value(42, 3, areaName, true);
-    record(freeMemoryMemo, key, row, before);
+    record(freeMemoryMemo, areaName, free, row, before);
   }
   shown();
 }
 
 void showBuilding(const std::string& areaName) {
   const int row = statusRow(3);
-  if (!replay(buildingMemo, areaName, row)) {
+  if (!replay(buildingMemo, areaName, 0, row)) {
     RowSnapshot before = snapshot(row);
     label(30, 3, "Building: ");
     setup::clearToLineEnd();
     value(42, 3, areaName, true);
-    record(buildingMemo, areaName, row, before);
+    record(buildingMemo, areaName, 0, row, before);
   }
   shown();
 }

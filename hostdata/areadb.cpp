@@ -235,13 +235,17 @@ void decodeWithoutRuns(std::string& line, size_t start, int flags) {
   static std::string out;  // kept between lines; the program is single-threaded
   const Expansion* table = expansionTable(flags);
   out.resize(line.size() * 4 + 4);
-  char* o = out.data();
-  for (size_t i = start; i < line.size(); ++i) {
-    const Expansion& e = table[static_cast<unsigned char>(line[i])];
+  // Plain pointers: the writes cannot then be taken to change the line.
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(line.data()) + start;
+  const unsigned char* const inEnd = reinterpret_cast<const unsigned char*>(line.data()) + line.size();
+  char* __restrict o = out.data();
+  char* const first = o;
+  while (in < inEnd) {
+    const Expansion& e = table[*in++];
     std::memcpy(o, e.text, 4);
     o += e.length;
   }
-  size_t n = static_cast<size_t>(o - out.data());
+  size_t n = static_cast<size_t>(o - first);
   line.assign(out.data(), std::min(n, kLineLimit));
 }
 
