@@ -33,12 +33,17 @@ std::string sizeColumnText(int64_t bytes) {
   return text;
 }
 
-std::string dateColumnText(const uint8_t fileDate[3]) {
-  std::string year = std::to_string(fileDate[0]);
-  std::string month = std::to_string(fileDate[1]);
-  std::string day = std::to_string(fileDate[2]);
-  if (settings.dateFormat) return day + "-" + month + "-" + year;
-  return month + "-" + day + "-" + year;
+// "12-31-93" (USA) or "31-12-93": numbers without leading zeros, the year
+// as stored. Written into `buf` (room for 12 characters); returns the length.
+size_t dateColumnText(const uint8_t fileDate[3], char* buf) {
+  const uint8_t first = settings.dateFormat ? fileDate[2] : fileDate[1];
+  const uint8_t second = settings.dateFormat ? fileDate[1] : fileDate[2];
+  char* o = std::to_chars(buf, buf + 3, first).ptr;
+  *o++ = '-';
+  o = std::to_chars(o, o + 3, second).ptr;
+  *o++ = '-';
+  o = std::to_chars(o, o + 3, fileDate[0]).ptr;
+  return static_cast<size_t>(o - buf);
 }
 
 // One file's description text before wrapping, kept between files so its
@@ -215,7 +220,10 @@ void buildFileLines(const hostdata::FileEntry& entry) {
     char* end = std::to_chars(digits, digits + sizeof digits, entry.downloads).ptr;
     padded(std::string_view(digits, static_cast<size_t>(end - digits)), 4, true);
   }
-  if (settings.showDates) padded(dateColumnText(entry.fileDate), 10, true);
+  if (settings.showDates) {
+    char date[12];
+    padded(std::string_view(date, dateColumnText(entry.fileDate, date)), 10, true);
+  }
   out.append("  ");
   out.append(entry.description);
   out.append("\r\n");

@@ -175,3 +175,21 @@ TEST(LargeListing, FileAndStandardOutputAgreeWithAndWithoutSpill) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DateColumn, UsaAndEuropeanOrder) {
+  testsupport::HostRun h;
+  h.build("config nodes=1\narea UTILS title=\"Utilities\"\n"
+          "file A.ZIP size=1k date=93-12-31 desc=\"a\"\nfile B.ZIP size=1k date=2005-01-05 desc=\"b\"\n");
+  ASSERT_EQ(h.run({"@OUT.TXT"}).exitCode, 0);
+  std::string usa = testsupport::readFile(h.work.path + "OUT.TXT");
+  EXPECT_NE(usa.find("A.ZIP             1.0k   0  12-31-93  a\r\n"), std::string::npos);
+  EXPECT_NE(usa.find("B.ZIP             1.0k   0     1-5-5  b\r\n"), std::string::npos);
+  ASSERT_EQ(h.run({"-E", "@OUT.TXT"}).exitCode, 0);
+  std::string european = testsupport::readFile(h.work.path + "OUT.TXT");
+  EXPECT_NE(european.find("A.ZIP             1.0k   0  31-12-93  a\r\n"), std::string::npos);
+  EXPECT_NE(european.find("B.ZIP             1.0k   0     5-1-5  b\r\n"), std::string::npos);
+}
+
+}  // namespace
