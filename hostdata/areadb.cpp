@@ -246,7 +246,8 @@ void decodeWithoutRuns(std::string& line, size_t start, int flags) {
     o += e.length;
   }
   size_t n = static_cast<size_t>(o - first);
-  line.assign(out.data(), std::min(n, kLineLimit));
+  out.resize(std::min(n, kLineLimit));
+  line.swap(out);  // the old line's memory serves the next one
 }
 
 }  // namespace

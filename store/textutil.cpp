@@ -38,8 +38,15 @@ std::string formatSize(int64_t bytes) {
       divisor = u128(1024) * 1024 * 1024;
     }
   }
-  // Hundredths, a half rounded up, in exact integer arithmetic.
-  u128 hundredths = (n * 200 + divisor) / (divisor * 2);
+  // Hundredths, a half rounded up, in exact integer arithmetic (64-bit
+  // when the figures fit, as for every real file).
+  u128 hundredths;
+  if (bytes < (int64_t(1) << 50)) {
+    uint64_t d = static_cast<uint64_t>(divisor);
+    hundredths = (static_cast<uint64_t>(bytes) * 200 + d) / (d * 2);
+  } else {
+    hundredths = (n * 200 + divisor) / (divisor * 2);
+  }
   uint64_t whole = static_cast<uint64_t>(hundredths / 100);
   unsigned frac = static_cast<unsigned>(hundredths % 100);
   std::string text = std::to_string(whole) + ".";
