@@ -5,7 +5,6 @@
 namespace tools {
 namespace {
 
-
 // Decodes one UTF-8 sequence at text[i]; returns its length, 0 if invalid.
 size_t decodeUtf8(const std::string& text, size_t i, char32_t& out) {
   auto b = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
