@@ -98,18 +98,10 @@ struct MaskStoreGuard {
 
 void includeFile(const std::string& name, store::TextWriter& out) {
   if (name.empty() || store::fileExists(name) != 0) return;
-  store::TextReader in;
-  int code = store::openTextRead(in, name);
-  if (code != 0) platform::runtimeError(code, "opening " + name);
-  std::string line;
-  while (!store::textEof(in)) {
-    code = store::readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + name);
+  for (const std::string& line : store::readAllTextLines(name)) {
     store::writeText(out, line);
     store::writeText(out, "\r\n");
   }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + name);
-  store::closeTextRead(in);
 }
 
 // The mask store's text to `out`, then the store emptied.

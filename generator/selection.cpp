@@ -29,28 +29,11 @@ void appendToTemp(const std::string& path, const std::vector<std::string>& names
   if (code != 0) platform::runtimeError(code, "writing " + path);
 }
 
-// Every line of an existing text file; open and read failures end the run.
-std::vector<std::string> readAllLines(const std::string& path) {
-  std::vector<std::string> lines;
-  store::TextReader in;
-  int code = store::openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
-  std::string line;
-  while (!store::textEof(in)) {
-    code = store::readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + path);
-    lines.push_back(line);
-  }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
-  store::closeTextRead(in);
-  return lines;
-}
-
 // Copies an existing list file into the exclude file; false when missing.
 bool copyExcludeList(const std::string& path) {
   if (store::fileExists(path) != 0) return false;
   settings.excludeListName.assign(path);
-  std::vector<std::string> names = readAllLines(path);
+  std::vector<std::string> names = store::readAllTextLines(path);
   appendToTemp(excludeTempPath(), names);
   if (!names.empty()) selection.excludeListInUse = true;
   return true;
@@ -66,21 +49,12 @@ std::string excludeKey(const std::string& line) {
 }
 
 bool isExcluded(const std::string& areaName) {
-  bool excluded = false;
-  const std::string path = excludeTempPath();
-  store::TextReader in;
-  int code = store::openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
-  std::string line;
-  while (!store::textEof(in)) {
-    code = store::readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + path);
+  // The exclude file is read again for every area; it is short.
+  for (const std::string& line : store::readAllTextLines(excludeTempPath())) {
     std::string key = excludeKey(line);
-    if (!key.empty() && key == areaName) excluded = true;
+    if (!key.empty() && key == areaName) return true;
   }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
-  store::closeTextRead(in);
-  return excluded;
+  return false;
 }
 
 }  // namespace
@@ -101,7 +75,7 @@ void addExcludeName(const std::string& name) {
 void addIncludeListFile(const std::string& path) {
   if (store::fileExists(path) != 0) return;
   settings.includeListName.assign(path);
-  appendToTemp(includeTempPath(), readAllLines(path));
+  appendToTemp(includeTempPath(), store::readAllTextLines(path));
 }
 
 void addExcludeListFile(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "store/textfile.h"
 
+#include "platform/exit.h"
+
 namespace store {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
@@ -43,6 +45,22 @@ int readTextLine(TextReader& r, std::string& line, size_t maxLen) {
     if (line.size() < maxLen) line += c;
   }
   return r.error;
+}
+
+std::vector<std::string> readAllTextLines(const std::string& path) {
+  std::vector<std::string> lines;
+  TextReader in;
+  int code = openTextRead(in, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  std::string line;
+  while (!textEof(in)) {
+    code = readTextLine(in, line, 255);
+    if (code != 0) platform::runtimeError(code, "reading " + path);
+    lines.push_back(line);
+  }
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  closeTextRead(in);
+  return lines;
 }
 
 int closeTextRead(TextReader& r) {

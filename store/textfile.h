@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -32,6 +33,10 @@ bool textEof(TextReader& r);
 // error code of a failed read, else 0.
 int readTextLine(TextReader& r, std::string& line, size_t maxLen = 255);
 int closeTextRead(TextReader& r);
+
+// Every line of an existing text file (each cut to 255 characters); a
+// failure to open or read it ends the run through the unchecked-I/O exit.
+std::vector<std::string> readAllTextLines(const std::string& path);
 
 struct TextWriter {
   platform::DosFile file;

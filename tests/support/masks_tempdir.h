@@ -4,56 +4,35 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "generator/driver.h"
 #include "generator/settings.h"
 #include "platform/messages.h"
 #include "platform/services.h"
+#include "support/tempdir.h"
 
 namespace masks_test {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    char pattern[] = "/tmp/quillory-masks-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir_ = made ? made : "/tmp";
-    oldCwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::current_path(oldCwd_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  ScratchDir() : cwd_(dir_.path) {}
 
   // The directory with a trailing "/".
-  std::string path() const { return dir_.string() + "/"; }
+  std::string path() const { return dir_.path; }
 
   void write(const std::string& name, const std::string& bytes) const {
-    std::filesystem::create_directories((dir_ / name).parent_path());
-    std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    std::filesystem::create_directories(std::filesystem::path(dir_.path + name).parent_path());
+    testsupport::writeFile(dir_.path + name, bytes);
   }
-  bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  bool exists(const std::string& name) const { return testsupport::fileExistsOnDisk(dir_.path + name); }
+  std::string read(const std::string& name) const { return testsupport::readFile(dir_.path + name); }
 
  private:
-  std::filesystem::path dir_;
-  std::filesystem::path oldCwd_;
+  testsupport::TempDir dir_;     // removed last,
+  testsupport::ScopedCwd cwd_;   // after the working directory is back
 };
 
 // A fixed clock: 1:07:09 PM.
