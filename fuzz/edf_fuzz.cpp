@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostdata::DescriptionLines desc;
     for (int32_t n : {first, 1, 2}) {
       hostdata::readExtendedDescription(n, desc);
-      if (desc.lines.size() > 400) __builtin_trap();
-      for (const std::string& l : desc.lines) {
-        if (l.size() > 255) __builtin_trap();
+      if (desc.count() > 400 || desc.length > hostdata::DescriptionLines::kCapacity) __builtin_trap();
+      for (size_t i = 0; i < desc.count(); ++i) {
+        if (desc.line(i).size() > 255) __builtin_trap();
       }
     }
   });

@@ -67,27 +67,31 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
   bool linesRead = false;
   bool extraRan = false;
   if (entry.edfRecord != 0) {
-    // Kept between files so that its line strings keep their memory.
+    // Kept between files so that its memory is taken once.
     static hostdata::DescriptionLines desc;
     if (!hostdata::readExtendedDescription(entry.edfRecord, desc)) return;
-    linesRead = !desc.lines.empty();
+    linesRead = !desc.empty();
 
     // First pass: marker lines go out at once; the others decide whether
     // the text is re-wrapped and how wide it is.
     bool wrap = true;
+    bool joinedAsStored = true;  // no marker line, nothing to trim
     size_t maxLen = 0;
-    const size_t count = desc.lines.size();
+    const size_t count = desc.count();
     // Where each line's text starts once leading characters of code 32 or
     // below are gone (at least one character stays); marker lines get
     // npos after they are written.
-    std::vector<size_t> textStart(count);
+    static std::vector<size_t> textStart;
+    textStart.resize(count);
     for (size_t i = 0; i < count; ++i) {
-      const std::string& line = desc.lines[i];
+      const std::string_view line = desc.line(i);
       size_t t = 0;
       while (line.size() - t > 1 && static_cast<unsigned char>(line[t]) <= 32) ++t;
-      std::string_view trimmed(line.data() + t, line.size() - t);
+      std::string_view trimmed = line.substr(t);
+      if (t) joinedAsStored = false;
       if (isMarkerLine(trimmed)) {
         textStart[i] = std::string::npos;
+        joinedAsStored = false;
         dest.bytes.push_back(' ');
         store::appendLine(dest, trimmed);
         continue;
@@ -99,14 +103,20 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
 
     if (wrap) {
       store::checkWrapBufferMemory();
-      std::string& buffer = wrapBuffer();
-      buffer.clear();
-      for (size_t i = 0; i < count; ++i) {
-        if (textStart[i] == std::string::npos) continue;
-        addToWrapBuffer(buffer, std::string_view(desc.lines[i]).substr(textStart[i]));
-        addToWrapBuffer(buffer, " ");
+      if (joinedAsStored) {
+        // The decoded text already holds each line followed by a blank.
+        std::string_view joined = desc.joined();
+        wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1);
+      } else {
+        std::string& buffer = wrapBuffer();
+        buffer.clear();
+        for (size_t i = 0; i < count; ++i) {
+          if (textStart[i] == std::string::npos) continue;
+          addToWrapBuffer(buffer, desc.line(i).substr(textStart[i]));
+          addToWrapBuffer(buffer, " ");
+        }
+        wrapText(buffer, dest, column - 1);
       }
-      wrapText(buffer, dest, column - 1);
     } else {
       size_t indent = 0;
       if (maxLen + static_cast<size_t>(column) < 78) {
@@ -114,11 +124,10 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
       } else if (maxLen < 78) {
         indent = 78 - maxLen;
       }
-      const std::string blanks(indent, ' ');
       for (size_t i = 0; i < count; ++i) {
         if (textStart[i] == std::string::npos) continue;
-        dest.bytes.append(blanks);
-        store::appendLine(dest, desc.lines[i]);
+        dest.bytes.append(indent, ' ');
+        store::appendLine(dest, desc.line(i));
       }
     }
   } else if (!entry.extraLines[0].empty()) {
@@ -163,7 +172,7 @@ std::string costText(int16_t costTenths) {
 
 std::string freeText(int16_t freeKilobytes) { return std::to_string(freeKilobytes) + "k"; }
 
-void wrapText(const std::string& text, LineStore& dest, int indent) {
+void wrapText(std::string_view text, LineStore& dest, int indent) {
   int width = 76 - indent;
   if (width < 1) width = 1;  // a damaged column must not stall the wrap
   const size_t w = static_cast<size_t>(width);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "hostdata/areadb.h"
 #include "hostdata/fileareas.h"
@@ -23,7 +24,7 @@ void buildAreaHeader(const hostdata::FileArea& area, const hostdata::AreaDbHeade
 void buildColumnKey(store::LineStore& dest);
 
 // Re-wraps `text` into `dest` with `indent` leading blanks; width 76 - indent.
-void wrapText(const std::string& text, store::LineStore& dest, int indent);
+void wrapText(std::string_view text, store::LineStore& dest, int indent);
 
 // Area figures shared with the directory mask.
 std::string fileCountText(int32_t fileCount);  // padded on the right to 2

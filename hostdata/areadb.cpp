@@ -132,6 +132,7 @@ int32_t readDateChainFirst() { return readOwnerWord(4); }
 
 bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   SharedFile& edf = areaDb.edf;
+  out.clear();
   // The end test takes the file's length afresh whenever a link lies beyond
   // the length last seen; host files only grow, so a link inside that
   // length needs no new measurement (each one would cost a system call).
@@ -140,14 +141,14 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     if (link > count) count = recordCount(edf);
     return link <= count;
   };
-  if (!edf.isOpen || n <= 0 || !inFile(n)) {
-    out.lines.clear();
-    return false;
-  }
-  // A caller that keeps its DescriptionLines between files lets the line
-  // strings keep their memory: lines are assigned in place, not rebuilt.
+  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
+  // A caller that keeps its DescriptionLines between files reuses its
+  // memory: the text is sized once and lines are decoded into it in place.
+  if (out.text.size() < DescriptionLines::kCapacity) out.text.resize(DescriptionLines::kCapacity);
   static std::vector<uint8_t> buffer;
   buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
+  // A line that goes on in the next record is gathered here; one that lies
+  // inside a record is decoded straight from it. Never over 255 bytes.
   static std::string pending;
   pending.clear();
   size_t lines = 0;
@@ -159,21 +160,30 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
     const uint8_t* text = buffer.data() + 2;
     // Each carriage return completes a line; text after the last one goes
-    // on in the next record. pending never holds more than 255 characters.
+    // on in the next record.
     size_t i = 0;
     while (i < length) {
       const void* cr = std::memchr(text + i, 13, length - i);
       size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - text) : length;
       size_t take = std::min(end - i, kLineLimit - std::min(pending.size(), kLineLimit));
-      pending.append(reinterpret_cast<const char*>(text + i), take);
-      if (!cr) break;
+      if (!cr) {
+        pending.append(reinterpret_cast<const char*>(text + i), take);
+        break;
+      }
       if (lines < kMaxDescriptionLines) {
-        if (lines < out.lines.size()) {
-          out.lines[lines].assign(pending);
-        } else {
-          out.lines.push_back(pending);
+        const uint8_t* stored = text + i;
+        size_t storedLength = take;
+        if (!pending.empty()) {
+          pending.append(reinterpret_cast<const char*>(text + i), take);
+          stored = reinterpret_cast<const uint8_t*>(pending.data());
+          storedLength = pending.size();
         }
-        decodeEdfLine(out.lines[lines]);
+        // Room: each line takes at most 256 bytes with its blank, and the
+        // capacity leaves kDecodedLineRoom after the last one.
+        char* at = out.text.data() + out.length;
+        out.length += decodeEdfLineTo(stored, storedLength, at);
+        out.ends.push_back(static_cast<uint32_t>(out.length));
+        out.text[out.length++] = ' ';
         ++lines;
       }
       pending.clear();
@@ -181,22 +191,20 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     }
     n = readLe32s(buffer.data() + kEdfNextLink);
   }
-  out.lines.resize(lines);
   clearRecordSet(seen);
   return true;
 }
 
 void freeDescriptionLines(DescriptionLines& lines) {
-  lines.lines.clear();
-  lines.lines.shrink_to_fit();
+  lines = DescriptionLines{};
 }
 
 namespace {
 
-// Flags 2 and 4 in one pass, for a line without run marks whose high-bit
-// step cannot pass 255 characters: each byte is looked up in a table of what
-// the two steps make of it (a high-bit byte gives a blank and the byte less
-// 128, and that byte's digram). The result is cut at 255.
+// Flags 2 and 4 in one pass, for a line whose high-bit step cannot pass 255
+// characters: each byte is looked up in a table of what the two steps make
+// of it (a high-bit byte gives a blank and the byte less 128, and that
+// byte's digram).
 struct Expansion {
   uint8_t length;
   char text[4];
@@ -231,38 +239,32 @@ const Expansion* expansionTable(int flags) {
   return tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
 }
 
-void decodeWithoutRuns(std::string& line, size_t start, int flags) {
-  static std::string out;  // kept between lines; the program is single-threaded
+// The table pass over in[0, n) into out (room for 4 * n + 4 bytes). False
+// when the text holds a run mark (code 1), which the table cannot expand:
+// runs come between the two steps.
+bool decodeWithoutRuns(const uint8_t* in, size_t n, int flags, char* out, size_t& decoded) {
   const Expansion* table = expansionTable(flags);
-  out.resize(line.size() * 4 + 4);
-  // Plain pointers: the writes cannot then be taken to change the line.
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(line.data()) + start;
-  const unsigned char* const inEnd = reinterpret_cast<const unsigned char*>(line.data()) + line.size();
-  char* __restrict o = out.data();
-  char* const first = o;
+  const uint8_t* const inEnd = in + n;
+  char* o = out;
+  unsigned runMark = 0;
   while (in < inEnd) {
-    const Expansion& e = table[*in++];
+    const uint8_t c = *in++;
+    runMark |= c == 1;
+    const Expansion& e = table[c];
     std::memcpy(o, e.text, 4);
     o += e.length;
   }
-  size_t n = static_cast<size_t>(o - first);
-  out.resize(std::min(n, kLineLimit));
-  line.swap(out);  // the old line's memory serves the next one
+  decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
+  return !runMark;
 }
 
-}  // namespace
-
-void decodeEdfLine(std::string& line) {
+// Every step on a std::string, for lines with runs or long ones.
+void decodeInSteps(std::string& line) {
   // Scratch space kept between lines: a description of many lines must not
   // cost an allocation per line and step.
   static std::string scratch;  // the program is single-threaded
   int flags = 0;
   if (!line.empty() && line[0] >= 2 && line[0] <= 6) flags = line[0];
-  const size_t start = flags ? 1 : 0;
-  if ((flags & 6) && line.find('\x01', start) == std::string::npos && (line.size() - start) * 2 <= kLineLimit) {
-    decodeWithoutRuns(line, start, flags);
-    return;
-  }
   if (flags) line.erase(0, 1);
   if (flags & 2) {
     scratch.resize(line.size() * 2);
@@ -313,8 +315,37 @@ void decodeEdfLine(std::string& line) {
     }
     scratch.resize(static_cast<size_t>(o - scratch.data()));
     line.swap(scratch);
-    cutLine(line);
   }
+  cutLine(line);
+}
+
+}  // namespace
+
+size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out) {
+  int flags = 0;
+  if (n > 0 && stored[0] >= 2 && stored[0] <= 6) flags = stored[0];
+  if (flags == 0 && n <= kLineLimit && !std::memchr(stored, 1, n)) {
+    std::memcpy(out, stored, n);  // nothing to expand
+    return n;
+  }
+  size_t decoded = 0;
+  if (flags && (n - 1) * 2 <= kLineLimit && decodeWithoutRuns(stored + 1, n - 1, flags, out, decoded)) {
+    return decoded;
+  }
+  static std::string line;  // the program is single-threaded
+  line.assign(reinterpret_cast<const char*>(stored), n);
+  decodeInSteps(line);
+  std::memcpy(out, line.data(), line.size());
+  return line.size();
+}
+
+void decodeEdfLine(std::string& line) {
+  if (line.size() * 2 <= kLineLimit) {
+    char out[kDecodedLineRoom];
+    line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out));
+    return;
+  }
+  decodeInSteps(line);
 }
 
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "hostdata/recordwalk.h"
@@ -54,9 +55,28 @@ struct FileEntry {
 };
 
 // One file's decoded extended description (at most 400 lines, each cut at
-// 255 characters).
+// 255 characters). The lines lie one after another in `text`, each followed
+// by one blank, so that the used part of `text` is at once the joined text
+// that re-wrapping works on. `text` is sized once to kCapacity and then
+// written in place; `length` bytes of it are used.
 struct DescriptionLines {
-  std::vector<std::string> lines;
+  static constexpr size_t kCapacity = 400 * 256 + 512;
+  std::string text;
+  size_t length = 0;
+  std::vector<uint32_t> ends;  // where line i ends in text (its blank follows)
+
+  size_t count() const { return ends.size(); }
+  bool empty() const { return ends.empty(); }
+  size_t lineStart(size_t i) const { return i ? ends[i - 1] + 1 : 0; }
+  std::string_view line(size_t i) const {
+    return std::string_view(text.data() + lineStart(i), ends[i] - lineStart(i));
+  }
+  // Every line followed by its blank.
+  std::string_view joined() const { return std::string_view(text.data(), length); }
+  void clear() {
+    length = 0;
+    ends.clear();
+  }
 };
 
 struct AreaDatabase {
@@ -87,6 +107,11 @@ void freeDescriptionLines(DescriptionLines& lines);
 // Decodes one stored line in place: flags byte, high-bit spaces, runs,
 // digrams; the result is cut at 255 characters.
 void decodeEdfLine(std::string& line);
+// The same from `n` stored bytes into `out`, which has room for
+// kDecodedLineRoom bytes (the decoder may write past the decoded length);
+// returns the decoded length (at most 255).
+constexpr size_t kDecodedLineRoom = 512;
+size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out);
 
 // Decoders of the stored forms (also used by the walk and the fuzzers).
 AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);

@@ -102,7 +102,9 @@ class AreaDbTest : public HostTest {
   std::vector<std::string> description(int32_t n) {
     DescriptionLines lines;
     EXPECT_TRUE(readExtendedDescription(n, lines)) << n;
-    return lines.lines;
+    std::vector<std::string> list;
+    for (size_t i = 0; i < lines.count(); ++i) list.emplace_back(lines.line(i));
+    return list;
   }
 
   static inline int readCounts = 0;
@@ -351,9 +353,11 @@ TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
   EXPECT_EQ(description(8), (std::vector<std::string>{"z"}));
   for (int32_t n : {0, -1, 9, 1000}) {
     DescriptionLines lines;
-    lines.lines = {"stale"};
+    ASSERT_TRUE(readExtendedDescription(1, lines));
+    ASSERT_FALSE(lines.empty());
     EXPECT_FALSE(readExtendedDescription(n, lines)) << n;
-    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(lines.length, 0u);
   }
   EXPECT_EQ(messages(), "");
 }
