@@ -1,6 +1,6 @@
 #include "generator/status.h"
 
-#include <cstring>
+#include <string>
 
 #include "platform/console.h"
 #include "platform/services.h"
@@ -33,85 +33,75 @@ void value(int col, int n, const std::string& text, bool clearRest) {
 
 void shown() { platform::consoleRefresh(false); }
 
-// A status operation draws the same cells every time it is given the same
-// value on a row in the same state (the area name for every file of an
-// area). These memos keep, for the last two row states met, the row before
-// and after the drawing and where the cursor and colour were left, so that
-// the drawing can be replayed by copying the row.
-struct RowMemo {
-  bool valid = false;
-  std::string key;
-  int64_t number = 0;
-  int row = 0;
-  uint8_t beforeChars[platform::kScreenColumns] = {};
-  uint8_t beforeAttrs[platform::kScreenColumns] = {};
-  uint8_t afterChars[platform::kScreenColumns] = {};
-  uint8_t afterAttrs[platform::kScreenColumns] = {};
-  int cursorX = 1, cursorY = 1;
-  uint8_t attribute = 0;
-  setup::UiPalette palette;
+// The three rows a listing updates for every file ("Building:", "Processed
+// Files:" and "Free Memory:") are painted only when the screen is next used
+// or shown (setup::deferDrawing), a few dozen times a second on a terminal
+// and never on a run without one. The last call of each kind is kept with
+// its place in the sequence, and painting those in that order leaves the
+// very cells, cursor and colour that painting every call would: "Building:"
+// and "Free Memory:" each rewrite their row from their first column on
+// ("Free Memory:" covers all that "Building:" draws), and "Processed Files:"
+// has a row of its own.
+struct PendingRows {
+  uint64_t sequence = 0;
+  uint64_t buildingAt = 0, filesAt = 0, freeMemoryAt = 0;  // 0: nothing to paint
+  std::string buildingArea;
+  int filesListed = 0;
+  std::string freeMemoryArea;
+  int64_t freeMemory = 0;
 };
+PendingRows pending;
 
-struct RowMemos {
-  RowMemo slot[2];
-  int next = 0;
-};
-
-struct RowSnapshot {
-  uint8_t chars[platform::kScreenColumns];
-  uint8_t attrs[platform::kScreenColumns];
-};
-
-RowSnapshot snapshot(int row) {
-  RowSnapshot r;
-  std::memcpy(r.chars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
-  std::memcpy(r.attrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
-  return r;
+void paintBuilding(const std::string& areaName) {
+  label(30, 3, "Building: ");
+  setup::clearToLineEnd();
+  value(42, 3, areaName, true);
 }
 
-// With the same palette, equal cells before mean equal cells after.
-bool samePalette(const setup::UiPalette& a, const setup::UiPalette& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+void paintFilesListed(int filesListed) {
+  label(55, 1, "Processed Files:");
+  value(72, 1, std::to_string(filesListed), true);
 }
 
-bool replay(const RowMemos& memos, const std::string& key, int64_t number, int row) {
-  for (const RowMemo& m : memos.slot) {
-    if (!m.valid || m.row != row || m.number != number || m.key != key ||
-        !samePalette(m.palette, setup::screen.palette))
-      continue;
-    if (std::memcmp(m.beforeChars, platform::screenImage.chars[row - 1], platform::kScreenColumns) != 0 ||
-        std::memcmp(m.beforeAttrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns) != 0)
-      continue;
-    std::memcpy(platform::screenImage.chars[row - 1], m.afterChars, platform::kScreenColumns);
-    std::memcpy(platform::screenImage.attrs[row - 1], m.afterAttrs, platform::kScreenColumns);
-    platform::touchScreenImage();
-    setup::fullScreen();
-    setup::gotoXY(m.cursorX, m.cursorY);
-    setup::setAttribute(m.attribute);
-    return true;
+void paintFreeMemory(const std::string& areaName, int64_t free) {
+  label(8, 3, "Free Memory: ");
+  setup::useColor(ColorRole::value);
+  setup::writeText(std::to_string(free));
+  setup::clearToLineEnd();
+  label(30, 3, "Processing: ");
+  value(42, 3, areaName, true);
+}
+
+void paintPendingRows() {
+  PendingRows rows = std::move(pending);
+  pending = PendingRows{};
+  pending.sequence = rows.sequence;
+  for (;;) {
+    uint64_t next = 0;
+    for (uint64_t at : {rows.buildingAt, rows.filesAt, rows.freeMemoryAt}) {
+      if (at != 0 && (next == 0 || at < next)) next = at;
+    }
+    if (next == 0) break;
+    if (next == rows.buildingAt) {
+      paintBuilding(rows.buildingArea);
+      rows.buildingAt = 0;
+    } else if (next == rows.filesAt) {
+      paintFilesListed(rows.filesListed);
+      rows.filesAt = 0;
+    } else {
+      paintFreeMemory(rows.freeMemoryArea, rows.freeMemory);
+      rows.freeMemoryAt = 0;
+    }
   }
-  return false;
 }
 
-void record(RowMemos& memos, const std::string& key, int64_t number, int row, const RowSnapshot& before) {
-  RowMemo& m = memos.slot[memos.next];
-  memos.next ^= 1;
-  m.valid = true;
-  m.key = key;
-  m.number = number;
-  m.row = row;
-  std::memcpy(m.beforeChars, before.chars, platform::kScreenColumns);
-  std::memcpy(m.beforeAttrs, before.attrs, platform::kScreenColumns);
-  std::memcpy(m.afterChars, platform::screenImage.chars[row - 1], platform::kScreenColumns);
-  std::memcpy(m.afterAttrs, platform::screenImage.attrs[row - 1], platform::kScreenColumns);
-  m.cursorX = setup::cursorColumn();
-  m.cursorY = setup::cursorRow();
-  m.attribute = setup::screen.currentAttribute;
-  m.palette = setup::screen.palette;
+// Keeps a call for painting later; the terminal is brought up to date when
+// its interval has passed, which paints it.
+void putOff(uint64_t& at) {
+  at = ++pending.sequence;
+  setup::deferDrawing(paintPendingRows);
+  shown();
 }
-
-RowMemos buildingMemo;
-RowMemos freeMemoryMemo;
 
 }  // namespace
 
@@ -122,9 +112,8 @@ void showAreaNumber(int areasListed) {
 }
 
 void showFilesListed(int filesListed) {
-  label(55, 1, "Processed Files:");
-  value(72, 1, std::to_string(filesListed), true);
-  shown();
+  pending.filesListed = filesListed;
+  putOff(pending.filesAt);
 }
 
 namespace {
@@ -163,30 +152,14 @@ void showFreeMemory(const std::string& areaName) {
   // eight so it cannot run into "Processing: " at column 30.
   int64_t free = platform::services.largestFreeBlock();
   if (free > 99999999) free = 99999999;
-  const int row = statusRow(3);
-  if (!replay(freeMemoryMemo, areaName, free, row)) {
-    RowSnapshot before = snapshot(row);
-    label(8, 3, "Free Memory: ");
-    setup::useColor(ColorRole::value);
-    setup::writeText(std::to_string(free));
-    setup::clearToLineEnd();
-    label(30, 3, "Processing: ");
-    value(42, 3, areaName, true);
-    record(freeMemoryMemo, areaName, free, row, before);
-  }
-  shown();
+  pending.freeMemoryArea = areaName;
+  pending.freeMemory = free;
+  putOff(pending.freeMemoryAt);
 }
 
 void showBuilding(const std::string& areaName) {
-  const int row = statusRow(3);
-  if (!replay(buildingMemo, areaName, 0, row)) {
-    RowSnapshot before = snapshot(row);
-    label(30, 3, "Building: ");
-    setup::clearToLineEnd();
-    value(42, 3, areaName, true);
-    record(buildingMemo, areaName, 0, row, before);
-  }
-  shown();
+  pending.buildingArea = areaName;
+  putOff(pending.buildingAt);
 }
 
 void showCreatingFile(const std::string& outputFileName) {

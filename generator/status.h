@@ -1,7 +1,9 @@
 // The live status lines under the "Status " panel title (rows R+1..R+4,
 // R = statusPanelRow): labels in accentColor, values in valueColor, at fixed
-// columns, so the rows update in place. Each call changes the screen model
-// at once; the terminal follows at most every few dozen milliseconds.
+// columns, so the rows update in place. The terminal follows at most every
+// few dozen milliseconds; showBuilding, showFilesListed and showFreeMemory,
+// called for every file, reach the screen model only then, or when anything
+// else uses the screen (setup::settleScreen).
 #pragma once
 
 #include <string>

@@ -130,81 +130,14 @@ void readFileEntry(int32_t n, FileEntry& dest) {
 int32_t readNameTreeRoot() { return readOwnerWord(0); }
 int32_t readDateChainFirst() { return readOwnerWord(4); }
 
-bool readExtendedDescription(int32_t n, DescriptionLines& out) {
-  SharedFile& edf = areaDb.edf;
-  out.clear();
-  // The end test takes the file's length afresh whenever a link lies beyond
-  // the length last seen; host files only grow, so a link inside that
-  // length needs no new measurement (each one would cost a system call).
-  int32_t& count = areaDb.edfRecordsSeen;
-  auto inFile = [&](int32_t link) {
-    if (link > count) count = recordCount(edf);
-    return link <= count;
-  };
-  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
-  // A caller that keeps its DescriptionLines between files reuses its
-  // memory: the text is sized once and lines are decoded into it in place.
-  if (out.text.size() < DescriptionLines::kCapacity) out.text.resize(DescriptionLines::kCapacity);
-  static std::vector<uint8_t> buffer;
-  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
-  // A line that goes on in the next record is gathered here; one that lies
-  // inside a record is decoded straight from it. Never over 255 bytes.
-  static std::string pending;
-  pending.clear();
-  size_t lines = 0;
-  RecordSet& seen = areaDb.edfSeen;
-  clearRecordSet(seen);
-  while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
-    readRecord(edf, n, buffer.data());
-    markRecord(seen, n);
-    size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
-    const uint8_t* text = buffer.data() + 2;
-    // Each carriage return completes a line; text after the last one goes
-    // on in the next record.
-    size_t i = 0;
-    while (i < length) {
-      const void* cr = std::memchr(text + i, 13, length - i);
-      size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - text) : length;
-      size_t take = std::min(end - i, kLineLimit - std::min(pending.size(), kLineLimit));
-      if (!cr) {
-        pending.append(reinterpret_cast<const char*>(text + i), take);
-        break;
-      }
-      if (lines < kMaxDescriptionLines) {
-        const uint8_t* stored = text + i;
-        size_t storedLength = take;
-        if (!pending.empty()) {
-          pending.append(reinterpret_cast<const char*>(text + i), take);
-          stored = reinterpret_cast<const uint8_t*>(pending.data());
-          storedLength = pending.size();
-        }
-        // Room: each line takes at most 256 bytes with its blank, and the
-        // capacity leaves kDecodedLineRoom after the last one.
-        char* at = out.text.data() + out.length;
-        out.length += decodeEdfLineTo(stored, storedLength, at);
-        out.ends.push_back(static_cast<uint32_t>(out.length));
-        out.text[out.length++] = ' ';
-        ++lines;
-      }
-      pending.clear();
-      i = end + 1;
-    }
-    n = readLe32s(buffer.data() + kEdfNextLink);
-  }
-  clearRecordSet(seen);
-  return true;
-}
-
-void freeDescriptionLines(DescriptionLines& lines) {
-  lines = DescriptionLines{};
-}
-
 namespace {
 
 // Flags 2 and 4 in one pass, for a line whose high-bit step cannot pass 255
 // characters: each byte is looked up in a table of what the two steps make
 // of it (a high-bit byte gives a blank and the byte less 128, and that
-// byte's digram).
+// byte's digram). A run mark (code 1) and a carriage return have length 0:
+// the table cannot expand a run (runs come between the two steps), and a
+// carriage return ends a stored line.
 struct Expansion {
   uint8_t length;
   char text[4];
@@ -224,6 +157,10 @@ const Expansion* expansionTable(int flags) {
           const char* d = digrams && b < 32 ? digramText(b) : nullptr;
           out += d ? std::string(d) : std::string(1, static_cast<char>(b));
         };
+        if (c == 1 || c == 13) {
+          e = Expansion{};
+          continue;
+        }
         if (highBit && c >= 128) {
           add(' ');
           add(static_cast<unsigned char>(c - 128));
@@ -239,23 +176,25 @@ const Expansion* expansionTable(int flags) {
   return tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
 }
 
-// The table pass over in[0, n) into out (room for 4 * n + 4 bytes). False
-// when the text holds a run mark (code 1), which the table cannot expand:
-// runs come between the two steps.
-bool decodeWithoutRuns(const uint8_t* in, size_t n, int flags, char* out, size_t& decoded) {
-  const Expansion* table = expansionTable(flags);
-  const uint8_t* const inEnd = in + n;
+// Longest text after the flags byte that the table pass takes: twice it
+// must stay within 255 characters.
+constexpr size_t kTableTextLimit = kLineLimit / 2;
+
+// The table pass from `in` until a byte of length 0 or `inEnd` (at most
+// kTableTextLimit bytes on), into out (room for 4 bytes per byte read);
+// returns where it stopped.
+const uint8_t* expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* table, char* out,
+                             size_t& decoded) {
   char* o = out;
-  unsigned runMark = 0;
   while (in < inEnd) {
-    const uint8_t c = *in++;
-    runMark |= c == 1;
-    const Expansion& e = table[c];
+    const Expansion& e = table[*in];
+    if (e.length == 0) break;
     std::memcpy(o, e.text, 4);
     o += e.length;
+    ++in;
   }
   decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
-  return !runMark;
+  return in;
 }
 
 // Every step on a std::string, for lines with runs or long ones.
@@ -328,9 +267,9 @@ size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out) {
     std::memcpy(out, stored, n);  // nothing to expand
     return n;
   }
-  size_t decoded = 0;
-  if (flags && (n - 1) * 2 <= kLineLimit && decodeWithoutRuns(stored + 1, n - 1, flags, out, decoded)) {
-    return decoded;
+  if (flags && n - 1 <= kTableTextLimit) {
+    size_t decoded = 0;
+    if (expandByTable(stored + 1, stored + n, expansionTable(flags), out, decoded) == stored + n) return decoded;
   }
   static std::string line;  // the program is single-threaded
   line.assign(reinterpret_cast<const char*>(stored), n);
@@ -346,6 +285,93 @@ void decodeEdfLine(std::string& line) {
     return;
   }
   decodeInSteps(line);
+}
+
+bool readExtendedDescription(int32_t n, DescriptionLines& out) {
+  SharedFile& edf = areaDb.edf;
+  out.clear();
+  // The end test takes the file's length afresh whenever a link lies beyond
+  // the length last seen; host files only grow, so a link inside that
+  // length needs no new measurement (each one would cost a system call).
+  int32_t& count = areaDb.edfRecordsSeen;
+  auto inFile = [&](int32_t link) {
+    if (link > count) count = recordCount(edf);
+    return link <= count;
+  };
+  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
+  // A caller that keeps its DescriptionLines between files reuses its
+  // memory: the text is sized once and lines are decoded into it in place.
+  if (out.text.size() < DescriptionLines::kCapacity) out.text.resize(DescriptionLines::kCapacity);
+  static std::vector<uint8_t> buffer;
+  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
+  // A line that goes on in the next record is gathered here; one that lies
+  // inside a record is decoded straight from it. Never over 255 bytes.
+  static std::string pending;
+  pending.clear();
+  size_t lines = 0;
+  RecordSet& seen = areaDb.edfSeen;
+  clearRecordSet(seen);
+  while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
+    readRecord(edf, n, buffer.data());
+    markRecord(seen, n);
+    size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
+    const uint8_t* text = buffer.data() + 2;
+    // Each carriage return completes a line; text after the last one goes
+    // on in the next record.
+    size_t i = 0;
+    while (i < length) {
+      if (pending.empty() && lines < kMaxDescriptionLines && text[i] >= 2 && text[i] <= 6) {
+        // The usual line: flags, no run, short, and inside this record. The
+        // table pass finds its end as it goes; anything else is done below.
+        const uint8_t* const recordEnd = text + length;
+        const uint8_t* const from = text + i + 1;
+        const uint8_t* const limit = from + std::min(static_cast<size_t>(recordEnd - from), kTableTextLimit);
+        char* at = out.text.data() + out.length;
+        size_t decoded = 0;
+        const uint8_t* stop = expandByTable(from, limit, expansionTable(text[i]), at, decoded);
+        if (stop < recordEnd && *stop == 13) {
+          out.length += decoded;
+          out.ends.push_back(static_cast<uint32_t>(out.length));
+          out.text[out.length++] = ' ';
+          ++lines;
+          i = static_cast<size_t>(stop - text) + 1;
+          continue;
+        }
+      }
+      const void* cr = std::memchr(text + i, 13, length - i);
+      size_t end = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - text) : length;
+      size_t take = std::min(end - i, kLineLimit - std::min(pending.size(), kLineLimit));
+      if (!cr) {
+        pending.append(reinterpret_cast<const char*>(text + i), take);
+        break;
+      }
+      if (lines < kMaxDescriptionLines) {
+        const uint8_t* stored = text + i;
+        size_t storedLength = take;
+        if (!pending.empty()) {
+          pending.append(reinterpret_cast<const char*>(text + i), take);
+          stored = reinterpret_cast<const uint8_t*>(pending.data());
+          storedLength = pending.size();
+        }
+        // Room: each line takes at most 256 bytes with its blank, and the
+        // capacity leaves kDecodedLineRoom after the last one.
+        char* at = out.text.data() + out.length;
+        out.length += decodeEdfLineTo(stored, storedLength, at);
+        out.ends.push_back(static_cast<uint32_t>(out.length));
+        out.text[out.length++] = ' ';
+        ++lines;
+      }
+      pending.clear();
+      i = end + 1;
+    }
+    n = readLe32s(buffer.data() + kEdfNextLink);
+  }
+  clearRecordSet(seen);
+  return true;
+}
+
+void freeDescriptionLines(DescriptionLines& lines) {
+  lines = DescriptionLines{};
 }
 
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit) {

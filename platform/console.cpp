@@ -230,6 +230,7 @@ void sendCursorStyle() {
 }
 
 void draw() {
+  if (consoleBeforeDraw) consoleBeforeDraw();
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       uint8_t ch = screenImage.chars[r][c];
@@ -374,12 +375,16 @@ bool consoleOpen(ConsoleMode mode) {
 
 bool consoleActive() { return con.active; }
 
+void (*consoleBeforeDraw)() = nullptr;
+
 void consoleRefresh(bool force) {
   if (!con.active) return;
+  if (!force && con.drawnOnce &&
+      services.monotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs))
+    return;
+  if (consoleBeforeDraw) consoleBeforeDraw();
   bool changed = !con.drawnOnce || con.drawnVersion != screenImage.version;
-  if (!changed) return;
-  if (!force && services.monotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs)) return;
-  draw();
+  if (changed) draw();
 }
 
 void consoleFlushBeforeWait() { consoleRefresh(true); }

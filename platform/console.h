@@ -58,6 +58,9 @@ bool consoleActive();
 // Brings the terminal up to date with screenImage: at once when `force`,
 // else only when kRefreshIntervalMs have passed since the last drawing.
 void consoleRefresh(bool force);
+// Run before the terminal is drawn: brings screenImage up to date with
+// drawing that was put off.
+extern void (*consoleBeforeDraw)();
 
 // Called before any step that may wait (the retry pause): the terminal
 // shows the final state.

@@ -63,13 +63,29 @@ void putChar(uint8_t ch) {
 
 }  // namespace
 
+void (*deferredDrawing)() = nullptr;
+
+void deferDrawing(void (*paint)()) {
+  if (deferredDrawing && deferredDrawing != paint) runDeferredDrawing();
+  deferredDrawing = paint;
+  platform::consoleBeforeDraw = settleScreen;
+}
+
+void runDeferredDrawing() {
+  void (*paint)() = deferredDrawing;
+  deferredDrawing = nullptr;  // the painting itself uses the primitives
+  if (paint) paint();
+}
+
 void resetScreen() {
+  settleScreen();
   screen = ScreenState{};
   platform::clearScreenImage(screen.currentAttribute);
   placeCursor();
 }
 
 void setPaletteFromHost(const uint8_t hostColours[8]) {
+  settleScreen();
   UiPalette& p = screen.palette;
   p.normalColor = hostColours[0];
   p.barColor = static_cast<uint8_t>(hostColours[1] & 0x7F);  // never blinking
@@ -96,11 +112,18 @@ uint8_t roleAttribute(ColorRole role) {
   return p.normalColor;
 }
 
-void useColor(ColorRole role) { screen.currentAttribute = roleAttribute(role); }
+void useColor(ColorRole role) {
+  settleScreen();
+  screen.currentAttribute = roleAttribute(role);
+}
 
-void setAttribute(uint8_t attribute) { screen.currentAttribute = attribute; }
+void setAttribute(uint8_t attribute) {
+  settleScreen();
+  screen.currentAttribute = attribute;
+}
 
 void setWindow(int left, int top, int right, int bottom) {
+  settleScreen();
   if (left < 1 || top < 1 || right > platform::kScreenColumns || bottom > platform::kScreenRows || left > right ||
       top > bottom)
     return;
@@ -111,21 +134,30 @@ void setWindow(int left, int top, int right, int bottom) {
 }
 
 void gotoXY(int column, int row) {
+  settleScreen();
   if (column < 1 || row < 1 || column > windowWidth() || row > windowHeight()) return;
   screen.cursorX = column;
   screen.cursorY = row;
   placeCursor();
 }
 
-int cursorColumn() { return screen.cursorX; }
-int cursorRow() { return screen.cursorY; }
+int cursorColumn() {
+  settleScreen();
+  return screen.cursorX;
+}
+int cursorRow() {
+  settleScreen();
+  return screen.cursorY;
+}
 
 void writeChar(uint8_t ch) {
+  settleScreen();
   putChar(ch);
   placeCursor();
 }
 
 void writeText(std::string_view text) {
+  settleScreen();
   // Text that ends before the window's right edge goes into the row at
   // once; only text that reaches the edge needs the wrap and scroll rules.
   if (static_cast<int>(text.size()) < windowWidth() - screen.cursorX + 1) {
@@ -142,17 +174,20 @@ void writeText(std::string_view text) {
 }
 
 void lineEnd() {
+  settleScreen();
   nextRow();
   placeCursor();
 }
 
 void writeLine(std::string_view text) {
+  settleScreen();
   for (char ch : text) putChar(static_cast<uint8_t>(ch));
   nextRow();
   placeCursor();
 }
 
 bool writeClipped(std::string_view text) {
+  settleScreen();
   size_t room = static_cast<size_t>(windowWidth() - screen.cursorX + 1);
   if (text.size() < room) {
     writeText(text);
@@ -173,6 +208,7 @@ bool writeClipped(std::string_view text) {
 }
 
 void clearWindow() {
+  settleScreen();
   for (int r = screen.window.top; r <= screen.window.bottom; ++r) fillRow(r, screen.window.left, screen.window.right);
   screen.cursorX = 1;
   screen.cursorY = 1;
@@ -180,6 +216,7 @@ void clearWindow() {
 }
 
 void clearToLineEnd() {
+  settleScreen();
   fillRow(screen.window.top + screen.cursorY - 1, screen.window.left + screen.cursorX - 1, screen.window.right);
   platform::touchScreenImage();
 }

@@ -45,6 +45,19 @@ struct ScreenState {
 };
 extern ScreenState screen;
 
+// Drawing put off by its caller: the status rows a listing updates for
+// every file are painted only when the screen is next used or shown. Every
+// primitive below, and the console before it draws, first runs what was
+// put off (settleScreen), so nobody can tell the difference. `paint` must
+// draw with these primitives and depend on nothing that changes without
+// them.
+extern void (*deferredDrawing)();
+void deferDrawing(void (*paint)());
+void runDeferredDrawing();
+inline void settleScreen() {
+  if (deferredDrawing) runDeferredDrawing();
+}
+
 // Blank screen in attribute 7, full-screen window, default palette.
 void resetScreen();
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "setup/screen_fixture.h"
 
@@ -56,8 +59,8 @@ TEST_F(StatusLines, ShorterValuesLeaveNoTrace) {
   EXPECT_EQ(screenLine(22), "       Cache Used: 12");
 }
 
-// showBuilding is called for every file; the same name on an untouched row
-// is not drawn again, but anything that changed the row brings it back.
+// showBuilding is called for every file with the same name; anything that
+// changed the row in between is covered again.
 TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
   showBuilding("UPLOADS");
   const std::string drawn = screenLine(23);
@@ -119,6 +122,79 @@ TEST_F(StatusLines, LongNamesNeverSpillIntoOtherRows) {
   EXPECT_EQ(screenText(1, 1, 3), "top");
   EXPECT_EQ(screenText(24, 42, 80), std::string(39, 'P'));
   EXPECT_EQ(screenText(25, 1, 79), std::string(79, 'P'));
+}
+
+// The rows drawn for every file are painted late. Whatever else draws in
+// between, the screen (cells, cursor, colour, window) is at every moment it
+// is looked at what painting each call at once would have made of it.
+struct ScreenSnapshot {
+  std::vector<uint8_t> cells;
+  int cursorColumn, cursorRow, attribute, left, top, right, bottom;
+  bool operator==(const ScreenSnapshot&) const = default;
+};
+
+ScreenSnapshot takeSnapshot() {
+  setup::settleScreen();
+  ScreenSnapshot s;
+  constexpr size_t kPlane = sizeof platform::screenImage.chars;
+  s.cells.resize(2 * kPlane);
+  std::memcpy(s.cells.data(), platform::screenImage.chars, kPlane);
+  std::memcpy(s.cells.data() + kPlane, platform::screenImage.attrs, kPlane);
+  s.cursorColumn = platform::screenImage.cursorColumn;
+  s.cursorRow = platform::screenImage.cursorRow;
+  s.attribute = setup::screen.currentAttribute;
+  s.left = setup::screen.window.left;
+  s.top = setup::screen.window.top;
+  s.right = setup::screen.window.right;
+  s.bottom = setup::screen.window.bottom;
+  return s;
+}
+
+int64_t freeMemoryCounter = 0;
+int64_t countingFreeMemory() { return freeMemoryCounter += 40977; }
+
+std::vector<ScreenSnapshot> statusSequence(bool paintEachAtOnce) {
+  setup::resetScreen();
+  freeMemoryCounter = 0;
+  platform::services.largestFreeBlock = countingFreeMemory;
+  const std::string names[] = {"GAMES", "UPLOADS", "A_VERY_LONG_AREA_NAME_THAT_RUNS_ON_TO_THE_EDGE", "X"};
+  std::mt19937 rng(4242);
+  std::vector<ScreenSnapshot> seen;
+  for (int i = 0; i < 4000; ++i) {
+    switch (rng() % 12) {
+      case 0: case 1: case 2: showBuilding(names[rng() % 4]); break;
+      case 3: case 4: case 5: showFilesListed(static_cast<int>(rng() % 3000000)); break;
+      case 6: case 7: showFreeMemory(names[rng() % 4]); break;
+      case 8: showAreaNumber(static_cast<int>(rng() % 600)); break;
+      case 9: showCacheUsed(static_cast<long>(rng() % 70000)); break;
+      case 10: {  // other drawing over the status rows, in a window of its own
+        int left = 1 + static_cast<int>(rng() % 60);
+        int top = 19 + static_cast<int>(rng() % 6);
+        setup::setWindow(left, top, left + 10, 25);
+        setup::useColor(setup::ColorRole::bar);
+        setup::writeText("drawn over");
+        break;
+      }
+      default: {
+        const uint8_t host[8] = {kNormal, 0xE1, static_cast<uint8_t>(rng()), kFrame,
+                                 static_cast<uint8_t>(rng()), kWarning, kIndicator, kMenuText};
+        setup::setPaletteFromHost(host);
+        break;
+      }
+    }
+    if (paintEachAtOnce) setup::settleScreen();
+    if (rng() % 40 == 0) seen.push_back(takeSnapshot());
+  }
+  seen.push_back(takeSnapshot());
+  return seen;
+}
+
+TEST_F(StatusLines, PaintingLateLeavesTheScreenAsPaintingAtOnce) {
+  std::vector<ScreenSnapshot> atOnce = statusSequence(true);
+  std::vector<ScreenSnapshot> late = statusSequence(false);
+  ASSERT_EQ(atOnce.size(), late.size());
+  ASSERT_GT(atOnce.size(), 50u);
+  for (size_t i = 0; i < atOnce.size(); ++i) EXPECT_TRUE(atOnce[i] == late[i]) << "snapshot " << i;
 }
 
 TEST_F(StatusLines, FollowTheStatusPanelRow) {

@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "platform/console.h"
+#include "setup/screen.h"
 
 namespace testsupport {
 
 using platform::screenImage;
 
 std::string screenText(int row, int from, int to) {
+  setup::settleScreen();
   std::string s;
   for (int c = from; c <= to; ++c) s += static_cast<char>(screenImage.chars[row - 1][c - 1]);
   return s;
@@ -20,9 +22,13 @@ std::string screenLine(int row) {
   return s;
 }
 
-uint8_t screenAttr(int column, int row) { return screenImage.attrs[row - 1][column - 1]; }
+uint8_t screenAttr(int column, int row) {
+  setup::settleScreen();
+  return screenImage.attrs[row - 1][column - 1];
+}
 
 ::testing::AssertionResult attrSpan(int row, int from, int to, uint8_t attr) {
+  setup::settleScreen();
   for (int c = from; c <= to; ++c) {
     uint8_t got = screenImage.attrs[row - 1][c - 1];
     if (got != attr) {
@@ -36,13 +42,20 @@ uint8_t screenAttr(int column, int row) { return screenImage.attrs[row - 1][colu
 }
 
 void fillScreenImage(uint8_t ch, uint8_t attr) {
+  setup::settleScreen();
   for (auto& row : screenImage.chars)
     for (auto& cell : row) cell = ch;
   for (auto& row : screenImage.attrs)
     for (auto& cell : row) cell = attr;
 }
 
-int imageCursorColumn() { return screenImage.cursorColumn; }
-int imageCursorRow() { return screenImage.cursorRow; }
+int imageCursorColumn() {
+  setup::settleScreen();
+  return screenImage.cursorColumn;
+}
+int imageCursorRow() {
+  setup::settleScreen();
+  return screenImage.cursorRow;
+}
 
 }  // namespace testsupport
