@@ -25,12 +25,16 @@ bool isMarkerLine(std::string_view trimmed) {
 }
 
 // The size column: formatSize with its second decimal removed (12.34k
-// gives 12.3k).
-std::string sizeColumnText(int64_t bytes) {
-  std::string text = store::formatSize(bytes);
-  size_t dot = text.find('.');
-  if (dot != std::string::npos && text.size() - dot == 4) text.erase(text.size() - 2, 1);
-  return text;
+// gives 12.3k). Written into `buf` (room for store::kFormatSizeRoom);
+// returns the length.
+size_t sizeColumnText(int64_t bytes, char* buf) {
+  size_t n = store::formatSizeTo(bytes, buf);
+  // "W.DDu": drop the second D. The "0.0k" of a negative size stays.
+  if (n >= 5 && buf[n - 4] == '.') {
+    buf[n - 2] = buf[n - 1];
+    --n;
+  }
+  return n;
 }
 
 // "12-31-93" (USA) or "31-12-93": numbers without leading zeros, the year
@@ -209,33 +213,44 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
 
 void buildFileLines(const hostdata::FileEntry& entry) {
   if (settings.dirInfoOnly) return;
-  // Built straight into the store: a host may hold a million files.
-  std::string& out = stores.areaFilesStore.bytes;
-  auto padded = [&out](std::string_view text, size_t width, bool left) {
-    size_t fill = text.size() < width ? width - text.size() : 0;
-    if (left) out.append(fill, ' ');
-    out.append(text);
-    if (!left) out.append(fill, ' ');
+  // Put together in one piece and appended once: a host may hold a million
+  // files. The scratch line is kept between files.
+  static std::string scratch;
+  const size_t room = entry.fileName.size() + entry.description.size() + 128;
+  if (scratch.size() < room) scratch.resize(room);
+  char* const line = scratch.data();
+  char* o = line;
+  auto padded = [&o](const char* text, size_t length, size_t width, bool left) {
+    size_t fill = length < width ? width - length : 0;
+    if (left) o = std::fill_n(o, fill, ' ');
+    o = std::copy_n(text, length, o);
+    if (!left) o = std::fill_n(o, fill, ' ');
   };
-  padded(entry.fileName, 13, false);
+  padded(entry.fileName.data(), entry.fileName.size(), 13, false);
   if (settings.showStatus) {
     bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
-    out.push_back(plus ? '+' : ' ');
-    out.push_back(entry.starMark ? '*' : ' ');
+    *o++ = plus ? '+' : ' ';
+    *o++ = entry.starMark ? '*' : ' ';
   }
-  if (settings.showSizes) padded(sizeColumnText(int64_t(entry.sizeBlocks) * 128), 7, true);
+  if (settings.showSizes) {
+    char size[store::kFormatSizeRoom];
+    padded(size, sizeColumnText(int64_t(entry.sizeBlocks) * 128, size), 7, true);
+  }
   if (settings.showDownloads) {
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, entry.downloads).ptr;
-    padded(std::string_view(digits, static_cast<size_t>(end - digits)), 4, true);
+    padded(digits, static_cast<size_t>(end - digits), 4, true);
   }
   if (settings.showDates) {
     char date[12];
-    padded(std::string_view(date, dateColumnText(entry.fileDate, date)), 10, true);
+    padded(date, dateColumnText(entry.fileDate, date), 10, true);
   }
-  out.append("  ");
-  out.append(entry.description);
-  out.append("\r\n");
+  *o++ = ' ';
+  *o++ = ' ';
+  o = std::copy_n(entry.description.data(), entry.description.size(), o);
+  *o++ = '\r';
+  *o++ = '\n';
+  stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
   if (!settings.shortDescriptions) buildExtendedDescription(entry);
 }
 

@@ -1,5 +1,8 @@
 #include "store/textutil.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "platform/files.h"
 
 namespace store {
@@ -22,8 +25,11 @@ int64_t sumDrives(int64_t (*space)(int)) {
 }
 }  // namespace
 
-std::string formatSize(int64_t bytes) {
-  if (bytes < 0) return "0.0k";
+size_t formatSizeTo(int64_t bytes, char* out) {
+  if (bytes < 0) {
+    std::memcpy(out, "0.0k", 4);
+    return 4;
+  }
   // The unit is the largest of k, m, g whose next smaller one would show
   // more than 1,024 of it.
   using u128 = unsigned __int128;
@@ -49,11 +55,17 @@ std::string formatSize(int64_t bytes) {
   }
   uint64_t whole = static_cast<uint64_t>(hundredths / 100);
   unsigned frac = static_cast<unsigned>(hundredths % 100);
-  std::string text = std::to_string(whole) + ".";
-  text += static_cast<char>('0' + frac / 10);
-  text += static_cast<char>('0' + frac % 10);
-  text += unit;
-  return text;
+  char* o = std::to_chars(out, out + kFormatSizeRoom - 4, whole).ptr;
+  *o++ = '.';
+  *o++ = static_cast<char>('0' + frac / 10);
+  *o++ = static_cast<char>('0' + frac % 10);
+  *o++ = unit;
+  return static_cast<size_t>(o - out);
+}
+
+std::string formatSize(int64_t bytes) {
+  char text[kFormatSizeRoom];
+  return std::string(text, formatSizeTo(bytes, text));
 }
 
 std::string centerText(const std::string& text) {

@@ -13,6 +13,9 @@ namespace store {
 // decimals, a half rounded up; a negative count gives "0.0k". 64-bit, so
 // sizes past 2 GiB do not wrap.
 std::string formatSize(int64_t bytes);
+// The same into `out` (room for kFormatSizeRoom); returns its length.
+constexpr size_t kFormatSizeRoom = 48;
+size_t formatSizeTo(int64_t bytes, char* out);
 
 // 39 - (length / 2) blanks in front of the text.
 std::string centerText(const std::string& text);
