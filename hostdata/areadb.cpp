@@ -312,10 +312,10 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
   while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
-    readRecord(edf, n, buffer.data());
+    const uint8_t* record = readRecordView(edf, n, buffer.data(), kRecordBytes);
     markRecord(seen, n);
-    size_t length = std::min<size_t>(buffer[1], kEdfTextLimit);
-    const uint8_t* text = buffer.data() + 2;
+    size_t length = std::min<size_t>(record[1], kEdfTextLimit);
+    const uint8_t* text = record + 2;
     // Each carriage return completes a line; text after the last one goes
     // on in the next record.
     size_t i = 0;
@@ -364,7 +364,7 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
       pending.clear();
       i = end + 1;
     }
-    n = readLe32s(buffer.data() + kEdfNextLink);
+    n = readLe32s(record + kEdfNextLink);
   }
   clearRecordSet(seen);
   return true;

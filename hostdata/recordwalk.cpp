@@ -55,37 +55,40 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
   RecordSet seen = setForFile(f);
   std::vector<int32_t> waiting;  // records whose left subtree is being walked
   int32_t n = root;
+  // The links are taken before the visit: a record read without a copy is
+  // only good until the file is read again.
   for (;;) {
     while (n != 0 && !recordSeen(seen, n)) {
-      readRecord(f, n, buffer.data());
+      const uint8_t* record = readRecordView(f, n, buffer.data(), minBytes);
       markRecord(seen, n);
-      int32_t left = readLe32s(buffer.data() + kLeftLink);
+      int32_t left = readLe32s(record + kLeftLink);
       if (left != 0) {
         waiting.push_back(n);
         n = left;
         continue;
       }
-      visit(buffer.data());
-      n = readLe32s(buffer.data() + kRightLink);
+      n = readLe32s(record + kRightLink);
+      visit(record);
     }
     if (waiting.empty()) return;
-    n = waiting.back();
+    int32_t parent = waiting.back();
     waiting.pop_back();
-    readRecord(f, n, buffer.data());
-    visit(buffer.data());
-    n = readLe32s(buffer.data() + kRightLink);
+    const uint8_t* record = readRecordView(f, parent, buffer.data(), minBytes);
+    n = readLe32s(record + kRightLink);
+    visit(record);
   }
 }
 
 void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit) {
   if (first == 0) return;
-  std::vector<uint8_t> buffer = recordBuffer(f, std::max(minBytes, nextOffset + 4));
+  const size_t bytes = std::max(minBytes, nextOffset + 4);
+  std::vector<uint8_t> buffer = recordBuffer(f, bytes);
   RecordSet seen = setForFile(f);
   for (int32_t n = first; n != 0 && !recordSeen(seen, n);) {
-    readRecord(f, n, buffer.data());
+    const uint8_t* record = readRecordView(f, n, buffer.data(), bytes);
     markRecord(seen, n);
-    visit(buffer.data());
-    n = readLe32s(buffer.data() + nextOffset);
+    n = readLe32s(record + nextOffset);
+    visit(record);
   }
 }
 

@@ -26,7 +26,8 @@ bool recordSeen(const RecordSet& set, int32_t n);
 void markRecord(RecordSet& set, int32_t n);
 void clearRecordSet(RecordSet& set);
 
-// `visit` gets each record's bytes (at least minBytes, zero past recordSize).
+// `visit` gets each record's bytes (at least minBytes, zero past recordSize),
+// good until the walked file is read again.
 using RecordVisitor = std::function<void(const uint8_t* record)>;
 
 // In-order walk from root: a record with a left subtree is read again after

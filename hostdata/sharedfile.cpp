@@ -305,10 +305,10 @@ namespace {
 constexpr int64_t kCacheRecords = 64;  // records per block
 constexpr size_t kCacheSlots = 64;      // blocks per file, direct-mapped
 
-// Reads record n through the block cache; false when the file does not
-// hold the whole record now (the caller's plain read then reports or
-// refreshes as before).
-bool readCached(SharedFile& f, int32_t n, void* dest) {
+// Record n in the block cache, read into it when needed; null when the file
+// does not hold the whole record now (the caller's plain read then reports
+// or refreshes as before).
+const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
   const int64_t blockBytes = kCacheRecords * f.recordSize;
   if (f.cache.size() != kCacheSlots * static_cast<size_t>(blockBytes)) {
     f.cache.assign(kCacheSlots * static_cast<size_t>(blockBytes), 0);
@@ -325,14 +325,20 @@ bool readCached(SharedFile& f, int32_t n, void* dest) {
     // the record leaves it to the caller's read with its retries and refresh.
     f.cacheBlock[slot] = -1;
     size_t got = 0;
-    if (platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got) != 0) return false;
+    if (platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got) != 0) return nullptr;
     const int64_t records = static_cast<int64_t>(got) / f.recordSize;
-    if (records * f.recordSize < offset + f.recordSize) return false;
+    if (records * f.recordSize < offset + f.recordSize) return nullptr;
     f.cacheBlock[slot] = block;
     f.cacheBytes[slot] = static_cast<uint32_t>(records * f.recordSize);
   }
-  std::memcpy(dest, bytes + offset, f.recordSize);
-  return true;
+  return bytes + offset;
+}
+
+// Whether readRecord may go through the cache.
+bool cacheUsable(const SharedFile& f) {
+  // While tests inject I/O faults the cache stands aside, so every injected
+  // fault reaches the retry loop exactly as a refused read would.
+  return f.isOpen && f.recordSize > 0 && !platform::services.injectIoError;
 }
 
 }  // namespace
@@ -341,11 +347,22 @@ void readRecord(SharedFile& f, int32_t n, void* dest) {
   // Record numbers start at 1; a smaller one would read the headers as a
   // record, so it fails like any other record outside the file.
   if (n < 1) reportFileError(f.path, FileOperation::Read, f.isOpen ? kSeekError : kNotOpen);
-  // While tests inject I/O faults the cache stands aside, so every injected
-  // fault reaches the retry loop exactly as a refused read would.
-  if (f.isOpen && f.recordSize > 0 && !platform::services.injectIoError && readCached(f, n, dest)) return;
+  if (cacheUsable(f)) {
+    if (const uint8_t* cached = cachedRecord(f, n)) {
+      std::memcpy(dest, cached, f.recordSize);
+      return;
+    }
+  }
   const int64_t position = recordPosition(f, n);
   readAt(f, dest, position, f.recordSize);
+}
+
+const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes) {
+  if (n >= 1 && f.recordSize >= minBytes && cacheUsable(f)) {
+    if (const uint8_t* cached = cachedRecord(f, n)) return cached;
+  }
+  readRecord(f, n, buffer);
+  return buffer;
 }
 
 void addFreeRecords(SharedFile& f, int32_t count) {

@@ -46,14 +46,14 @@ size_t formatSizeTo(int64_t bytes, char* out) {
   }
   // Hundredths, a half rounded up, in exact integer arithmetic (64-bit
   // when the figures fit, as for every real file).
-  u128 hundredths;
+  uint64_t hundredths;
   if (bytes < (int64_t(1) << 50)) {
     uint64_t d = static_cast<uint64_t>(divisor);
     hundredths = (static_cast<uint64_t>(bytes) * 200 + d) / (d * 2);
   } else {
-    hundredths = (n * 200 + divisor) / (divisor * 2);
+    hundredths = static_cast<uint64_t>((n * 200 + divisor) / (divisor * 2));  // below 2^64 / 1024
   }
-  uint64_t whole = static_cast<uint64_t>(hundredths / 100);
+  uint64_t whole = hundredths / 100;
   unsigned frac = static_cast<unsigned>(hundredths % 100);
   char* o = std::to_chars(out, out + kFormatSizeRoom - 4, whole).ptr;
   *o++ = '.';
