@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "generator/cmdline.h"
@@ -185,9 +186,14 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
   std::string& out = dest.bytes;
   size_t p = 0;
   while (p < n) {
-    size_t k = (p + w < n) ? w : n - p;
-    // The byte after the text counts as no blank.
-    while (k > 0 && (p + k >= n || text[p + k] != ' ')) --k;
+    // The last blank at p + 1 .. p + w; the byte after the text counts as
+    // no blank.
+    size_t k = 0;
+    const size_t top = std::min(p + w, n - 1);
+    if (top > p) {
+      const void* blank = memrchr(text.data() + p + 1, ' ', top - p);
+      if (blank) k = static_cast<size_t>(static_cast<const char*>(blank) - text.data()) - p;
+    }
     size_t begin = p;
     size_t end;
     bool hyphen = k == 0;

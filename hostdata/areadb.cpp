@@ -138,10 +138,9 @@ namespace {
 // byte's digram). A run mark (code 1) and a carriage return have length 0:
 // the table cannot expand a run (runs come between the two steps), and a
 // carriage return ends a stored line.
-struct Expansion {
-  uint8_t length;
-  char text[4];
-};
+// An entry packs the text (up to four bytes, low byte first) into its low
+// 32 bits and the text's length into the high ones: one load finds both.
+using Expansion = uint64_t;
 
 const Expansion* expansionTable(int flags) {
   static Expansion tables[3][256];
@@ -151,14 +150,13 @@ const Expansion* expansionTable(int flags) {
       bool highBit = f != 1;
       bool digrams = f != 0;
       for (int c = 0; c < 256; ++c) {
-        Expansion& e = tables[f][c];
         std::string out;
         auto add = [&](unsigned char b) {
           const char* d = digrams && b < 32 ? digramText(b) : nullptr;
           out += d ? std::string(d) : std::string(1, static_cast<char>(b));
         };
         if (c == 1 || c == 13) {
-          e = Expansion{};
+          tables[f][c] = 0;
           continue;
         }
         if (highBit && c >= 128) {
@@ -167,8 +165,9 @@ const Expansion* expansionTable(int flags) {
         } else {
           add(static_cast<unsigned char>(c));
         }
-        e.length = static_cast<uint8_t>(out.size());
-        std::memcpy(e.text, out.data(), out.size());
+        uint32_t text = 0;
+        for (size_t i = 0; i < out.size(); ++i) text |= uint32_t(static_cast<unsigned char>(out[i])) << (8 * i);
+        tables[f][c] = text | (uint64_t(out.size()) << 32);
       }
     }
     built = true;
@@ -187,10 +186,11 @@ const uint8_t* expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expa
                              size_t& decoded) {
   char* o = out;
   while (in < inEnd) {
-    const Expansion& e = table[*in];
-    if (e.length == 0) break;
-    std::memcpy(o, e.text, 4);
-    o += e.length;
+    const Expansion e = table[*in];
+    const uint32_t length = static_cast<uint32_t>(e >> 32);
+    if (length == 0) break;
+    writeLe32(reinterpret_cast<uint8_t*>(o), static_cast<uint32_t>(e));
+    o += length;
     ++in;
   }
   decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
