@@ -5,6 +5,9 @@
 #include "hostdata/areadb.h"
 #include "store/pstring.h"
 
+#include <string>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
   fuzzsupport::InScratch inScratch;
@@ -29,11 +32,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostdata::areaDb.edf.path = dir + "CHAIN.EDF";
     if (!hostdata::openShared(hostdata::areaDb.edf)) return;
     hostdata::DescriptionLines desc;
+    const hostdata::SharedFile& edf = hostdata::areaDb.edf;
     for (int32_t n : {first, 1, 2}) {
-      hostdata::readExtendedDescription(n, desc);
+      bool found = hostdata::readExtendedDescription(n, desc);
       if (desc.count() > 400 || desc.length > hostdata::DescriptionLines::kCapacity) __builtin_trap();
       for (size_t i = 0; i < desc.count(); ++i) {
         if (desc.line(i).size() > 255) __builtin_trap();
+      }
+      if (!found || edf.recordSize < 256) continue;
+      // The reader against the plain rule: follow the chain once, split the
+      // text at CRs, cut each stored line at 255 and decode it alone.
+      std::vector<std::string> expected;
+      std::vector<bool> seen;
+      std::string pending;
+      const int64_t records = (static_cast<int64_t>(file.size()) - edf.dataOffset) / edf.recordSize;
+      for (int32_t r = n; r > 0 && r <= records && expected.size() < 400;) {
+        if (seen.size() <= static_cast<size_t>(r)) seen.resize(static_cast<size_t>(r) + 1);
+        if (seen[static_cast<size_t>(r)]) break;
+        seen[static_cast<size_t>(r)] = true;
+        std::string_view record = file.substr(static_cast<size_t>(edf.dataOffset + (r - 1) * int64_t(edf.recordSize)), 256);
+        size_t length = std::min<size_t>(static_cast<uint8_t>(record[1]), 250);
+        for (size_t i = 0; i < length; ++i) {
+          char c = record[2 + i];
+          if (c != '\r') {
+            if (pending.size() < 255) pending += c;
+            continue;
+          }
+          if (expected.size() < 400) {
+            hostdata::decodeEdfLine(pending);
+            expected.push_back(pending);
+          }
+          pending.clear();
+        }
+        r = readLe32s(reinterpret_cast<const uint8_t*>(record.data()) + 252);
+      }
+      if (expected.size() != desc.count()) __builtin_trap();
+      for (size_t i = 0; i < expected.size(); ++i) {
+        if (desc.line(i) != expected[i]) __builtin_trap();
       }
     }
   });
