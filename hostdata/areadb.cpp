@@ -309,6 +309,13 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   static std::string pending;
   pending.clear();
   size_t lines = 0;
+  // A line decoded at the end of the text gets its end mark and blank.
+  auto addLine = [&](size_t decoded) {
+    out.length += decoded;
+    out.ends.push_back(static_cast<uint32_t>(out.length));
+    out.text[out.length++] = ' ';
+    ++lines;
+  };
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
   while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
@@ -330,10 +337,7 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
         size_t decoded = 0;
         const uint8_t* stop = expandByTable(from, limit, expansionTable(text[i]), at, decoded);
         if (stop < recordEnd && *stop == 13) {
-          out.length += decoded;
-          out.ends.push_back(static_cast<uint32_t>(out.length));
-          out.text[out.length++] = ' ';
-          ++lines;
+          addLine(decoded);
           i = static_cast<size_t>(stop - text) + 1;
           continue;
         }
@@ -355,11 +359,7 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
         }
         // Room: each line takes at most 256 bytes with its blank, and the
         // capacity leaves kDecodedLineRoom after the last one.
-        char* at = out.text.data() + out.length;
-        out.length += decodeEdfLineTo(stored, storedLength, at);
-        out.ends.push_back(static_cast<uint32_t>(out.length));
-        out.text[out.length++] = ' ';
-        ++lines;
+        addLine(decodeEdfLineTo(stored, storedLength, out.text.data() + out.length));
       }
       pending.clear();
       i = end + 1;
