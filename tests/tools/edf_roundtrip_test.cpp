@@ -9,6 +9,23 @@
 
 namespace {
 
+// Mostly common letters and blanks (digrams, high-bit blanks), some other
+// printable characters and any byte.
+std::string randomText(std::mt19937& rng, size_t length) {
+  std::string t;
+  for (size_t k = 0; k < length; ++k) {
+    int pick = static_cast<int>(rng() % 10);
+    if (pick < 6) {
+      t += static_cast<char>("etaoinshrd th e"[rng() % 15]);
+    } else if (pick < 8) {
+      t += static_cast<char>(32 + rng() % 95);
+    } else {
+      t += static_cast<char>(rng() % 256);
+    }
+  }
+  return t;
+}
+
 std::string decoded(std::string stored) {
   hostdata::decodeEdfLine(stored);
   return stored;
@@ -27,19 +44,7 @@ TEST(EdfRoundTrip, EncoderIsTheDecodersInverse) {
   };
   std::mt19937 rng(12345);
   for (int i = 0; i < 3000; ++i) {
-    std::string t;
-    size_t len = rng() % 120;
-    for (size_t k = 0; k < len; ++k) {
-      int pick = static_cast<int>(rng() % 10);
-      if (pick < 6) {
-        t += static_cast<char>("etaoinshrd th e"[rng() % 15]);
-      } else if (pick < 8) {
-        t += static_cast<char>(32 + rng() % 95);
-      } else {
-        t += static_cast<char>(rng() % 256);
-      }
-    }
-    texts.push_back(t);
+    texts.push_back(randomText(rng, rng() % 120));
   }
   for (const std::string& text : texts) {
     std::string expected = tools::storableEdfText(text);
@@ -58,18 +63,7 @@ TEST_F(EdfChainRead, EveryLineReadsBackAsDecodedAlone) {
   std::mt19937 rng(777);
   std::vector<std::string> stored;
   for (int i = 0; i < 2000; ++i) {
-    std::string t;
-    size_t len = rng() % 9 == 0 ? 120 + rng() % 200 : rng() % 130;
-    for (size_t k = 0; k < len; ++k) {
-      int pick = static_cast<int>(rng() % 10);
-      if (pick < 7) {
-        t += static_cast<char>("etaoinshrd th e"[rng() % 15]);
-      } else if (pick < 9) {
-        t += static_cast<char>(32 + rng() % 95);
-      } else {
-        t += static_cast<char>(rng() % 256);
-      }
-    }
+    std::string t = randomText(rng, rng() % 9 == 0 ? 120 + rng() % 200 : rng() % 130);
     if (rng() % 7 == 0) t += std::string(3 + rng() % 20, '-');  // a run
     stored.push_back(rng() % 5 == 0 ? tools::encodeEdfLinePlain(t) : tools::encodeEdfLine(t));
   }
