@@ -302,25 +302,30 @@ int32_t recordCount(SharedFile& f) {
 
 namespace {
 
-constexpr int64_t kCacheRecords = 64;  // records per block
-constexpr size_t kCacheSlots = 64;      // blocks per file, direct-mapped
+constexpr int64_t kCacheBlockBytes = 16384;  // at most, in whole records
+constexpr size_t kCacheSlots = 64;           // blocks per file, direct-mapped
+
+// Records per cache block: the cache of a file stays within 1 MB whatever
+// record size its header claims (a damaged one may claim 65,535 bytes).
+int64_t cacheRecords(const SharedFile& f) { return std::max<int64_t>(1, kCacheBlockBytes / f.recordSize); }
 
 // Record n in the block cache, read into it when needed; null when the file
 // does not hold the whole record now (the caller's plain read then reports
 // or refreshes as before).
 const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
-  const int64_t blockBytes = kCacheRecords * f.recordSize;
+  const int64_t perBlock = cacheRecords(f);
+  const int64_t blockBytes = perBlock * f.recordSize;
   if (f.cache.size() != kCacheSlots * static_cast<size_t>(blockBytes)) {
     f.cache.assign(kCacheSlots * static_cast<size_t>(blockBytes), 0);
     f.cacheBlock.assign(kCacheSlots, -1);
     f.cacheBytes.assign(kCacheSlots, 0);
   }
-  const int64_t block = (static_cast<int64_t>(n) - 1) / kCacheRecords;
+  const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
   const size_t slot = static_cast<size_t>(block % kCacheSlots);
-  const int64_t offset = ((static_cast<int64_t>(n) - 1) % kCacheRecords) * f.recordSize;
+  const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
   uint8_t* bytes = f.cache.data() + slot * static_cast<size_t>(blockBytes);
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) {
-    const int64_t start = recordPosition(f, static_cast<int32_t>(block * kCacheRecords + 1));
+    const int64_t start = recordPosition(f, static_cast<int32_t>(block * perBlock + 1));
     // One plain read of the block: any failure or a file that ends before
     // the record leaves it to the caller's read with its retries and refresh.
     f.cacheBlock[slot] = -1;
@@ -338,7 +343,7 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
 bool cacheUsable(const SharedFile& f) {
   // While tests inject I/O faults the cache stands aside, so every injected
   // fault reaches the retry loop exactly as a refused read would.
-  return f.isOpen && f.recordSize > 0 && !platform::services.injectIoError;
+  return f.isOpen && f.recordSize > 0 && f.recordSize <= kCacheBlockBytes && !platform::services.injectIoError;
 }
 
 }  // namespace

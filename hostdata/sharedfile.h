@@ -43,7 +43,7 @@ struct SharedFile {
   // readRecord's cache: whole records from cacheStart on. Dropped by every
   // write, header lock, length refresh, open and close, so data another
   // node changed is read again at the points where the host announces it.
-  std::vector<uint8_t> cache;        // kCacheSlots blocks of kCacheRecords records
+  std::vector<uint8_t> cache;        // kCacheSlots blocks of whole records, 16 KB at most each
   std::vector<int64_t> cacheBlock;   // block held by each slot, -1 = none
   std::vector<uint32_t> cacheBytes;  // bytes of whole records held by each slot
 };

@@ -13,10 +13,10 @@ namespace {
 
 std::string recordOf(char fill) { return std::string(256, fill); }
 
-std::string header(int32_t dataOffset) {
+std::string header(int32_t dataOffset, uint16_t recordSize = 256) {
   uint8_t h[12] = {};
   writeLe16(h, 10);
-  writeLe16(h + 2, 256);
+  writeLe16(h + 2, recordSize);
   writeLe32(h + 4, static_cast<uint32_t>(dataOffset));
   return std::string(reinterpret_cast<char*>(h), 12);
 }
@@ -55,6 +55,28 @@ TEST(RecordCache, SeesAppendedRecordsAndReopenedChanges) {
   ASSERT_TRUE(hostdata::openShared(f));
   EXPECT_EQ(readOne(f, 1), recordOf('z'));
   hostdata::closeShared(f);
+}
+
+// A damaged header may claim records of up to 65,535 bytes: the cache of
+// such a file stays small, and records still read right.
+TEST(RecordCache, HugeRecordSizesKeepTheCacheSmall) {
+  testsupport::TempDir dir;
+  for (uint16_t size : {uint16_t(300), uint16_t(9000), uint16_t(16384), uint16_t(16385), uint16_t(65535)}) {
+    std::string path = dir.path + "HUGE" + std::to_string(size) + ".SL2";
+    std::string records;
+    for (char fill : {'p', 'q', 'r'}) records += std::string(size, fill);
+    testsupport::writeFile(path, header(12, size) + records);
+    hostdata::SharedFile f;
+    f.path = path;
+    ASSERT_TRUE(hostdata::openShared(f)) << size;
+    for (int32_t n : {3, 1, 2}) {
+      std::string out(size, '\0');
+      hostdata::readRecord(f, n, out.data());
+      EXPECT_EQ(out, std::string(size, static_cast<char>('p' + n - 1))) << size << " record " << n;
+    }
+    EXPECT_LE(f.cache.size(), size_t(1) << 20) << size;
+    hostdata::closeShared(f);
+  }
 }
 
 }  // namespace
