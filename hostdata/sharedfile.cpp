@@ -366,6 +366,9 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
   if (n >= 1 && f.recordSize >= minBytes && cacheUsable(f)) {
     if (const uint8_t* cached = cachedRecord(f, n)) return cached;
   }
+  // A record shorter than minBytes leaves the rest of the buffer zero, never
+  // bytes of a record read before.
+  if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
   readRecord(f, n, buffer);
   return buffer;
 }

@@ -90,8 +90,8 @@ void readRecord(SharedFile& f, int32_t n, void* dest);
 // The same without a copy where it can: the record's bytes in the read
 // cache, or else read into `buffer` (at least max(recordSize, minBytes)
 // bytes). The pointer is good until the next call on f; at least minBytes
-// bytes may be read through it (a record shorter than that is copied into
-// the buffer, whose tail stays as it was).
+// bytes may be read through it (a record shorter than that is read into
+// the buffer, zero after its end).
 const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes);
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);

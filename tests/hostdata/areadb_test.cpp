@@ -331,6 +331,33 @@ TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
   EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
 }
 
+// An .EDF whose header claims records shorter than 256 bytes: the text
+// length, text and link past the record's end read as zero, whatever file
+// was read before.
+TEST_F(AreaDbTest, ShortEdfRecordsReadTheSameAfterAnyOtherFile) {
+  Bytes wide = edfRecord(std::string(250, 'w'), 2);
+  wide.resize(20000, 0);  // too wide for the read cache: read through the same buffer
+  writeFile(path("WIDE.EDF"), sharedImage(20000, Bytes(128, 0), {wide, wide}));
+  writeFile(path("SHORT.EDF"), sharedImage(100, Bytes(128, 0), {edfRecord("ab\r", 0), edfRecord("cd\r", 0)}));
+  auto read = [&](const std::string& name, int32_t n) {
+    closeShared(areaDb.edf);
+    areaDb.edfRecordsSeen = 0;
+    areaDb.edf = SharedFile{};
+    areaDb.edf.path = path(name);
+    EXPECT_TRUE(openShared(areaDb.edf)) << name;
+    DescriptionLines lines;
+    EXPECT_TRUE(readExtendedDescription(n, lines)) << name;
+    std::vector<std::string> list;
+    for (size_t i = 0; i < lines.count(); ++i) list.emplace_back(lines.line(i));
+    return list;
+  };
+  const std::vector<std::string> fresh = read("SHORT.EDF", 1);
+  EXPECT_EQ(fresh, (std::vector<std::string>{"ab"}));
+  read("WIDE.EDF", 1);
+  EXPECT_EQ(read("SHORT.EDF", 1), fresh);
+  EXPECT_EQ(messages(), "");
+}
+
 TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
   writeArea(areaOwner(0, 0), {});
   writeEdf({
