@@ -135,9 +135,10 @@ namespace {
 // Flags 2 and 4 in one pass, for a line whose high-bit step cannot pass 255
 // characters: each byte is looked up in a table of what the two steps make
 // of it (a high-bit byte gives a blank and the byte less 128, and that
-// byte's digram). A run mark (code 1) and a carriage return have length 0:
-// the table cannot expand a run (runs come between the two steps), and a
-// carriage return ends a stored line.
+// byte's digram). A run mark (code 1, or 129 when the high-bit step makes
+// one of it) and a carriage return have length 0: the table cannot expand a
+// run (runs come between the two steps), and a carriage return ends a
+// stored line.
 // An entry packs the text (up to four bytes, low byte first) into its low
 // 32 bits and the text's length into the high ones: one load finds both.
 using Expansion = uint64_t;
@@ -155,7 +156,9 @@ const Expansion* expansionTable(int flags) {
           const char* d = digrams && b < 32 ? digramText(b) : nullptr;
           out += d ? std::string(d) : std::string(1, static_cast<char>(b));
         };
-        if (c == 1 || c == 13) {
+        // 129 with the high-bit step gives a blank and a run mark, which
+        // the run step then expands: that line takes the steps one by one.
+        if (c == 1 || c == 13 || (highBit && c == 129)) {
           tables[f][c] = 0;
           continue;
         }

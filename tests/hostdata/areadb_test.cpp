@@ -35,6 +35,8 @@ TEST(DecodeEdfLine, EveryFormOfTheStoredLine) {
       {"0, 2 and a lone run mark pass the digram step", bytes({4, 'a', 0, 2, 1, 'b'}), bytes({'a', 0, 2, 1, 'b'})},
       {"runs come before digrams", bytes({4, 1, 3, 4}), "hehehe"},
       {"high-bit spaces come before runs", bytes({2, 1, 2, 0xAD}), "  -"},
+      {"a high-bit 129 makes a run mark", bytes({2, 0x81, 3, 'x'}), " xxx"},
+      {"a high-bit 129 makes a run mark before digrams", bytes({6, 'a', 0x81, 2, 4}), "a hehe"},
       {"a run of run marks ends", bytes({1, 3, 1}), bytes({1})},
       {"run mark with one character after it", bytes({'x', 1, 5}), bytes({'x', 1, 5})},
       {"two runs", bytes({1, 2, 'a', '.', 1, 3, 'b'}), "aa.bbb"},
