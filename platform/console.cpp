@@ -255,7 +255,7 @@ void draw() {
   sendCursorStyle();
   con.drawnVersion = screenImage.version;
   con.drawnOnce = true;
-  con.lastDrawMs = services.monotonicMs();
+  con.lastDrawMs = services.coarseMonotonicMs();
   ++con.drawCount;
 }
 
@@ -380,7 +380,7 @@ void (*consoleBeforeDraw)() = nullptr;
 void consoleRefresh(bool force) {
   if (!con.active) return;
   if (!force && con.drawnOnce &&
-      services.monotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs))
+      services.coarseMonotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs))
     return;
   if (consoleBeforeDraw) consoleBeforeDraw();
   bool changed = !con.drawnOnce || con.drawnVersion != screenImage.version;

@@ -32,6 +32,12 @@ uint64_t realMonotonicMs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
+uint64_t realCoarseMonotonicMs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
 void realSleepMs(int ms) {
   if (ms <= 0) ms = 1;
   struct timespec ts {};
@@ -83,6 +89,7 @@ Services realServices() {
   Services s{};
   s.localTime = realLocalTime;
   s.monotonicMs = realMonotonicMs;
+  s.coarseMonotonicMs = realCoarseMonotonicMs;
   s.sleepMs = realSleepMs;
   s.largestFreeBlock = realLargestFreeBlock;
   s.injectIoError = nullptr;

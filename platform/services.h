@@ -29,6 +29,9 @@ struct Services {
   LocalDateTime (*localTime)();
   // Monotonic milliseconds (pause clocks).
   uint64_t (*monotonicMs)();
+  // The same in steps of a few milliseconds, for a fraction of the cost:
+  // the screen's refresh interval, asked about after every listed file.
+  uint64_t (*coarseMonotonicMs)();
   // Blocks the process for about `ms` milliseconds (a time-slice release).
   void (*sleepMs)(int ms);
   // Largest free heap block in bytes.

@@ -233,7 +233,7 @@ uint64_t fakeMonotonicMs() { return fakeNow; }
 TEST_F(Console, RefreshIsThrottledButForcedBeforeWaits) {
   Pty pty(80, 25);
   useTerminal(pty);
-  services.monotonicMs = fakeMonotonicMs;
+  services.coarseMonotonicMs = fakeMonotonicMs;
   fakeNow = 1000;
   ASSERT_TRUE(consoleOpen(ConsoleMode::Batch));
   long draws = consoleDrawCount();
