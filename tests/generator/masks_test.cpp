@@ -17,6 +17,7 @@
 #include "store/linestore.h"
 #include "store/textutil.h"
 #include "support/masks_tempdir.h"
+#include "support/exit_code.h"
 
 namespace {
 
@@ -159,16 +160,6 @@ class MaskTest : public ::testing::Test {
     generator::expandMaskFile(name, out);
     EXPECT_EQ(store::closeTextWrite(out), 0);
     return dir.read("OUT.TXT");
-  }
-
-  template <typename F>
-  int stopCode(F body) {
-    try {
-      body();
-    } catch (const platform::ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
   }
 
   masks_test::ScratchDir dir;
@@ -480,7 +471,7 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
     };
     store::TextWriter out;
     ASSERT_EQ(store::createTextWrite(out, dir.path() + "OUT.TXT"), 0);
-    EXPECT_EQ(stopCode([&] { generator::expandMaskFile(c.mask, out); }), 5);
+    EXPECT_EQ(testsupport::exitCodeOf([&] { generator::expandMaskFile(c.mask, out); }), 5);
     EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
     platform::services.injectIoError = nullptr;
     store::closeTextWrite(out);

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/services.h"
 #include "support/masks_tempdir.h"
+#include "support/exit_code.h"
 
 namespace {
 
@@ -52,17 +53,6 @@ class SelectionTest : public ::testing::Test {
     platform::resetServices();
     platform::setMessageCapture(false);
     hostdata::areaList.clear();
-  }
-
-  // Runs `body` and returns the exit code it stopped with (-1: no stop).
-  template <typename F>
-  int stopCode(F body) {
-    try {
-      body();
-    } catch (const platform::ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
   }
 
   masks_test::ScratchDir dir;
@@ -253,7 +243,7 @@ TEST_F(SelectionTest, RemoveListTemporariesDeletesBoth) {
 TEST_F(SelectionTest, TempFileFailuresEndTheRun) {
   run.programDir = dir.path() + "missing/";
   for (void (*add)(const std::string&) : {generator::addIncludeName, generator::addExcludeName}) {
-    int code = stopCode([add] { add("A"); });
+    int code = testsupport::exitCodeOf([add] { add("A"); });
     EXPECT_GT(code, 0);
     EXPECT_NE(platform::takeCapturedMessages().find("Runtime error " + std::to_string(code)), std::string::npos);
   }
@@ -262,7 +252,7 @@ TEST_F(SelectionTest, TempFileFailuresEndTheRun) {
   run.programDir = dir.path();
   generator::addExcludeName("A");
   std::filesystem::remove(dir.path() + "QuilLEXC.TMP");
-  EXPECT_EQ(stopCode([] { generator::isAreaSelected(area("GAMES")); }), 2);
+  EXPECT_EQ(testsupport::exitCodeOf([] { generator::isAreaSelected(area("GAMES")); }), 2);
 }
 
 TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
@@ -271,8 +261,8 @@ TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
     std::string p = path;
     return op == platform::IoOp::Read && p.size() >= 8 && p.compare(p.size() - 8, 8, "LIST.TXT") == 0 ? 5 : 0;
   };
-  EXPECT_EQ(stopCode([this] { generator::addIncludeListFile(dir.path() + "LIST.TXT"); }), 5);
-  EXPECT_EQ(stopCode([this] { generator::addExcludeListFile(dir.path() + "LIST.TXT"); }), 5);
+  EXPECT_EQ(testsupport::exitCodeOf([this] { generator::addIncludeListFile(dir.path() + "LIST.TXT"); }), 5);
+  EXPECT_EQ(testsupport::exitCodeOf([this] { generator::addExcludeListFile(dir.path() + "LIST.TXT"); }), 5);
   EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "support/tempdir.h"
+#include "support/exit_code.h"
 
 namespace {
 
@@ -109,12 +110,7 @@ TEST_F(SettingsTest, MissingFileSetKeepsDefaultsAndShortOneStopsWith100) {
   EXPECT_EQ(settings.maxAccess.get(), 255);
   testsupport::writeFile(home.path + "SHORT.CFG", std::string(464, 'x'));
   platform::setMessageCapture(true);
-  try {
-    load({"-N:SHORT"});
-    FAIL() << "a short file set must stop the run";
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 100);
-  }
+  EXPECT_EQ(testsupport::exitCodeOf([&] { load({"-N:SHORT"}); }), 100) << "a short file set must stop the run";
   EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 100"), std::string::npos);
   platform::setMessageCapture(false);
 }

@@ -16,6 +16,7 @@
 #include "platform/messages.h"
 #include "store/pstring.h"
 #include "support/tempdir.h"
+#include "support/exit_code.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ TEST_F(DamagedHeader, FileDirWithNegativeDataOffsetGivesNoAreas) {
   hostdata::hostConfig.dataPath = dir.path;
   for (bool multiNode : {false, true}) {
     hostdata::sharedLayer.multiNode = multiNode;
-    int exitCode = -1;
-    try {
-      hostdata::readAreas();
-    } catch (const platform::ProgramExit& e) {
-      exitCode = e.code;
-    }
-    EXPECT_EQ(exitCode, -1) << "multiNode " << multiNode;
+    EXPECT_EQ(testsupport::exitCodeOf([] { hostdata::readAreas(); }), -1) << "multiNode " << multiNode;
     EXPECT_TRUE(hostdata::areaList.empty());
     EXPECT_EQ(platform::takeCapturedMessages(), "");
   }

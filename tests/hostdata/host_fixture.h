@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "platform/services.h"
 #include "store/pstring.h"
+#include "support/exit_code.h"
 
 namespace hosttest {
 
@@ -175,12 +176,7 @@ class HostTest : public ::testing::Test {
   // Runs f and returns the exit code it stopped with, or -1 when it returned.
   template <typename F>
   int exitCodeOf(F&& f) {
-    try {
-      f();
-    } catch (const platform::ProgramExit& e) {
-      return e.code;
-    }
-    return -1;
+    return testsupport::exitCodeOf(std::forward<F>(f));
   }
 
   std::string messages() { return platform::takeCapturedMessages(); }

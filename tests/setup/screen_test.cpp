@@ -6,6 +6,7 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "setup/screen_fixture.h"
+#include "support/exit_code.h"
 
 using namespace setup;
 using namespace testsupport;
@@ -274,12 +275,7 @@ TEST_F(KeyWait, BlocksWithATimeoutUntilAKeyArrives) {
 
 TEST_F(KeyWait, WithoutAnyKeyboardTheProgramStops) {
   platform::setMessageCapture(true);
-  try {
-    waitKey();
-    FAIL() << "waitKey returned without a keyboard";
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 3);
-  }
+  EXPECT_EQ(testsupport::exitCodeOf([] { waitKey(); }), 3) << "waitKey returned without a keyboard";
   EXPECT_NE(platform::takeCapturedMessages().find("terminal"), std::string::npos);
   platform::setMessageCapture(false);
 }

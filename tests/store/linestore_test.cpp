@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "store/linestore.h"
 #include "support/tempdir.h"
+#include "support/exit_code.h"
 
 namespace {
 
@@ -88,23 +89,13 @@ int64_t free30000() { return 30000; }
 TEST_F(LineStoreTest, ShortfallMessagesAndExit203) {
   platform::services.largestFreeBlock = free60000;
   platform::setMessageCapture(true);
-  try {
-    store::allocateStores();
-    FAIL();
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 203);
-  }
+  EXPECT_EQ(testsupport::exitCodeOf([] { store::allocateStores(); }), 203);
   std::string msg = platform::takeCapturedMessages();
   EXPECT_NE(msg.find("Quillory requires 98.07k more memory to run."), std::string::npos) << msg;
   EXPECT_NE(msg.find("Halting with error code 203"), std::string::npos);
 
   platform::services.largestFreeBlock = free30000;
-  try {
-    store::checkWrapBufferMemory();
-    FAIL();
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 203);
-  }
+  EXPECT_EQ(testsupport::exitCodeOf([] { store::checkWrapBufferMemory(); }), 203);
   msg = platform::takeCapturedMessages();
   EXPECT_NE(msg.find("Error!!"), std::string::npos);
   EXPECT_NE(msg.find("Quillory requires 0.40k more memory to include extended descriptions."), std::string::npos) << msg;
