@@ -282,12 +282,8 @@ size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out) {
 }
 
 void decodeEdfLine(std::string& line) {
-  if (line.size() * 2 <= kLineLimit) {
-    char out[kDecodedLineRoom];
-    line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out));
-    return;
-  }
-  decodeInSteps(line);
+  char out[kDecodedLineRoom];
+  line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out));
 }
 
 bool readExtendedDescription(int32_t n, DescriptionLines& out) {

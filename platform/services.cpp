@@ -26,17 +26,14 @@ LocalDateTime realLocalTime() {
   return t;
 }
 
-uint64_t realMonotonicMs() {
+uint64_t clockMs(clockid_t clock) {
   struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
 }
 
-uint64_t realCoarseMonotonicMs() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
+uint64_t realMonotonicMs() { return clockMs(CLOCK_MONOTONIC); }
+uint64_t realCoarseMonotonicMs() { return clockMs(CLOCK_MONOTONIC_COARSE); }
 
 void realSleepMs(int ms) {
   if (ms <= 0) ms = 1;
