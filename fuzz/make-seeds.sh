@@ -1,7 +1,8 @@
 #!/bin/sh
 # Rebuilds the seed corpora under fuzz/corpus/<target>/ from a small host
-# made by the host builder (fuzz/seeds/small-host.txt) and a few hand-made
-# masks and command lines. Usage: fuzz/make-seeds.sh [BUILD_DIR]
+# made by the host builder (fuzz/seeds/small-host.txt); the hand-made mask
+# and command-line seeds in fuzz/corpus/masks and fuzz/corpus/cmdline stay.
+# Usage: fuzz/make-seeds.sh [BUILD_DIR]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -11,8 +12,9 @@ prog=$build/quillory
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 corpus=$here/corpus
-rm -rf "$corpus"
-for t in hostconfig filedir areadb edf settings masks cmdline; do mkdir -p "$corpus/$t"; done
+# The mask and command-line seeds are written by hand and live only in the
+# corpus; the host-file seeds are made afresh.
+for t in hostconfig filedir areadb edf settings; do rm -rf "${corpus:?}/$t"; mkdir -p "$corpus/$t"; done
 
 "$mkhost" --quiet "$here/seeds/small-host.txt" "$tmp/host"
 "$mkhost" --quiet "$here/seeds/plain-host.txt" "$tmp/plain"
@@ -50,6 +52,4 @@ for opts in "-W" "-W -1 -B -E -R -W:20 -U:45" "-W -S -Z -U -D -W:75 -E:ABC" "-W 
   { cat "$tmp/home$i/Quillory.CFG"; record $((i % 3)); } > "$corpus/settings/fileset-$i"
 done
 
-cp "$here"/seeds/*.msk "$corpus/masks/"
-cp "$here"/seeds/*.cmd "$corpus/cmdline/"
 echo "seeds written under $corpus"

@@ -1,7 +1,0 @@
-200
--R
--1
-@OUT.TXT
-#AB
-/UPLOADS
--GAMES
