@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "generator/layout.h"
+#include "listing/layout.h"
 #include "hostdata/areadb.h"
 #include "store/linestore.h"
 #include "store/textutil.h"
@@ -27,7 +27,7 @@ void BM_wrapText(benchmark::State& state) {
   store::LineStore dest;
   for (auto _ : state) {
     dest.bytes.clear();
-    generator::wrapText(text, dest, 38);
+    listing::wrapText(text, dest, 38);
     benchmark::DoNotOptimize(dest.bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

@@ -2,10 +2,10 @@
 // parameters, applied on top of the defaults, then the settings finished
 // (descColumn, configFileName, the -W save).
 #include "fuzz_common.h"
-#include "generator/cmdline.h"
-#include "generator/driver.h"
-#include "generator/selection.h"
-#include "generator/settings.h"
+#include "app/cmdline.h"
+#include "app/driver.h"
+#include "listing/selection.h"
+#include "settings/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::initOnce();
@@ -19,21 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  generator::run = generator::RunState{};
-  generator::run.programDir = programDir;
-  generator::commandLine = generator::CommandLineState{};
-  generator::resetSelection();
-  generator::resetFileSetConfig();
+  app::run = app::RunState{};
+  app::run.programDir = programDir;
+  app::commandLine = app::CommandLineState{};
+  listing::resetSelection();
+  settings::resetFileSetConfig();
   fuzzsupport::guarded([&] {
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find_first_of(std::string("\n\0 ", 3), start);
       if (end == std::string::npos) end = text.size();
-      if (end > start) generator::applyParameter(text.substr(start, end - start));
+      if (end > start) app::applyParameter(text.substr(start, end - start));
       start = end + 1;
     }
-    generator::finishSettings();
+    app::finishSettings();
   });
-  generator::removeTemporaryFiles();
+  app::removeTemporaryFiles();
   return 0;
 }

@@ -3,9 +3,9 @@
 // directory-mask line and as a list-mask line; the input is then loaded
 // as the directory mask and expanded as list header and FILE_ID.DIZ mask.
 #include "fuzz_common.h"
-#include "generator/driver.h"
-#include "generator/masks.h"
-#include "generator/settings.h"
+#include "app/driver.h"
+#include "listing/masks.h"
+#include "settings/settings.h"
 #include "hostdata/areadb.h"
 #include "hostdata/fileareas.h"
 #include "store/linestore.h"
@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string value = text.substr(0, std::min(text.find('\n'), size_t(255)));
 
-  generator::run = generator::RunState{};
-  generator::run.programDir = dir;
-  generator::run.startTimeText = "12:00:00 PM";
-  generator::resetFileSetConfig();
-  generator::resetMasks();
+  app::run = app::RunState{};
+  app::run.programDir = dir;
+  app::run.startTimeText = "12:00:00 PM";
+  settings::resetFileSetConfig();
+  listing::resetMasks();
   hostdata::FileArea area;
   area.name = value.substr(0, 8);
   area.title = value.substr(0, 40);
@@ -40,12 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const std::string line = text.substr(start, std::min<size_t>(end - start, 255));
       for (size_t j = line.find('%'); j != std::string::npos; j = line.find('%', j + 1)) {
         std::string placed = line;
-        generator::placeField(placed, j, value);
+        listing::placeField(placed, j, value);
       }
-      std::string dirLine = line.substr(0, generator::kDirMaskWidth);
-      generator::expandDirMaskLine(dirLine, area);
+      std::string dirLine = line.substr(0, listing::kDirMaskWidth);
+      listing::expandDirMaskLine(dirLine, area);
       std::string listLine = line;
-      generator::expandListMaskLine(listLine, false);
+      listing::expandListMaskLine(listLine, false);
       start = end + 1;
     }
   });
@@ -54,16 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzsupport::writeFile(dir + "FUZZ.HDR", text);
   fuzzsupport::writeFile(dir + "FUZZ.DIZ", text);
   fuzzsupport::guarded([&] {
-    generator::settings.dirMaskName = "FUZZ.MSK";
-    generator::settings.headerMaskName = "FUZZ.HDR";
-    generator::settings.dizMaskName = "FUZZ.DIZ";
+    settings::live.dirMaskName = "FUZZ.MSK";
+    settings::live.headerMaskName = "FUZZ.HDR";
+    settings::live.dizMaskName = "FUZZ.DIZ";
     store::allocateStores();
-    generator::loadDirMask();
-    if (generator::masks.dirMaskLoaded) generator::buildMaskAreaHeader(area);
+    listing::loadDirMask();
+    if (listing::masks.dirMaskLoaded) listing::buildMaskAreaHeader(area);
     store::TextWriter out;
     store::memoryTextWrite(out, "listing");
-    generator::expandMaskFile("FUZZ.HDR", out);
-    generator::expandMaskFile("FUZZ.DIZ", out);
+    listing::expandMaskFile("FUZZ.HDR", out);
+    listing::expandMaskFile("FUZZ.DIZ", out);
     store::closeTextWrite(out);
   });
   store::freeStores();

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "fuzz_common.h"
-#include "generator/driver.h"
-#include "generator/layout.h"
-#include "generator/settings.h"
+#include "app/driver.h"
+#include "listing/layout.h"
+#include "settings/settings.h"
 #include "hostdata/areadb.h"
 #include "store/linestore.h"
 #include "store/pstring.h"
@@ -51,22 +51,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzzsupport::scratchDir();
   static const bool edfWritten = (fuzzsupport::writeFile(dir + "FIXED.EDF", fixedEdf()), true);
   (void)edfWritten;
-  const size_t recordSize = sizeof(generator::FileSetConfig);
+  const size_t recordSize = sizeof(settings::FileSetConfig);
   fuzzsupport::writeFile(dir + "FUZZ.CFG", {reinterpret_cast<const char*>(data), std::min(size, recordSize)});
-  generator::run = generator::RunState{};
-  generator::run.programDir = dir;
+  app::run = app::RunState{};
+  app::run.programDir = dir;
 
   // The start-up load: a short file is the unchecked-I/O exit.
   fuzzsupport::guarded([&] {
-    generator::resetFileSetConfig();
+    settings::resetFileSetConfig();
     char arg0[] = "quillory", arg1[] = "-N:FUZZ";
     char* argv[] = {arg0, arg1, nullptr};
-    generator::loadFileSet(2, argv);
+    settings::loadFileSet(2, argv);
   });
 
   fuzzsupport::guarded([&] {
-    generator::resetFileSetConfig();
-    if (!generator::readFileSet(dir + "FUZZ.CFG", generator::settings)) return;
+    settings::resetFileSetConfig();
+    if (!settings::readFileSet(dir + "FUZZ.CFG", settings::live)) return;
     uint8_t record[256] = {};
     if (size > recordSize) std::memcpy(record, data + recordSize, std::min<size_t>(size - recordSize, sizeof record));
     hostdata::FileEntry entry = hostdata::decodeFileEntry(record);
@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostdata::areaDb.edf.path = dir + "FIXED.EDF";
     hostdata::openShared(hostdata::areaDb.edf);
     store::allocateStores();
-    generator::buildFileLines(entry);
-    generator::buildColumnKey(store::stores.areaHeaderStore);
+    listing::buildFileLines(entry);
+    listing::buildColumnKey(store::stores.areaHeaderStore);
   });
   store::freeStores();
   hostdata::closeAreaDatabase();

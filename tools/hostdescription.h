@@ -1,5 +1,5 @@
 // The host description: a small line-based text that names a host's
-// settings, areas, files and descriptions.
+// settings::live, areas, files and descriptions.
 //
 //   # a comment (a "#" that begins a word, outside quotes, ends the line)
 //   config nodes=1 version=200 pause=1

@@ -93,4 +93,8 @@ for h in "${hosts[@]}"; do
     setsid faketime '1994-04-02 12:00:00' "$prog" 255 </dev/null >"$out/$(printf '%03d' "$n")-$hn.stdout" 2>/dev/null)
   set -e
 done
+# What no two runs share: the disk's free space and the clock's seconds.
+for f in "$out"/*; do
+  LC_ALL=C sed -i -E 's/(Disk free +: )[0-9.]+[kmg]/\1N/; s/[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M/HH:MM:SS/g' "$f"
+done
 echo "$n listings in $out" >&2

@@ -23,7 +23,7 @@
 #include "platform/messages.h"
 #include "platform/services.h"
 #include "platform/video.h"
-#include "setup/screen.h"
+#include "screen/screen.h"
 
 using namespace platform;
 
@@ -103,7 +103,7 @@ class Console : public ::testing::Test {
     resetServices();
     resetConsoleHooks();
     resetVideo();
-    setup::resetScreen();
+    screen::resetScreen();
   }
   void TearDown() override {
     consoleClose();
@@ -177,10 +177,10 @@ TEST_F(Console, DrawsGlyphsColoursAndCursorShapes) {
   Pty pty(80, 25);
   useTerminal(pty);
   ASSERT_TRUE(consoleOpen(ConsoleMode::Batch));
-  setup::setAttribute(0x1E);  // yellow on blue
-  setup::gotoXY(10, 3);
-  setup::writeText("Quillory v0.99.9\xE1\xC4\x01");
-  setup::showCursor();
+  screen::setAttribute(0x1E);  // yellow on blue
+  screen::gotoXY(10, 3);
+  screen::writeText("Quillory v0.99.9\xE1\xC4\x01");
+  screen::showCursor();
   setCursorShape(blockCursor);
   consoleRefresh(true);
   EXPECT_TRUE(pty.waitFor("Quillory v0.99.9\u00DF\u2500\u263A"));
@@ -237,7 +237,7 @@ TEST_F(Console, RefreshIsThrottledButForcedBeforeWaits) {
   fakeNow = 1000;
   ASSERT_TRUE(consoleOpen(ConsoleMode::Batch));
   long draws = consoleDrawCount();
-  setup::writeText("one");
+  screen::writeText("one");
   consoleRefresh(false);
   EXPECT_EQ(consoleDrawCount(), draws) << "within the interval: the model changes, the terminal waits";
   fakeNow += kRefreshIntervalMs - 1;
@@ -248,7 +248,7 @@ TEST_F(Console, RefreshIsThrottledButForcedBeforeWaits) {
   EXPECT_EQ(consoleDrawCount(), draws + 1);
   consoleRefresh(true);
   EXPECT_EQ(consoleDrawCount(), draws + 1) << "nothing changed, nothing drawn";
-  setup::writeText("two");
+  screen::writeText("two");
   consoleFlushBeforeWait();
   EXPECT_EQ(consoleDrawCount(), draws + 2) << "the last state is shown before a wait";
   EXPECT_TRUE(pty.waitFor("two"));
@@ -258,7 +258,7 @@ TEST_F(Console, HeadlessKeepsTheModelAndDrawsNothing) {
   consoleHooks.ttyPath = "/nonexistent/tty";
   ASSERT_FALSE(consoleOpen(ConsoleMode::Batch));
   long draws = consoleDrawCount();
-  setup::writeText("kept");
+  screen::writeText("kept");
   consoleRefresh(true);
   EXPECT_EQ(consoleDrawCount(), draws);
   EXPECT_EQ(screenImage.chars[0][0], 'k');

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "generator/driver.h"
-#include "generator/settings.h"
+#include "app/driver.h"
+#include "settings/settings.h"
 #include "platform/messages.h"
 #include "platform/services.h"
 #include "support/tempdir.h"

@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "platform/console.h"
-#include "setup/screen.h"
+#include "screen/screen.h"
 
 namespace testsupport {
 
 using platform::screenImage;
 
 std::string screenText(int row, int from, int to) {
-  setup::settleScreen();
+  screen::settleScreen();
   std::string s;
   for (int c = from; c <= to; ++c) s += static_cast<char>(screenImage.chars[row - 1][c - 1]);
   return s;
@@ -23,12 +23,12 @@ std::string screenLine(int row) {
 }
 
 uint8_t screenAttr(int column, int row) {
-  setup::settleScreen();
+  screen::settleScreen();
   return screenImage.attrs[row - 1][column - 1];
 }
 
 ::testing::AssertionResult attrSpan(int row, int from, int to, uint8_t attr) {
-  setup::settleScreen();
+  screen::settleScreen();
   for (int c = from; c <= to; ++c) {
     uint8_t got = screenImage.attrs[row - 1][c - 1];
     if (got != attr) {
@@ -42,7 +42,7 @@ uint8_t screenAttr(int column, int row) {
 }
 
 void fillScreenImage(uint8_t ch, uint8_t attr) {
-  setup::settleScreen();
+  screen::settleScreen();
   for (auto& row : screenImage.chars)
     for (auto& cell : row) cell = ch;
   for (auto& row : screenImage.attrs)
@@ -50,11 +50,11 @@ void fillScreenImage(uint8_t ch, uint8_t attr) {
 }
 
 int imageCursorColumn() {
-  setup::settleScreen();
+  screen::settleScreen();
   return screenImage.cursorColumn;
 }
 int imageCursorRow() {
-  setup::settleScreen();
+  screen::settleScreen();
   return screenImage.cursorRow;
 }
 

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "generator/settings.h"
-#include "generator/status.h"
+#include "settings/settings.h"
+#include "screen/status.h"
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/video.h"
-#include "setup/banner.h"
-#include "setup/screen.h"
+#include "screen/banner.h"
+#include "screen/screen.h"
 #include "store/pstring.h"
 
 namespace fs = std::filesystem;
@@ -144,8 +144,8 @@ void expectRunDisplay(TmuxPane& pane, const std::string& outputShown = "CRT/Redi
 
 const uint8_t kHostColours[8] = {0x17, 0x61, 0x1F, 0x13, 0x1E, 0x1C, 0x4F, 0x1B};
 
-generator::FileSetConfig runSettings() {
-  generator::FileSetConfig cfg{};
+settings::FileSetConfig runSettings() {
+  settings::FileSetConfig cfg{};
   cfg.fileSetName = "QUILLORY";
   cfg.maxAccess = 255;
   cfg.underlineChar = 0xC4;
@@ -159,17 +159,17 @@ generator::FileSetConfig runSettings() {
 TEST(TuiChild, DrawRunDisplay) {
   if (!std::getenv("QUILLORY_TUI_CHILD")) GTEST_SKIP() << "runs only inside the tmux test";
   platform::resetVideo();
-  setup::resetScreen();
-  setup::setPaletteFromHost(kHostColours);
+  screen::resetScreen();
+  screen::setPaletteFromHost(kHostColours);
   ASSERT_TRUE(platform::consoleOpen(platform::ConsoleMode::Batch));
-  setup::hideCursor();
-  setup::drawRunDisplay(runSettings());
-  generator::showFreeMemory("UPLOADS");
-  generator::showAreaNumber(1);
-  generator::showBuilding("UPLOADS");
-  generator::showFilesListed(12);
-  generator::showCacheUsed(4096);
-  generator::showCreatingFile("");
+  screen::hideCursor();
+  screen::drawRunDisplay(runSettings());
+  screen::showFreeMemory("UPLOADS");
+  screen::showAreaNumber(1);
+  screen::showBuilding("UPLOADS");
+  screen::showFilesListed(12);
+  screen::showCacheUsed(4096);
+  screen::showCreatingFile("");
   platform::writeMessageLine("deferred line");
   platform::consoleClose();
 }

@@ -1,0 +1,292 @@
+#include "app/cmdline.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "screen/rundisplay.h"
+#include "app/driver.h"
+#include "listing/selection.h"
+#include "settings/settings.h"
+#include "menu/setupmenu.h"
+#include "hostdata/dates.h"
+#include "store/linestore.h"
+#include "store/textutil.h"
+
+namespace app {
+
+CommandLineState commandLine;
+
+namespace {
+
+using hostdata::CalendarDate;
+
+// A whole decimal number (an optional sign, then digits only).
+bool parseNumber(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (!store::isDigit(text[k])) return false;
+  }
+  if (text.size() - i > 9) return false;  // beyond any value these fields take
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
+
+void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
+
+void excludeAttributes(const std::string& letters) {
+  for (char c : letters) {
+    int m = static_cast<unsigned char>(c) - 64;
+    if (m >= 0 && m <= 31) settings::live.allowedAttributes.remove(static_cast<unsigned>(m));
+  }
+}
+
+void applyToggle(char which) {
+  switch (which) {
+    case '1': toggle(settings::live.shortDescriptions); break;
+    case 'B': toggle(settings::live.blankLineAfterEdf); break;
+    case 'Y': toggle(settings::live.showEmptyDirs); break;
+    case 'F': toggle(settings::live.fileInfoOnly); break;
+    case 'O': toggle(settings::live.dirInfoOnly); break;
+    case 'S': toggle(settings::live.showStatus); break;
+    case 'Z': toggle(settings::live.showSizes); break;
+    case 'U': toggle(settings::live.showDownloads); break;
+    case 'D': toggle(settings::live.showDates); break;
+    case 'E': toggle(settings::live.dateFormat); break;
+    case 'R': toggle(settings::live.sortType); break;
+    case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
+    case '?': run.interactiveMode = true; break;
+    default: break;
+  }
+}
+
+void applyOption(char sign, char which, const std::string& value) {
+  long n = 0;
+  switch (which) {
+    case 'N':
+      settings::live.fileSetName = settings::fileSetNameFrom(value);
+      break;
+    case 'W':
+      // Only columns 0..75 are usable; a negative number is no column.
+      if (parseNumber(value, n) && n >= 0 && n < 76) {
+        settings::live.descColumn = static_cast<uint8_t>(n);
+        settings::live.autoDescColumn = n == 0 ? 1 : 0;
+      }
+      break;
+    case 'U':
+      if (value.empty()) break;  // nothing after the colon: unchanged
+      if (parseNumber(value, n)) {
+        settings::live.underlineChar = static_cast<uint8_t>(n & 0xFF);
+      } else {
+        settings::live.underlineChar = static_cast<uint8_t>(value[0]);
+      }
+      break;
+    case 'R':
+      parseDateLimiter(value);
+      break;
+    case 'A':
+      excludeAttributes(value);
+      break;
+    case 'E':
+      for (char c : value) {
+        unsigned code = static_cast<unsigned char>(c);
+        if (code >= 32) settings::live.wrapCharSet.flip(code);
+      }
+      break;
+    default:
+      break;
+  }
+  (void)sign;
+}
+
+// Reads one or two characters of a date field: two when the second is a digit.
+std::string dateField(const std::string& s, size_t& i) {
+  if (i >= s.size()) return {};
+  size_t len = (i + 1 < s.size() && store::isDigit(s[i + 1])) ? 2 : 1;
+  std::string f = s.substr(i, len);
+  i += len;
+  return f;
+}
+
+void skipSeparator(const std::string& s, size_t& i) {
+  if (i < s.size() && !store::isDigit(s[i])) ++i;
+}
+
+bool fieldValue(const std::string& text, long& value) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!store::isDigit(c)) return false;
+  }
+  if (text.size() > 9) return false;
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
+
+// Finds the date by stepping back from today one day at a time, which also
+// gives its weekday. False for a date after today or no calendar date.
+bool findPastDate(long year, long month, long day, CalendarDate& out) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (year < 1 || year > 65535) return false;
+  if (day > hostdata::daysInMonth(static_cast<uint16_t>(year), static_cast<int>(month))) return false;
+  CalendarDate target{static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day), 0};
+  CalendarDate d = hostdata::dates.today;
+  d.year = hostdata::fullYear(d.year);
+  if (hostdata::dateBefore(d, target)) return false;
+  while (d.year != target.year || d.month != target.month || d.day != target.day) {
+    d = hostdata::daysBack(d, 1);
+  }
+  out = d;
+  return true;
+}
+
+}  // namespace
+
+int autoDescColumnValue() {
+  int column = 15;
+  if (settings::live.showStatus) column += 2;
+  if (settings::live.showSizes) column += 7;
+  if (settings::live.showDownloads) column += 4;
+  if (settings::live.showDates) column += 11;
+  return column;
+}
+
+void parseDateLimiter(const std::string& text) {
+  bool error = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    char sign = text[0];
+    std::string s = text.substr(1);
+    size_t i = 0;
+    std::string f1 = dateField(s, i);
+    skipSeparator(s, i);
+    std::string f2 = dateField(s, i);
+    skipSeparator(s, i);
+    std::string f3 = settings::live.dateFormat == 1 ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
+    long a = 0, b = 0, y = 0;
+    if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) error = true;
+    long month = settings::live.dateFormat == 1 ? b : a;
+    long day = settings::live.dateFormat == 1 ? a : b;
+    CalendarDate found;
+    if (!error) {
+      long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;
+      if (!findPastDate(year, month, day, found)) error = true;
+    }
+    if (!error) {
+      if (sign == '+') {
+        settings::live.newestLimitGiven = 1;
+        if (!commandLine.newestDateApplied) {
+          settings::live.newestDate.set(found);
+          commandLine.newestDateApplied = true;
+        }
+      } else {
+        settings::live.oldestLimitGiven = 1;
+        if (!commandLine.oldestDateApplied) {
+          settings::live.oldestDate.set(found);
+          commandLine.oldestDateApplied = true;
+        }
+      }
+    }
+  } else {
+    std::string s = text.size() > 4 ? text.substr(0, 4) : text;
+    char unit = s.empty() ? '\0' : s[0];
+    long n = 0;
+    bool countOk = fieldValue(s.size() > 1 ? s.substr(1) : std::string(), n);
+    const CalendarDate& today = hostdata::dates.today;
+    switch (unit) {
+      case 'Y':
+      case 'M':
+      case 'D':
+        if (!countOk) {
+          error = true;
+        } else if (unit == 'Y') {
+          settings::live.oldestDate.set(hostdata::monthsBack(today, static_cast<unsigned>(12 * n)));
+        } else if (unit == 'M') {
+          settings::live.oldestDate.set(hostdata::monthsBack(today, static_cast<unsigned>(n)));
+        } else {
+          settings::live.oldestDate.set(hostdata::daysBack(today, static_cast<unsigned>(n)));
+        }
+        break;
+      default:
+        break;
+    }
+    settings::live.oldestLimitGiven = 1;
+  }
+  if (error) {
+    settings::live.newestLimitGiven = 0;
+    settings::live.oldestLimitGiven = 0;
+  }
+}
+
+void applyParameter(const std::string& parameter) {
+  std::string p = store::upperCase(parameter);
+  if (p.empty()) return;
+  char first = p[0];
+  if (first >= '1' && first <= '9') {
+    long n = 0;
+    bool digitsOnly = p.find_first_not_of("0123456789") == std::string::npos;
+    if (digitsOnly && parseNumber(p, n) && n < 256) {
+      settings::live.maxAccess = static_cast<uint16_t>(n);
+    } else {
+      run.interactiveMode = true;
+    }
+    return;
+  }
+  switch (first) {
+    case '?':
+      run.interactiveMode = true;
+      return;
+    case '@':
+      settings::live.outputFileName = p.substr(1);
+      return;
+    case '#':
+      excludeAttributes(p.substr(1));
+      return;
+    case '/':
+    case '-':
+      break;
+    default:
+      return;
+  }
+  if (p.size() <= 2) {
+    if (p.size() == 2) applyToggle(p[1]);
+    return;
+  }
+  if (p[1] == '@') {
+    std::string path = p.substr(2);
+    if (first == '/') {
+      listing::addIncludeListFile(path);
+    } else {
+      listing::addExcludeListFile(path);
+    }
+    return;
+  }
+  if (p[2] == ':') {
+    applyOption(first, p[1], p.substr(3));
+    return;
+  }
+  if (first == '/') {
+    listing::addIncludeName(p.substr(1));
+  } else {
+    listing::addExcludeName(p.substr(1));
+  }
+}
+
+void finishSettings() {
+  if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(autoDescColumnValue());
+  settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
+  if (run.writeConfigRequested) saveFileSet(settings::live);
+}
+
+void applyCommandLine() {
+  if (run.argc <= 1) {
+    run.interactiveMode = true;
+  } else if (run.passNumber == 1) {
+    for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
+  }
+  finishSettings();
+  screen::openDisplay(run.interactiveMode);
+  if (run.interactiveMode) menu::runSetupMenu();
+  store::allocateStores();
+}
+
+}  // namespace app

@@ -1,9 +1,0 @@
-// The set-up menu, entered when a run is interactive.
-#pragma once
-
-namespace generator {
-
-// Returns when the operator chooses Run; Quit ends the program.
-void runSetupMenu();
-
-}  // namespace generator

@@ -1,0 +1,38 @@
+// The text of the listing for one area: the built-in area header with its
+// totals line, the column key and its underline, one line per file and the
+// file's extended description, re-wrapped to column 76 or kept as stored.
+// Every line ends in CR LF; all text is code page 437.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "hostdata/areadb.h"
+#include "hostdata/fileareas.h"
+#include "store/linestore.h"
+
+namespace listing {
+
+// The file's line and description lines, appended to areaFilesStore.
+void buildFileLines(const hostdata::FileEntry& entry);
+
+// The built-in area header (seven or eight lines) into areaHeaderStore.
+void buildAreaHeader(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
+
+// The column key and its underline into `dest` (nothing with dirInfoOnly).
+void buildColumnKey(store::LineStore& dest);
+
+// Re-wraps `text` into `dest` with `indent` leading blanks; width 76 - indent.
+void wrapText(std::string_view text, store::LineStore& dest, int indent);
+
+// Area figures shared with the directory mask.
+std::string fileCountText(int32_t fileCount);  // padded on the right to 2
+std::string costText(int16_t costTenths);      // "2.5:1", ".5:1", "Free!"
+std::string freeText(int16_t freeKilobytes);   // "12000k"
+
+// The description column actually used (descColumn, or the worked-out
+// column when a stored record holds 0).
+int effectiveDescColumn();
+
+}  // namespace listing

@@ -1,0 +1,276 @@
+#include "listing/masks.h"
+
+#include "app/driver.h"
+#include "listing/layout.h"
+#include "settings/settings.h"
+#include "hostdata/areadb.h"
+#include "hostdata/dates.h"
+#include "platform/exit.h"
+#include "store/linestore.h"
+#include "store/textutil.h"
+
+namespace listing {
+
+MaskState masks;
+
+namespace {
+
+enum class Placement { Left, Centred, Right };
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+Placement placementAt(const std::string& line, size_t j) {
+  if (j + 3 < line.size() && line[j + 2] == ':') {
+    char kind = upperAscii(line[j + 3]);
+    if (kind == 'C') return Placement::Centred;
+    if (kind == 'R') return Placement::Right;
+  }
+  return Placement::Left;
+}
+
+// A start left of the line's first column becomes the first column.
+size_t clampStart(long start, const std::string& line) {
+  if (start < 0) return 0;
+  return static_cast<size_t>(start) > line.size() ? line.size() : static_cast<size_t>(start);
+}
+
+void overwriteAt(std::string& line, long start, const std::string& text) {
+  size_t s = clampStart(start, line);
+  size_t end = s + text.size();
+  line = line.substr(0, s) + text + (end < line.size() ? line.substr(end) : std::string());
+}
+
+void insertAt(std::string& line, long start, const std::string& text) {
+  line.insert(clampStart(start, line), text);
+}
+
+std::string attributeLetters(const ByteSet<4, 0>& attributes) {
+  std::string letters;
+  for (unsigned n = 1; n <= 24; ++n) {
+    if (attributes.has(n)) letters += static_cast<char>(64 + n);
+  }
+  return letters.empty() ? "None!" : letters;
+}
+
+bool dirFieldValue(char letter, const hostdata::FileArea& area, std::string& value) {
+  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  switch (letter) {
+    case 'A': value = std::to_string(header.accessLevel); return true;
+    case 'B': value = attributeLetters(header.attributes); return true;
+    case 'C': value = fileCountText(header.fileCount); return true;
+    case 'D': value = area.title; return true;
+    case 'F': value = freeText(header.freeKilobytes); return true;
+    case 'N': value = area.name; return true;
+    case 'S': value = store::formatSize(app::run.areaByteTotal); return true;
+    case 'T': value = store::formatSize(store::directoryBytes(header.filePath + "*.*")); return true;
+    case 'V': value = costText(header.costTenths); return true;
+    case 'W': value = std::to_string(app::run.areaFileCount); return true;
+    default: return false;
+  }
+}
+
+std::string longDate(const settings::StoredDate& date) {
+  return hostdata::longDateText(date.get(), settings::live.dateFormat != 0);
+}
+
+bool listFieldValue(char letter, bool headerTime, std::string& value) {
+  switch (letter) {
+    case 'A': value = store::totalDiskFree(); return true;
+    case 'B': value = settings::live.sortType == 1 ? "Date-Sort" : "Alpha-Sort"; return true;
+    case 'C': value = std::to_string(app::run.areasListed); return true;
+    case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0); return true;
+    case 'F': value = std::to_string(app::run.filesListed); return true;
+    case 'M': value = longDate(settings::live.oldestDate); return true;
+    case 'S': value = store::totalDiskSize(); return true;
+    case 'T': value = headerTime ? app::run.startTimeText : hostdata::timeText(); return true;
+    case 'X': value = longDate(settings::live.newestDate); return true;
+    default: return false;
+  }
+}
+
+// Frees the mask store however the expansion ends.
+struct MaskStoreGuard {
+  MaskStoreGuard() { store::allocateMaskStore(); }
+  ~MaskStoreGuard() { store::freeMaskStore(); }
+  MaskStoreGuard(const MaskStoreGuard&) = delete;
+  MaskStoreGuard& operator=(const MaskStoreGuard&) = delete;
+};
+
+void includeFile(const std::string& name, store::TextWriter& out) {
+  if (name.empty() || store::fileExists(name) != 0) return;
+  for (const std::string& line : store::readAllTextLines(name)) {
+    store::writeText(out, line);
+    store::writeText(out, "\r\n");
+  }
+}
+
+// The mask store's text to `out`, then the store emptied.
+void writeMaskStore(store::TextWriter& out) {
+  std::string text = store::storeText(store::stores.maskStore);
+  store::clearStore(store::stores.maskStore);
+  writeMaskText(text, out);
+  int code = store::flushTextWrite(out);
+  if (code != 0) platform::runtimeError(code, "writing " + out.file.path);
+}
+
+void writeDizFile(const std::string& text) {
+  const std::string path = "FILE_ID.DIZ";
+  store::TextWriter diz;
+  int code = store::createTextWrite(diz, path);
+  if (code != 0) platform::runtimeError(code, "creating " + path);
+  writeMaskText(text, diz);
+  code = store::closeTextWrite(diz);
+  if (code != 0) platform::runtimeError(code, "writing " + path);
+}
+
+}  // namespace
+
+void resetMasks() { masks = MaskState{}; }
+
+void placeField(std::string& line, size_t j, const std::string& value) {
+  const long at = static_cast<long>(j);
+  const long length = static_cast<long>(value.size());
+  switch (placementAt(line, j)) {
+    case Placement::Left:
+      if (length == 0 || length > 78) {
+        insertAt(line, at, value);
+      } else {
+        overwriteAt(line, at, length <= 3 ? store::padRight(value, 4) : value);
+      }
+      break;
+    case Placement::Right:
+      // The value ends on the code's last character, j + 3.
+      if (length == 0 || length > 78) {
+        insertAt(line, at + 4 - length, value);
+      } else if (length <= 3) {
+        overwriteAt(line, at, store::padLeft(value, 4));
+      } else {
+        overwriteAt(line, at + 4 - length, value);
+      }
+      break;
+    case Placement::Centred: {
+      const long half = length / 2;
+      if (length >= 80) {
+        insertAt(line, at - half, value);
+      } else {
+        overwriteAt(line, at - half, store::padRight(value, static_cast<size_t>(half + 4)));
+      }
+      break;
+    }
+  }
+}
+
+void expandDirMaskLine(std::string& line, const hostdata::FileArea& area) {
+  // Values may shift text, but the scan stops where the line first ended.
+  const size_t scanEnd = line.size();
+  for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
+    if (line[j] != '%') continue;
+    std::string value;
+    if (!dirFieldValue(upperAscii(line[j + 1]), area, value)) continue;
+    placeField(line, j, value);
+    if (line.size() > kDirMaskWidth) line.resize(kDirMaskWidth);
+  }
+}
+
+void expandListMaskLine(std::string& line, bool headerTime) {
+  const size_t scanEnd = line.size();
+  for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
+    if (line[j] != '%') continue;
+    // %% starts a file inclusion, so neither of its signs is a field code.
+    if (line[j + 1] == '%' || (j > 0 && line[j - 1] == '%')) continue;
+    std::string value;
+    if (!listFieldValue(upperAscii(line[j + 1]), headerTime, value)) continue;
+    placeField(line, j, value);
+    if (line.size() > kListMaskWidth) line.resize(kListMaskWidth);
+  }
+}
+
+void writeMaskText(const std::string& text, store::TextWriter& out) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t mark = text.find("%%", pos);
+    if (mark == std::string::npos) {
+      store::writeText(out, std::string_view(text).substr(pos));
+      break;
+    }
+    store::writeText(out, std::string_view(text).substr(pos, mark - pos));
+    size_t end = mark + 2;
+    while (end < text.size()) {
+      unsigned char c = static_cast<unsigned char>(text[end]);
+      if (c <= 32 || c == 0xFF) break;
+      ++end;
+    }
+    includeFile(text.substr(mark + 2, end - mark - 2), out);
+    pos = end + 1;  // the character that ended the name is dropped
+  }
+}
+
+void loadDirMask() {
+  masks.dirMaskLines.assign(kMaskMaxLines, std::string());
+  masks.dirMaskLineCount = 0;
+  masks.dirMaskLoaded = false;
+  const std::string name = settings::live.dirMaskName.str();
+  if (name.empty()) return;
+  const std::string path = app::run.programDir + name;
+  if (store::fileExists(path) != 0) return;
+
+  store::TextReader in;
+  if (store::openTextRead(in, path) != 0) return;
+  bool ok = true;
+  int count = 0;
+  std::string line;
+  while (count < kMaskMaxLines && !store::textEof(in)) {
+    if (store::readTextLine(in, line, kDirMaskWidth) != 0) break;
+    masks.dirMaskLines[static_cast<size_t>(count++)] = line;
+  }
+  if (in.error != 0) ok = false;
+  if (store::closeTextRead(in) != 0) ok = false;
+  if (count < kMaskMaxLines) masks.dirMaskLines[static_cast<size_t>(count)] = std::string(1, kMaskEndMark);
+  masks.dirMaskLineCount = count;
+  masks.dirMaskLoaded = ok;
+}
+
+void buildMaskAreaHeader(const hostdata::FileArea& area) {
+  if (settings::live.fileInfoOnly) return;
+  for (int i = 0; i < masks.dirMaskLineCount; ++i) {
+    std::string line = masks.dirMaskLines[static_cast<size_t>(i)];
+    expandDirMaskLine(line, area);
+    if (line.empty() || line[0] != kMaskEndMark) store::appendLine(store::stores.areaHeaderStore, line);
+  }
+  if (app::run.areaFileCount != 0) buildColumnKey(store::stores.areaHeaderStore);
+}
+
+void expandMaskFile(const std::string& name, store::TextWriter& output) {
+  if (name.empty()) return;
+  const std::string path = app::run.programDir + name;
+  if (store::fileExists(path) != 0) return;
+  const bool isHeader = name == settings::live.headerMaskName.str();
+
+  MaskStoreGuard guard;
+  store::TextReader in;
+  int code = store::openTextRead(in, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  // Read before the end test, so an empty mask gives one empty line.
+  int count = 0;
+  std::string line;
+  do {
+    code = store::readTextLine(in, line, kListMaskWidth);
+    if (code != 0) platform::runtimeError(code, "reading " + path);
+    expandListMaskLine(line, isHeader);
+    store::appendLine(store::stores.maskStore, line);
+    ++count;
+  } while (count < kMaskMaxLines && !store::textEof(in));
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  code = store::closeTextRead(in);
+  if (code != 0) platform::runtimeError(code, "closing " + path);
+
+  // Each test is made. The output gets a mask once even when it is both
+  // header and footnote (the first write empties the store), but
+  // FILE_ID.DIZ always gets the text: an empty one would replace a good one.
+  const std::string text = store::storeText(store::stores.maskStore);
+  if (isHeader) writeMaskStore(output);
+  if (name == settings::live.footnoteMaskName.str()) writeMaskStore(output);
+  if (name == settings::live.dizMaskName.str()) writeDizFile(text);
+}
+
+}  // namespace listing

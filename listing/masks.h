@@ -1,0 +1,64 @@
+// Mask files: plain text files in programDir that shape the listing.
+//
+// The directory mask replaces the built-in area header for every area; the
+// list header, footnote and FILE_ID.DIZ masks frame the listing and make
+// FILE_ID.DIZ. Each is copied line by line with field codes replaced:
+// %X (left), %X:C (centred) or %X:R (right), X a letter of either case. A
+// value overwrites the characters of the code and the blanks the author left
+// after (left), around (centred) or before (right) it, so the text after the
+// code keeps its column where the value fits. The list masks may also pull
+// in text files with %%NAME.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostdata/fileareas.h"
+#include "store/textfile.h"
+
+namespace listing {
+
+constexpr int kMaskMaxLines = 50;
+constexpr size_t kDirMaskWidth = 78;
+constexpr size_t kListMaskWidth = 255;
+constexpr char kMaskEndMark = '\x1A';
+
+struct MaskState {
+  // The directory mask as read this pass; when fewer than 50 lines were
+  // read, the entry after the last holds the end mark 0x1A.
+  std::vector<std::string> dirMaskLines = std::vector<std::string>(kMaskMaxLines);
+  int dirMaskLineCount = 0;
+  bool dirMaskLoaded = false;
+};
+extern MaskState masks;
+
+void resetMasks();
+
+// Reads programDir + dirMaskName (at most 50 lines, each cut to 78). Any
+// failure, or no such file, leaves dirMaskLoaded false.
+void loadDirMask();
+
+// The area header from the directory mask, into areaHeaderStore, with the
+// column key after it when the area listed files. Nothing with fileInfoOnly.
+void buildMaskAreaHeader(const hostdata::FileArea& area);
+
+// Expands programDir + `name` when that file exists: the list header and
+// footnote masks are appended to `output`, the FILE_ID.DIZ mask replaces
+// FILE_ID.DIZ in the current directory. Failures end the run.
+void expandMaskFile(const std::string& name, store::TextWriter& output);
+
+// Puts `value` in place of the field code whose percent sign is at `j`.
+void placeField(std::string& line, size_t j, const std::string& value);
+
+// Replaces the field codes of one line of the directory mask (the line cut
+// to 78 after each replacement) or of a list mask (cut to 255; %T shows the
+// start time when `headerTime`, else the time now).
+void expandDirMaskLine(std::string& line, const hostdata::FileArea& area);
+void expandListMaskLine(std::string& line, bool headerTime);
+
+// Writes mask text to `out`, replacing each %%NAME (up to the first
+// character of code 32 or below, or 0xFF, which is dropped too) by the
+// lines of the file NAME when it exists.
+void writeMaskText(const std::string& text, store::TextWriter& out);
+
+}  // namespace listing

@@ -1,0 +1,131 @@
+#include "screen/banner.h"
+
+#include "hostdata/dates.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "screen/screen.h"
+
+namespace screen {
+
+namespace {
+
+const char kProgramLine[] = "Quillory v0.99.9\xE1";
+
+// Centred the way banner lines are: 39 - (length div 2) blanks in front.
+std::string centred(const std::string& text) {
+  int pad = 39 - static_cast<int>(text.size() / 2);
+  return std::string(pad > 0 ? pad : 0, ' ') + text;
+}
+
+// A label in normalColor, then its value in `valueRole`, at (col, row) of
+// the full screen. Values never run onto the next row.
+void entry(int col, int row, const std::string& label, const std::string& value,
+           ColorRole valueRole = ColorRole::value) {
+  gotoXY(col, row);
+  useColor(ColorRole::normal);
+  writeClipped(label);
+  useColor(valueRole);
+  writeClipped(value);
+}
+
+std::string outputName(const settings::FileSetConfig& cfg) {
+  if (cfg.outputFileName.empty()) return "CRT/Redirected";
+  return platform::namePart(cfg.outputFileName.str());
+}
+
+ColorRole listNameRole(const std::string& name) {
+  return platform::findFile(name) == 0 ? ColorRole::value : ColorRole::warning;
+}
+
+}  // namespace
+
+void drawTitleBanner() {
+  fullScreen();
+  useColor(ColorRole::frame);
+  gotoXY(1, 1);
+  clearToLineEnd();
+  gotoXY(1, 2);
+  clearToLineEnd();
+  gotoXY(1, 3);
+  writeText(centred(kProgramLine));
+  lineEnd();
+  clearToLineEnd();
+  gotoXY(1, 5);
+}
+
+std::string excludedAttributeLetters(const settings::FileSetConfig& cfg) {
+  std::string letters;
+  for (unsigned i = 1; i <= 24; ++i)
+    if (!cfg.allowedAttributes.has(i)) letters += static_cast<char>(64 + i);
+  return letters;
+}
+
+WrapLine wrapLine(const settings::FileSetConfig& cfg, bool high) {
+  std::string inSet, outSet;
+  unsigned from = high ? 128 : 33;
+  unsigned to = high ? 254 : 127;
+  for (unsigned c = from; c <= to; ++c) (cfg.wrapCharSet.has(c) ? inSet : outSet) += static_cast<char>(c);
+  WrapLine line;
+  if (inSet.size() < outSet.size()) {
+    line.label = high ? "Wrap Hi....... " : "Wrap Low...... ";
+    line.list = inSet;
+  } else {
+    line.label = high ? "No Wrap Hi.... " : "No Wrap Low... ";
+    line.list = outSet;
+  }
+  if (high && line.list.size() > 60) line.list = line.list.substr(0, 56) + "...";
+  return line;
+}
+
+void drawSettingsPanel(const settings::FileSetConfig& cfg) {
+  fullScreen();
+  const int r = state.settingsPanelRow;
+  const bool dayFirst = cfg.dateFormat != 0;
+
+  entry(6, r + 1, "File Set.............. ", cfg.fileSetName.str());
+  entry(42, r + 1, "Output................ ", outputName(cfg));
+  entry(6, r + 2, "Max file access....... ", std::to_string(cfg.maxAccess.get()));
+  entry(42, r + 2, "Exclude Attributes.... ", excludedAttributeLetters(cfg));
+  entry(6, r + 3, "On-Line Status........ ", onOffText(cfg.showStatus));
+  entry(42, r + 3, "File Sizes............ ", onOffText(cfg.showSizes));
+  entry(6, r + 4, "Times D/Led........... ", onOffText(cfg.showDownloads));
+  entry(42, r + 4, "File Dates............ ", onOffText(cfg.showDates));
+  entry(6, r + 5, "Long Descriptions..... ", offOnText(cfg.shortDescriptions));
+  entry(42, r + 5, "Description Column.... ", std::to_string(cfg.descColumn));
+  entry(6, r + 6, "File Info Only........ ", onOffText(cfg.fileInfoOnly));
+  entry(42, r + 6, "Directory Info Only... ", onOffText(cfg.dirInfoOnly));
+  entry(6, r + 7, "Show Empty Dirs....... ", onOffText(cfg.showEmptyDirs));
+  entry(42, r + 7, "Sort Type............. ", sortTypeText(cfg.sortType));
+  entry(6, r + 8, "Underline character... ",
+        cfg.underlineChar < 32 ? std::string("None") : std::string(1, static_cast<char>(cfg.underlineChar)));
+  entry(42, r + 8, "Blank Line After EDF.. ", onOffText(cfg.blankLineAfterEdf));
+
+  std::string include = cfg.includeListName.str();
+  std::string exclude = cfg.excludeListName.str();
+  entry(6, r + 9, "Include Dirs List Name. ", include, listNameRole(include));
+  entry(6, r + 10, "Exclude Dirs List Name. ", exclude, listNameRole(exclude));
+
+  WrapLine low = wrapLine(cfg, false);
+  WrapLine high = wrapLine(cfg, true);
+  entry(6, r + 11, low.label, low.list);
+  entry(6, r + 12, high.label, high.list);
+
+  entry(6, r + 13, "Oldest Files.... ", hostdata::longDateText(cfg.oldestDate.get(), dayFirst));
+  useColor(ColorRole::normal);
+  writeClipped(" Date Format");
+  while (cursorColumn() < 64) writeChar('.');
+  useColor(ColorRole::value);
+  writeClipped(" " + dateFormatText(cfg.dateFormat));
+  entry(6, r + 14, "Newest Files.... ", hostdata::longDateText(cfg.newestDate.get(), dayFirst));
+}
+
+void drawRunDisplay(const settings::FileSetConfig& cfg) {
+  drawTitleBanner();
+  gotoXY(4, state.settingsPanelRow);
+  drawSectionTitle("Settings ");
+  drawSettingsPanel(cfg);
+  gotoXY(4, state.statusPanelRow);
+  drawSectionTitle("Status ");
+}
+
+}  // namespace screen

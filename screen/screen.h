@@ -1,0 +1,117 @@
+// Screen and window primitives: the console model every drawing operation
+// relies on.
+//
+// The screen is 80 x 25 cells of (CP437 byte, attribute), positions are
+// (column, row), 1-based. There is always one current window, given in
+// absolute coordinates; the cursor is relative to it. Text wraps at the
+// window's right edge and scrolls the window when it passes the bottom
+// row. Every written or cleared cell takes currentAttribute. The cells live
+// in platform::screenImage, which the console shows on the terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+// The eight colour roles, each one attribute byte.
+struct UiPalette {
+  uint8_t normalColor = 0x07;
+  uint8_t barColor = 0x70;
+  uint8_t valueColor = 0x0F;
+  uint8_t frameColor = 0x07;
+  uint8_t accentColor = 0x0E;
+  uint8_t warningColor = 0x0C;
+  uint8_t indicatorColor = 0x0F;
+  uint8_t menuTextColor = 0x07;
+};
+
+enum class ColorRole : uint8_t { normal, bar, value, frame, accent, warning, indicator, menuText };
+
+struct Window {
+  int left = 1, top = 1, right = 80, bottom = 25;
+};
+
+struct ScreenState {
+  Window window;
+  int cursorX = 1;  // relative to the window
+  int cursorY = 1;
+  uint8_t currentAttribute = 0x07;
+  uint8_t startupAttribute = 0x07;
+  UiPalette palette;
+  int settingsPanelRow = 5;
+  int statusPanelRow = 20;
+};
+extern ScreenState state;
+
+// Drawing put off by its caller: the status rows a listing updates for
+// every file are painted only when the screen is next used or shown. Every
+// primitive below, and the console before it draws, first runs what was
+// put off (settleScreen), so nobody can tell the difference. `paint` must
+// draw with these primitives and depend on nothing that changes without
+// them.
+extern void (*deferredDrawing)();
+void deferDrawing(void (*paint)());
+void runDeferredDrawing();
+inline void settleScreen() {
+  if (deferredDrawing) runDeferredDrawing();
+}
+
+// Blank screen in attribute 7, full-screen window, default palette.
+void resetScreen();
+
+// The palette from the host's eight colour bytes (entries 1..8).
+void setPaletteFromHost(const uint8_t hostColours[8]);
+
+uint8_t roleAttribute(ColorRole role);
+void useColor(ColorRole role);
+void setAttribute(uint8_t attribute);  // only for startupAttribute and save/restore
+
+// Window and cursor. An invalid window is ignored; a position outside the
+// current window is ignored.
+void setWindow(int left, int top, int right, int bottom);
+void gotoXY(int column, int row);
+int cursorColumn();
+int cursorRow();
+
+// Writing: every byte is a glyph; lineEnd() is the only line break.
+void writeChar(uint8_t ch);
+void writeText(std::string_view text);
+void lineEnd();
+void writeLine(std::string_view text);  // text, then a line end
+// Writes at most as many characters as fit before the window's right edge,
+// never moving to the next row. True when the text reached the edge (the
+// cursor then stays on the last column, on the last character written).
+bool writeClipped(std::string_view text);
+
+void clearWindow();       // blanks, cursor home
+void clearToLineEnd();    // cursor stays
+
+// The regions.
+void fullScreen();
+void lowerArea(bool clear);
+void workWindow(bool clear);
+void promptLine();
+void titleLine();
+
+void drawSectionTitle(std::string_view title);
+void openSection(std::string_view title);
+void centreCursor(std::string_view text);
+void drawPromptLine(std::string_view text);
+
+void showCursor();
+void hideCursor();
+
+// Waits for a key without spinning (each wait blocks on the keyboard with a
+// timeout) and returns one key byte; an extended key gives 0, then its scan
+// code. With no keyboard at all the program stops (exit code 3).
+uint8_t waitKey();
+
+std::string onOffText(uint8_t b);
+std::string offOnText(uint8_t b);
+std::string sortTypeText(uint8_t v);
+std::string dateFormatText(uint8_t v);
+void toggleFlag(uint8_t& b);
+
+}  // namespace screen

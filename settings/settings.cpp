@@ -1,0 +1,108 @@
+#include "settings/settings.h"
+
+#include <cstring>
+
+#include "app/driver.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "store/textutil.h"
+
+namespace settings {
+
+FileSetConfig live;
+
+void resetFileSetConfig() {
+  std::memset(static_cast<void*>(&live), 0, sizeof live);
+  live.fileSetName = "Quillory";
+  live.maxAccess = 255;
+  for (unsigned m = 1; m <= 24; ++m) live.allowedAttributes.add(m);
+  for (unsigned c = 33; c <= 127; ++c) live.wrapCharSet.add(c);
+  live.underlineChar = 196;
+  live.showEmptyDirs = 1;
+  live.showStatus = 1;
+  live.showSizes = 1;
+  live.showDownloads = 1;
+  live.showDates = 1;
+  live.autoDescColumn = 1;
+  live.newestDate.set(hostdata::dates.today);
+  live.oldestDate.set({1970, 1, 1, 4});
+}
+
+std::string fileSetNameFrom(const std::string& text) {
+  std::string name = store::upperCase(text);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  if (name.size() > 8) name.resize(8);
+  return name;
+}
+
+void loadFileSet(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string p = store::upperCase(argv[i]);
+    if (p.size() >= 3 && (p.compare(0, 3, "/N:") == 0 || p.compare(0, 3, "-N:") == 0)) {
+      live.fileSetName = fileSetNameFrom(p.substr(3));
+    }
+  }
+  live.configFileName = live.fileSetName.str() + ".CFG";
+
+  platform::DosFile f;
+  std::string path = app::run.programDir + live.configFileName.str();
+  if (platform::openExisting(f, path) != 0) return;  // no such file set: defaults stay
+  FileSetConfig loaded;
+  size_t got = 0;
+  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
+  if (code == 0 && got < sizeof loaded) code = 100;
+  if (code != 0) {
+    platform::closeFile(f);
+    platform::runtimeError(code, "reading " + path);
+  }
+  code = platform::closeFile(f);
+  if (code != 0) platform::runtimeError(code, "closing " + path);
+  std::memcpy(&live, &loaded, sizeof live);
+  live.newestDate.set(hostdata::dates.today);
+}
+
+bool readFileSet(const std::string& path, FileSetConfig& record) {
+  platform::DosFile f;
+  if (platform::openExisting(f, path) != 0) return false;
+  FileSetConfig loaded;
+  size_t got = 0;
+  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
+  platform::closeFile(f);
+  if (code != 0 || got < sizeof loaded) return false;
+  std::memcpy(&record, &loaded, sizeof record);
+  return true;
+}
+
+void saveFileSet(const FileSetConfig& record) {
+  FileSetConfig copy;
+  std::memcpy(&copy, &record, sizeof copy);
+  std::string path = app::run.programDir + copy.configFileName.str();
+  if (store::fileExists(path) != 0) {
+    std::string base = copy.fileSetName.str();
+    copy.dirMaskName = base + ".MSK";
+    copy.headerMaskName = base + ".HDR";
+    copy.footnoteMaskName = base + ".FTN";
+    copy.dizMaskName = base + ".DIZ";
+  }
+  platform::DosFile f;
+  if (platform::createFile(f, path) != 0) return;  // a failed save is silent
+  platform::writeBytes(f, &copy, sizeof copy);
+  platform::closeFile(f);
+}
+
+void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
+  std::string n = name;
+  size_t lead = 0;
+  while (lead < n.size() && n[lead] == ' ') ++lead;
+  n = platform::namePart(n.substr(lead));
+  size_t dot = n.find('.');
+  if (dot != std::string::npos) n.resize(dot);
+  if (!n.empty()) record.fileSetName = n;
+  if (cancelled) return;
+  record.configFileName = record.fileSetName.str() + ".CFG";
+  saveFileSet(record);
+}
+
+}  // namespace settings

@@ -1,0 +1,125 @@
+// The run-time settings record and its file-set files.
+//
+// A file set is the file <fileSetName>.CFG in programDir holding exactly one
+// raw copy of FileSetConfig: 465 bytes, no header, no version, no checksum.
+// The struct below is that stored form, byte for byte (all members have
+// alignment 1, and the offsets are checked at compile time).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "hostdata/dates.h"
+#include "store/pstring.h"
+
+namespace settings {
+
+// A CalendarDate as stored: four little-endian words.
+struct StoredDate {
+  Le16 year, month, day, weekday;
+  hostdata::CalendarDate get() const { return {year.get(), month.get(), day.get(), weekday.get()}; }
+  void set(const hostdata::CalendarDate& d) {
+    year = d.year;
+    month = d.month;
+    day = d.day;
+    weekday = d.weekday;
+  }
+};
+
+struct FileSetConfig {
+  PString<8> fileSetName;          // 0
+  PString<12> configFileName;      // 9
+  PString<12> dirMaskName;         // 22
+  PString<12> headerMaskName;      // 35
+  PString<12> footnoteMaskName;    // 48
+  PString<12> dizMaskName;         // 61
+  PString<78> includeListName;     // 74
+  PString<78> excludeListName;     // 153
+  PString<78> outputFileName;      // 232
+  Le16 maxAccess;                  // 311
+  ByteSet<4, 0> allowedAttributes;  // 313: attributes 1..24 = letters A..X
+  uint8_t newestLimitGiven;        // 317
+  uint8_t oldestLimitGiven;        // 318
+  StoredDate newestDate;           // 319
+  StoredDate oldestDate;           // 327
+  uint8_t autoDescColumn;          // 335
+  uint8_t descColumn;              // 336
+  uint8_t underlineChar;           // 337
+  uint8_t blankLineAfterEdf;       // 338
+  uint8_t shortDescriptions;       // 339
+  uint8_t dirInfoOnly;             // 340
+  uint8_t fileInfoOnly;            // 341
+  uint8_t showEmptyDirs;           // 342
+  uint8_t sortType;                // 343: 0 Alpha-Sort, 1 Date-Sort
+  uint8_t showStatus;              // 344
+  uint8_t showSizes;               // 345
+  uint8_t showDownloads;           // 346
+  uint8_t showDates;               // 347
+  uint8_t dateFormat;              // 348: 0 USA, 1 European
+  uint8_t reservedBlock[88];       // 349: kept as loaded, written back unchanged
+  ByteSet<28, 4> wrapCharSet;      // 437: characters 32..255
+};
+
+static_assert(sizeof(FileSetConfig) == 465, "FileSetConfig is stored as 465 bytes");
+static_assert(alignof(FileSetConfig) == 1, "FileSetConfig must have no padding");
+static_assert(offsetof(FileSetConfig, configFileName) == 9);
+static_assert(offsetof(FileSetConfig, dirMaskName) == 22);
+static_assert(offsetof(FileSetConfig, headerMaskName) == 35);
+static_assert(offsetof(FileSetConfig, footnoteMaskName) == 48);
+static_assert(offsetof(FileSetConfig, dizMaskName) == 61);
+static_assert(offsetof(FileSetConfig, includeListName) == 74);
+static_assert(offsetof(FileSetConfig, excludeListName) == 153);
+static_assert(offsetof(FileSetConfig, outputFileName) == 232);
+static_assert(offsetof(FileSetConfig, maxAccess) == 311);
+static_assert(offsetof(FileSetConfig, allowedAttributes) == 313);
+static_assert(offsetof(FileSetConfig, newestLimitGiven) == 317);
+static_assert(offsetof(FileSetConfig, oldestLimitGiven) == 318);
+static_assert(offsetof(FileSetConfig, newestDate) == 319);
+static_assert(offsetof(FileSetConfig, oldestDate) == 327);
+static_assert(offsetof(FileSetConfig, autoDescColumn) == 335);
+static_assert(offsetof(FileSetConfig, descColumn) == 336);
+static_assert(offsetof(FileSetConfig, underlineChar) == 337);
+static_assert(offsetof(FileSetConfig, blankLineAfterEdf) == 338);
+static_assert(offsetof(FileSetConfig, shortDescriptions) == 339);
+static_assert(offsetof(FileSetConfig, dirInfoOnly) == 340);
+static_assert(offsetof(FileSetConfig, fileInfoOnly) == 341);
+static_assert(offsetof(FileSetConfig, showEmptyDirs) == 342);
+static_assert(offsetof(FileSetConfig, sortType) == 343);
+static_assert(offsetof(FileSetConfig, showStatus) == 344);
+static_assert(offsetof(FileSetConfig, showSizes) == 345);
+static_assert(offsetof(FileSetConfig, showDownloads) == 346);
+static_assert(offsetof(FileSetConfig, showDates) == 347);
+static_assert(offsetof(FileSetConfig, dateFormat) == 348);
+static_assert(offsetof(FileSetConfig, reservedBlock) == 349);
+static_assert(offsetof(FileSetConfig, wrapCharSet) == 437);
+
+// The one live settings record.
+extern FileSetConfig live;
+
+// Zeros, then the defaults.
+void resetFileSetConfig();
+
+// Chooses the start-up file set from the "-N:" parameters and loads it from
+// programDir when it exists. A file shorter than 465 bytes ends the run with
+// code 100 (the unchecked-I/O exit).
+void loadFileSet(int argc, char** argv);
+
+// Writes a copy of `record` to programDir + its configFileName. A file set
+// that does not exist yet gets the mask names <fileSetName>.MSK/.HDR/.FTN/
+// .DIZ in the copy written. Failures are silent.
+void saveFileSet(const FileSetConfig& record);
+
+// Save under a typed name: leading blanks removed, its name part without
+// extension becomes fileSetName when not empty; unless `cancelled`, the
+// record is saved as <fileSetName>.CFG.
+void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+
+// The "-N:" rule: upper-cased, cut at the first "." and to 8 characters.
+std::string fileSetNameFrom(const std::string& text);
+
+// Plain read of the first 465 bytes of a file set into `record`; false when
+// the file cannot be opened or is too short.
+bool readFileSet(const std::string& path, FileSetConfig& record);
+
+}  // namespace settings

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "app/cmdline.h"
+#include "app/driver.h"
+#include "settings/settings.h"
+#include "hostdata/dates.h"
+
+namespace {
+
+using settings::live;
+
+struct CommandLineTest : ::testing::Test {
+  void SetUp() override {
+    app::run = app::RunState{};
+    app::commandLine = app::CommandLineState{};
+    hostdata::dates.today = {1993, 7, 5, 1};  // Monday, 5 July 1993
+    settings::resetFileSetConfig();
+  }
+  void apply(std::initializer_list<const char*> params) {
+    for (const char* p : params) app::applyParameter(p);
+  }
+  static std::string ymd(const hostdata::CalendarDate& d) {
+    return std::to_string(d.year) + "-" + std::to_string(d.month) + "-" + std::to_string(d.day) + "/" +
+           std::to_string(d.weekday);
+  }
+};
+
+TEST_F(CommandLineTest, AccessLevelNumbers) {
+  struct {
+    const char* param;
+    int maxAccess;
+    bool interactive;
+  } cases[] = {{"200", 200, false}, {"255", 255, false}, {"300", 255, true}, {"2X", 255, true},
+               {"0", 255, false},   {"050", 255, false}, {"99999999999999", 255, true}};
+  for (auto c : cases) {
+    SetUp();
+    apply({c.param});
+    EXPECT_EQ(settings::live.maxAccess.get(), c.maxAccess) << c.param;
+    EXPECT_EQ(app::run.interactiveMode, c.interactive) << c.param;
+  }
+}
+
+TEST_F(CommandLineTest, DescriptionColumnAndUnderline) {
+  apply({"-W:75"});
+  app::finishSettings();
+  EXPECT_EQ(settings::live.descColumn, 75);
+  EXPECT_EQ(settings::live.autoDescColumn, 0);
+  apply({"-W:76", "/W:-3", "-W:x"});
+  EXPECT_EQ(settings::live.descColumn, 75);
+  apply({"-W:0"});
+  app::finishSettings();
+  EXPECT_EQ(settings::live.autoDescColumn, 1);
+  EXPECT_EQ(settings::live.descColumn, 39);
+  apply({"-S", "-Z", "-U", "-D"});
+  app::finishSettings();
+  EXPECT_EQ(settings::live.descColumn, 15);
+
+  struct {
+    const char* param;
+    int underline;
+  } under[] = {{"-U:45", '-'}, {"-U:-", '-'}, {"/u:=", '='}, {"-U:1", 1}, {"-U:300", 44}, {"-U:", 44}};
+  for (auto u : under) {
+    apply({u.param});
+    EXPECT_EQ(settings::live.underlineChar, u.underline) << u.param;
+  }
+}
+
+TEST_F(CommandLineTest, TogglesFlipAndOutputIsUpperCased) {
+  apply({"-1", "/B", "-Y", "-F", "/O", "-E", "-R", "/W", "/A"});
+  EXPECT_EQ(settings::live.shortDescriptions, 1);
+  EXPECT_EQ(settings::live.blankLineAfterEdf, 1);
+  EXPECT_EQ(settings::live.showEmptyDirs, 0);
+  EXPECT_EQ(settings::live.fileInfoOnly, 1);
+  EXPECT_EQ(settings::live.dirInfoOnly, 1);
+  EXPECT_EQ(settings::live.dateFormat, 1);
+  EXPECT_EQ(settings::live.sortType, 1);
+  EXPECT_TRUE(app::run.writeConfigRequested);
+  apply({"-1", "-E"});
+  EXPECT_EQ(settings::live.shortDescriptions, 0);
+  EXPECT_EQ(settings::live.dateFormat, 0);
+  apply({"@/tmp/Out.txt"});
+  EXPECT_EQ(settings::live.outputFileName.str(), "/TMP/OUT.TXT");
+  apply({"-?"});
+  EXPECT_TRUE(app::run.interactiveMode);
+}
+
+TEST_F(CommandLineTest, AttributesAndWrapSet) {
+  apply({"#AC"});
+  EXPECT_FALSE(settings::live.allowedAttributes.has(1));
+  EXPECT_TRUE(settings::live.allowedAttributes.has(2));
+  EXPECT_FALSE(settings::live.allowedAttributes.has(3));
+  SetUp();
+  apply({"-A:ac"});
+  EXPECT_FALSE(settings::live.allowedAttributes.has(1));
+  EXPECT_FALSE(settings::live.allowedAttributes.has(3));
+  apply({"#\x7F"});  // code 63: outside the set's 0..31
+  EXPECT_TRUE(settings::live.allowedAttributes.has(2));
+  apply({"-E:A\xC4"});
+  EXPECT_FALSE(settings::live.wrapCharSet.has('A'));
+  EXPECT_TRUE(settings::live.wrapCharSet.has(0xC4));
+}
+
+TEST_F(CommandLineTest, DatedLimiters) {
+  apply({"-R:-12/31/92"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1992-12-31/4");  // a Thursday
+  EXPECT_EQ(settings::live.oldestLimitGiven, 1);
+  apply({"-R:-01/01/93"});  // only the first dated limiter of a run counts
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1992-12-31/4");
+
+  SetUp();
+  settings::live.dateFormat = 1;
+  apply({"-R:-1.2.93"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-2-1/1");
+
+  SetUp();
+  apply({"-R:+12/31/99"});  // after today: no limiter
+  EXPECT_EQ(ymd(settings::live.newestDate.get()), "1993-7-5/1");
+  EXPECT_EQ(settings::live.newestLimitGiven, 0);
+  apply({"-R:+2/30/93"});  // no calendar date
+  EXPECT_EQ(settings::live.newestLimitGiven, 0);
+  apply({"-R:+7/5/93"});
+  EXPECT_EQ(settings::live.newestLimitGiven, 1);
+  EXPECT_EQ(ymd(settings::live.newestDate.get()), "1993-7-5/1");
+}
+
+TEST_F(CommandLineTest, RelativeLimiters) {
+  apply({"-R:D30"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-6-5/6");
+  apply({"-R:+06/01/93"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-6-5/6");
+  EXPECT_EQ(ymd(settings::live.newestDate.get()), "1993-6-1/2");
+  apply({"-R:M1"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-6-5/6");
+  apply({"-R:Y2"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1991-7-5/5");
+  apply({"-R:DX"});  // a bad count changes nothing and clears both flags
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1991-7-5/5");
+  EXPECT_EQ(settings::live.oldestLimitGiven, 0);
+  EXPECT_EQ(settings::live.newestLimitGiven, 0);
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include "listing/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "settings/settings.h"
+#include "hostdata/fileareas.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/services.h"
+#include "support/masks_tempdir.h"
+#include "support/exit_code.h"
+
+namespace {
+
+using app::run;
+using settings::live;
+using hostdata::FileArea;
+
+FileArea area(const std::string& name, uint16_t access = 10, const std::string& letters = "") {
+  FileArea a;
+  a.name = name;
+  a.title = name + " area";
+  a.accessLevel = access;
+  for (char c : letters) a.attributes.add(static_cast<unsigned>(c - 64));
+  return a;
+}
+
+std::vector<std::string> names() {
+  std::vector<std::string> out;
+  for (const FileArea& a : hostdata::areaList) out.push_back(a.name);
+  return out;
+}
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run = app::RunState{};
+    run.programDir = dir.path();
+    run.bbsHomeDir = dir.path() + "bbs/";
+    settings::live = settings::FileSetConfig{};
+    settings::live.maxAccess = 255;
+    for (unsigned n = 1; n <= 24; ++n) settings::live.allowedAttributes.add(n);
+    listing::resetSelection();
+    hostdata::areaList = {area("DOCS"), area("GAMES"), area("UPLOADS"), area("UTILS")};
+    platform::resetServices();
+    platform::setMessageCapture(true);
+  }
+  void TearDown() override {
+    platform::resetServices();
+    platform::setMessageCapture(false);
+    hostdata::areaList.clear();
+  }
+
+  masks_test::ScratchDir dir;
+};
+
+TEST_F(SelectionTest, MainDirGivesOrderAndDropsTheRest) {
+  dir.write("bbs/MAIN.DIR", "UTILS\r\n#GAMES\r\n\r\n  uploads  \r\n# a comment\r\n");
+  listing::applyIncludeList();
+  EXPECT_EQ(names(), (std::vector<std::string>{"UTILS", "UPLOADS"}));
+  // MAIN.DIR becomes the include list, and its lines are kept as they stand.
+  EXPECT_EQ(settings::live.includeListName.str(), dir.path() + "bbs/MAIN.DIR");
+  EXPECT_EQ(dir.read("QuilLINC.TMP"), "UTILS\r\n#GAMES\r\n\r\n  uploads  \r\n# a comment\r\n");
+}
+
+TEST_F(SelectionTest, MissingMainDirLeavesEveryArea) {
+  listing::applyIncludeList();
+  EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
+  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_TRUE(settings::live.includeListName.empty());
+}
+
+TEST_F(SelectionTest, IncludeListNamingNoAreaKeepsEveryArea) {
+  dir.write("LIST.TXT", "NOSUCH\r\nOTHER\r\n");
+  listing::addIncludeListFile(dir.path() + "LIST.TXT");
+  listing::applyIncludeList();
+  EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
+}
+
+TEST_F(SelectionTest, NameGivenTwiceIsListedTwice) {
+  listing::addIncludeName("UPLOADS");
+  listing::addIncludeName("UPLOADS");
+  EXPECT_EQ(dir.read("QuilLINC.TMP"), "UPLOADS\r\nUPLOADS\r\n");
+  listing::applyIncludeList();
+  EXPECT_EQ(names(), (std::vector<std::string>{"UPLOADS", "UPLOADS"}));
+}
+
+TEST_F(SelectionTest, IncludeSourcesByPrecedence) {
+  dir.write("bbs/MAIN.DIR", "DOCS\r\n");
+  dir.write("STORED.LST", "GAMES\r\n");
+  struct Case {
+    const char* what;
+    bool commandLineName;
+    bool storedName;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"command line beats stored list and MAIN.DIR", true, true, {"UTILS"}},
+      {"stored list beats MAIN.DIR", false, true, {"GAMES"}},
+      {"MAIN.DIR last", false, false, {"DOCS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    listing::removeListTemporaries();
+    hostdata::areaList = {area("DOCS"), area("GAMES"), area("UPLOADS"), area("UTILS")};
+    settings::live.includeListName.assign(c.storedName ? dir.path() + "STORED.LST" : "");
+    if (c.commandLineName) listing::addIncludeName("UTILS");
+    listing::applyIncludeList();
+    EXPECT_EQ(names(), c.expected);
+  }
+}
+
+TEST_F(SelectionTest, MissingListFileChangesNothing) {
+  settings::live.includeListName.assign("KEEP.LST");
+  settings::live.excludeListName.assign("KEEPX.LST");
+  listing::addIncludeListFile(dir.path() + "NONE.LST");
+  listing::addExcludeListFile(dir.path() + "NONE.LST");
+  EXPECT_EQ(settings::live.includeListName.str(), "KEEP.LST");
+  EXPECT_EQ(settings::live.excludeListName.str(), "KEEPX.LST");
+  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+  EXPECT_FALSE(listing::selection.excludeListInUse);
+}
+
+TEST_F(SelectionTest, ListFileNameIsCutTo78) {
+  std::string longName = std::string(70, 'D') + "/L.TXT";  // the full path passes 78
+  dir.write(longName, "GAMES\r\n");
+  listing::addIncludeListFile(dir.path() + longName);
+  EXPECT_EQ(settings::live.includeListName.str(), (dir.path() + longName).substr(0, 78));
+  EXPECT_EQ(dir.read("QuilLINC.TMP"), "GAMES\r\n");
+}
+
+TEST_F(SelectionTest, ExcludeWinsOverInclude) {
+  listing::addIncludeName("UPLOADS");
+  listing::addExcludeName("UPLOADS");
+  listing::applyIncludeList();
+  ASSERT_EQ(names(), (std::vector<std::string>{"UPLOADS"}));
+  EXPECT_FALSE(listing::isAreaSelected(hostdata::areaList[0]));
+}
+
+TEST_F(SelectionTest, AccessAndAttributeLimits) {
+  struct Case {
+    const char* what;
+    uint16_t maxAccess;
+    const char* disallowed;  // letters removed from allowedAttributes (#B)
+    FileArea area;
+    bool selected;
+  };
+  const Case cases[] = {
+      {"level equal to maxAccess", 100, "", area("A", 100), true},
+      {"level above maxAccess", 100, "", area("A", 101), false},
+      {"level 0", 0, "", area("A", 0), true},
+      {"attribute B after #B", 255, "B", area("A", 10, "B"), false},
+      {"attribute B among others after #B", 255, "B", area("A", 10, "ACB"), false},
+      {"other attributes after #B", 255, "B", area("A", 10, "AX"), true},
+      {"no attributes, nothing allowed", 255, "ABCDEFGHIJKLMNOPQRSTUVWX", area("A", 10), true},
+      {"last attribute X", 255, "X", area("A", 10, "X"), false},
+      {"both limits fail", 5, "B", area("A", 10, "B"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings::live.maxAccess = c.maxAccess;
+    for (unsigned n = 1; n <= 24; ++n) settings::live.allowedAttributes.add(n);
+    for (const char* p = c.disallowed; *p; ++p) settings::live.allowedAttributes.remove(static_cast<unsigned>(*p - 64));
+    EXPECT_EQ(listing::isAreaSelected(c.area), c.selected);
+  }
+}
+
+TEST_F(SelectionTest, ExcludeListWithBlankLinesExcludesOnlyItsNames) {
+  dir.write("EXCL.LST", "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
+  listing::addExcludeListFile(dir.path() + "EXCL.LST");
+  EXPECT_TRUE(listing::selection.excludeListInUse);
+  EXPECT_EQ(settings::live.excludeListName.str(), dir.path() + "EXCL.LST");
+  EXPECT_EQ(dir.read("QuilLEXC.TMP"), "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
+  struct Case {
+    const char* name;
+    bool selected;
+  };
+  for (const Case& c : {Case{"DOCS", true}, Case{"GAMES", false}, Case{"UPLOADS", true}, Case{"UTILS", false},
+                        Case{"", true}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(listing::isAreaSelected(area(c.name)), c.selected);
+  }
+}
+
+TEST_F(SelectionTest, ExcludeFileIsReadOnlyWhenInUse) {
+  dir.write("QuilLEXC.TMP", "GAMES\r\n");
+  EXPECT_TRUE(listing::isAreaSelected(area("GAMES")));
+}
+
+TEST_F(SelectionTest, StoredExcludeListAppliedOnce) {
+  dir.write("STOREDX.LST", "GAMES\r\n");
+  settings::live.excludeListName.assign(dir.path() + "STOREDX.LST");
+  listing::applyStoredExcludeList();
+  EXPECT_TRUE(listing::selection.excludeListInUse);
+  EXPECT_FALSE(listing::isAreaSelected(area("GAMES")));
+  EXPECT_TRUE(listing::isAreaSelected(area("UTILS")));
+  // A later pass finds the file already there and adds nothing.
+  listing::applyStoredExcludeList();
+  EXPECT_EQ(dir.read("QuilLEXC.TMP"), "GAMES\r\n");
+}
+
+TEST_F(SelectionTest, StoredExcludeListNotUsedAfterCommandLineExclude) {
+  dir.write("STOREDX.LST", "GAMES\r\n");
+  struct Case {
+    const char* what;
+    void (*commandLine)(const std::string& dir);
+  };
+  const Case cases[] = {
+      {"exclude name", [](const std::string&) { listing::addExcludeName("UTILS"); }},
+      {"exclude list file", [](const std::string& d) {
+         listing::addExcludeListFile(d + "CMD.LST");
+       }},
+      {"exclude list file that does not exist", [](const std::string& d) {
+         listing::addExcludeListFile(d + "NONE.LST");
+       }},
+  };
+  dir.write("CMD.LST", "UTILS\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    listing::removeListTemporaries();
+    listing::resetSelection();
+    settings::live.excludeListName.assign(dir.path() + "STOREDX.LST");
+    c.commandLine(dir.path());
+    listing::applyStoredExcludeList();
+    EXPECT_TRUE(listing::isAreaSelected(area("GAMES")));
+  }
+}
+
+TEST_F(SelectionTest, RemoveListTemporariesDeletesBoth) {
+  listing::addIncludeName("A");
+  listing::addExcludeName("B");
+  listing::removeListTemporaries();
+  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+  listing::removeListTemporaries();  // nothing left: no failure
+}
+
+TEST_F(SelectionTest, TempFileFailuresEndTheRun) {
+  run.programDir = dir.path() + "missing/";
+  for (void (*add)(const std::string&) : {listing::addIncludeName, listing::addExcludeName}) {
+    int code = testsupport::exitCodeOf([add] { add("A"); });
+    EXPECT_GT(code, 0);
+    EXPECT_NE(platform::takeCapturedMessages().find("Runtime error " + std::to_string(code)), std::string::npos);
+  }
+
+  // The exclude file vanished while in use: the area test cannot read it.
+  run.programDir = dir.path();
+  listing::addExcludeName("A");
+  std::filesystem::remove(dir.path() + "QuilLEXC.TMP");
+  EXPECT_EQ(testsupport::exitCodeOf([] { listing::isAreaSelected(area("GAMES")); }), 2);
+}
+
+TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
+  dir.write("LIST.TXT", "GAMES\r\n");
+  platform::services.injectIoError = [](platform::IoOp op, const char* path) {
+    std::string p = path;
+    return op == platform::IoOp::Read && p.size() >= 8 && p.compare(p.size() - 8, 8, "LIST.TXT") == 0 ? 5 : 0;
+  };
+  EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addIncludeListFile(dir.path() + "LIST.TXT"); }), 5);
+  EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addExcludeListFile(dir.path() + "LIST.TXT"); }), 5);
+  EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
+}
+
+}  // namespace

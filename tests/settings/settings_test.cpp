@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/driver.h"
+#include "settings/settings.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "support/tempdir.h"
+#include "support/exit_code.h"
+
+namespace {
+
+using settings::live;
+
+struct SettingsTest : ::testing::Test {
+  testsupport::TempDir home;
+  void SetUp() override {
+    app::run = app::RunState{};
+    app::run.programDir = home.path;
+    hostdata::dates.today = {2026, 12, 23, 3};
+    settings::resetFileSetConfig();
+  }
+  std::string bytesOf(const settings::FileSetConfig& r) {
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  void load(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>("quillory")};
+    for (auto& a : args) argv.push_back(a.data());
+    settings::resetFileSetConfig();
+    settings::loadFileSet(static_cast<int>(argv.size()), argv.data());
+  }
+};
+
+TEST_F(SettingsTest, DefaultsAreTheStoredBytes) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&settings::live);
+  EXPECT_EQ(settings::live.fileSetName.str(), "Quillory");
+  EXPECT_EQ(b[0], 8);
+  EXPECT_EQ(b[311], 255);
+  EXPECT_EQ(b[312], 0);
+  const uint8_t attrs[] = {0xFE, 0xFF, 0xFF, 0x01};
+  EXPECT_EQ(0, std::memcmp(b + 313, attrs, 4));
+  EXPECT_EQ(b[335], 1);    // autoDescColumn
+  EXPECT_EQ(b[337], 196);  // underline
+  EXPECT_EQ(b[342], 1);
+  EXPECT_EQ(b[338] | b[339] | b[340] | b[341] | b[343] | b[348], 0);
+  EXPECT_EQ(b[344] & b[345] & b[346] & b[347], 1);
+  EXPECT_EQ(b[437], 0xFE);
+  for (int i = 438; i < 449; ++i) EXPECT_EQ(b[i], 0xFF) << i;
+  for (int i = 449; i < 465; ++i) EXPECT_EQ(b[i], 0x00) << i;
+  for (int i = 349; i < 437; ++i) EXPECT_EQ(b[i], 0) << i;
+  // newestDate = today, oldestDate 1970-01-01 Thursday, little-endian words
+  const uint8_t newest[] = {0xEA, 0x07, 12, 0, 23, 0, 3, 0};
+  const uint8_t oldest[] = {0xB2, 0x07, 1, 0, 1, 0, 4, 0};
+  EXPECT_EQ(0, std::memcmp(b + 319, newest, 8));
+  EXPECT_EQ(0, std::memcmp(b + 327, oldest, 8));
+}
+
+TEST_F(SettingsTest, FileSetNameFromParameters) {
+  EXPECT_EQ(settings::fileSetNameFrom("test.cfg"), "TEST");
+  EXPECT_EQ(settings::fileSetNameFrom("longfilename"), "LONGFILE");
+  EXPECT_EQ(settings::fileSetNameFrom("a.b.c"), "A");
+  load({"-N:first", "/n:second.x"});
+  EXPECT_EQ(settings::live.fileSetName.str(), "SECOND");
+  EXPECT_EQ(settings::live.configFileName.str(), "SECOND.CFG");
+}
+
+TEST_F(SettingsTest, SaveNewSetGetsMaskNamesAndRoundTripsBytes) {
+  settings::live.reservedBlock[0] = 0x5A;
+  settings::live.reservedBlock[87] = 0xA5;
+  settings::live.fileSetName = "NEWSET";
+  settings::live.configFileName = "NEWSET.CFG";
+  settings::live.dirMaskName = "LIVE.MSK";
+  settings::saveFileSet(settings::live);
+  EXPECT_EQ(settings::live.dirMaskName.str(), "LIVE.MSK");  // the live record keeps its names
+
+  settings::FileSetConfig loaded;
+  ASSERT_TRUE(settings::readFileSet(home.path + "NEWSET.CFG", loaded));
+  EXPECT_EQ(loaded.dirMaskName.str(), "NEWSET.MSK");
+  EXPECT_EQ(loaded.headerMaskName.str(), "NEWSET.HDR");
+  EXPECT_EQ(loaded.footnoteMaskName.str(), "NEWSET.FTN");
+  EXPECT_EQ(loaded.dizMaskName.str(), "NEWSET.DIZ");
+  EXPECT_EQ(loaded.reservedBlock[0], 0x5A);
+  EXPECT_EQ(loaded.reservedBlock[87], 0xA5);
+  EXPECT_EQ(testsupport::readFile(home.path + "NEWSET.CFG").size(), 465u);
+
+  // Saving again: the file exists, so the record's own mask names are written.
+  settings::saveFileSet(settings::live);
+  std::string file = testsupport::readFile(home.path + "NEWSET.CFG");
+  EXPECT_EQ(file, bytesOf(settings::live));
+}
+
+TEST_F(SettingsTest, StartupLoadReadsWholeRecordAndResetsNewestDate) {
+  settings::FileSetConfig stored;
+  std::memcpy(static_cast<void*>(&stored), &settings::live, sizeof stored);
+  stored.fileSetName = "TEST";
+  stored.maxAccess = 42;
+  stored.newestDate.set({1993, 6, 1, 2});
+  stored.reservedBlock[10] = 7;
+  testsupport::writeFile(home.path + "TEST.CFG", bytesOf(stored));
+  load({"-N:test.cfg"});
+  EXPECT_EQ(settings::live.maxAccess.get(), 42);
+  EXPECT_EQ(settings::live.reservedBlock[10], 7);
+  EXPECT_EQ(settings::live.newestDate.get().year, 2026);
+  EXPECT_EQ(settings::live.newestDate.get().day, 23);
+}
+
+TEST_F(SettingsTest, MissingFileSetKeepsDefaultsAndShortOneStopsWith100) {
+  load({"-N:nothere"});
+  EXPECT_EQ(settings::live.maxAccess.get(), 255);
+  testsupport::writeFile(home.path + "SHORT.CFG", std::string(464, 'x'));
+  platform::setMessageCapture(true);
+  EXPECT_EQ(testsupport::exitCodeOf([&] { load({"-N:SHORT"}); }), 100) << "a short file set must stop the run";
+  EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 100"), std::string::npos);
+  platform::setMessageCapture(false);
+}
+
+TEST_F(SettingsTest, SaveAsTakesNamePart) {
+  settings::saveFileSetAs(settings::live, "  C:\\X\\weekly.txt", false);
+  EXPECT_EQ(settings::live.fileSetName.str(), "weekly");
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(home.path + "weekly.CFG"));
+  settings::saveFileSetAs(settings::live, "OTHER", true);  // cancelled: name taken, nothing saved
+  EXPECT_EQ(settings::live.fileSetName.str(), "OTHER");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(home.path + "OTHER.CFG"));
+}
+
+}  // namespace
