@@ -1,0 +1,15 @@
+// The full-screen viewer of a listing that went to the terminal from the
+// set-up menu: writing the raw listing under the full-screen display would
+// scramble both, so it is shown here once the run is over.
+#pragma once
+
+#include <string>
+
+namespace menu {
+
+// Shows the CP437 listing in the file at `linuxPath` (CR LF line ends) until
+// Esc, Enter or Q; Up, Down, PgUp, PgDn, Home, End and Space scroll. The file
+// is read as the view moves, so memory stays flat whatever its size.
+void viewListing(const std::string& linuxPath);
+
+}  // namespace menu
