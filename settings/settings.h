@@ -97,6 +97,13 @@ static_assert(offsetof(FileSetConfig, wrapCharSet) == 437);
 // The one live settings record.
 extern FileSetConfig live;
 
+// Where the program keeps its files; set once at start-up.
+struct ProgramDirs {
+  std::string programDir;  // trailing "/": file sets, masks, list temporaries
+  std::string bbsHomeDir;  // VUZIZ with a trailing separator: MAIN.DIR
+};
+extern ProgramDirs dirs;
+
 // Zeros, then the defaults.
 void resetFileSetConfig();
 
