@@ -143,8 +143,9 @@ void removeTemporaryFiles() {
 
 void startRun(int argc, char** argv) {
   run = RunState{};
-  run.argc = argc;
-  run.argv = argv;
+  splitLinuxOptions(argc, argv, run.options, run.argvStorage);
+  run.argc = static_cast<int>(run.argvStorage.size()) - 1;
+  run.argv = run.argvStorage.data();
   startUp();
   startUpSettings();
   hostdata::readAreas();
