@@ -41,7 +41,7 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
     size_t got = 0;
     if (int code = platform::readBytes(f, chunk, sizeof chunk, got)) {
       platform::closeFile(f);
-      platform::runtimeError(code, "reading " + path);
+      platform::runtimeError(code, "reading " + path, f);
     }
     if (got == 0) break;
     for (size_t i = 0; i < got && !done; ++i) {

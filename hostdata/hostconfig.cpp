@@ -29,16 +29,43 @@ bool findConfig(int64_t& size) {
   return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
 }
 
+// "<Linux path> (<reason>)" of a failed open.
+std::string failedOpen(const platform::DosFile& f, int code) {
+  return platform::failurePlace(f) + " (" + platform::failureReason(platform::failurePlace(f), code, f.sysError) + ")";
+}
+
 bool openNodeFile() {
-  if (platform::openExisting(hostConfig.nodeFile, hostConfig.dataPath + "NODES.SL2") == 0) return true;
-  return platform::openExisting(hostConfig.nodeFile, hostConfig.configDir + "NODES.SL2") == 0;
+  int code = platform::openExisting(hostConfig.nodeFile, hostConfig.dataPath + "NODES.SL2");
+  if (code == 0) return true;
+  std::string tried = failedOpen(hostConfig.nodeFile, code);
+  code = platform::openExisting(hostConfig.nodeFile, hostConfig.configDir + "NODES.SL2");
+  if (code == 0) return true;
+  std::string second = failedOpen(hostConfig.nodeFile, code);
+  hostConfig.failure = "  NODES.SL2 could not be opened: " + tried;
+  if (second != tried) hostConfig.failure += ", nor " + second;
+  return false;
+}
+
+// Where CONFIG.SL2 was looked for, for the line after the halt.
+std::string placeSearched(const std::string& dir) {
+  if (dir.empty()) return "the current directory " + platform::currentDirectory();
+  platform::ResolvedPath r = platform::resolvePath(dir);
+  if (!r.ok) return dir + " (its drive is not mapped in QUILLORY_DRIVES)";
+  return r.path;
+}
+
+std::string notFoundText(bool searchedVuziz) {
+  std::string text = "  CONFIG.SL2 was not found in " + placeSearched(std::string());
+  if (!searchedVuziz) return text + " (VUZIZ is not set)";
+  if (!hostConfig.configDir.empty()) text += " nor in " + placeSearched(hostConfig.configDir) + " (VUZIZ)";
+  return text;
 }
 
 // Makes NODES.SL2 hold records 0 .. nodeCount; a longer file is left alone.
 void sizeNodeFile() {
   platform::DosFile& f = hostConfig.nodeFile;
   int64_t length = 0;
-  if (int code = platform::fileLength(f, length)) platform::runtimeError(code, "measuring " + f.path);
+  if (int code = platform::fileLength(f, length)) platform::runtimeError(code, "measuring " + f.path, f);
   int64_t have = length / kNodeRecordSize;
   static const uint8_t zeros[kNodeRecordSize] = {};
   for (int64_t i = have; i <= hostConfig.nodeCount; ++i) {
@@ -64,26 +91,33 @@ void initHostConfig() {
 bool readHostConfig() {
   platform::addStopHandler(closeHostFiles);
   bool ok = true;
+  hostConfig.failure.clear();
   int64_t size = 0;
+  const std::string searchedFirst = hostConfig.configDir;
   bool found = findConfig(size);
+  bool searchedVuziz = false;
   if (!found && hostConfig.configDir.empty()) {
     hostConfig.configDir = platform::getEnv("VUZIZ").substr(0, kConfigDirLimit);
+    searchedVuziz = !hostConfig.configDir.empty();
     found = findConfig(size);
   }
   const std::string configPath = hostConfig.configDir + "CONFIG.SL2";
   if (!found) {
     ok = false;
+    hostConfig.failure = searchedFirst.empty() ? notFoundText(searchedVuziz)
+                                               : "  CONFIG.SL2 was not found in " + placeSearched(searchedFirst);
   } else {
     if (size != kHostConfigSize) versionMismatch();
-    if (platform::openExisting(hostConfig.configFile, configPath) != 0) {
+    if (int openCode = platform::openExisting(hostConfig.configFile, configPath)) {
       ok = false;
+      hostConfig.failure = platform::failureDetail(hostConfig.configFile, openCode);
     } else {
       hostConfig.configOpen = true;
       std::memset(hostConfig.record, 0, sizeof hostConfig.record);
       size_t got = 0;
       int code = platform::readBytesAt(hostConfig.configFile, 0, hostConfig.record, kHostConfigSize, got);
       if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = 100;
-      if (code != 0) platform::runtimeError(code, "reading " + configPath);
+      if (code != 0) platform::runtimeError(code, "reading " + configPath, hostConfig.configFile);
       takeFields();
       sharedLayer.multiNode = hostConfig.nodeCount > 1;
       timeSlice.pauseMethod = hostConfig.record[816];
@@ -120,6 +154,7 @@ void loadHostColours() {
 void startHostData() {
   if (!readHostConfig()) {
     platform::writeMessageLine("Could not open CONFIG.SL2!  Halting.");
+    if (!hostConfig.failure.empty()) platform::writeMessageLine(hostConfig.failure);
     platform::writeMessageLine("Error code = 37");
     platform::stopProgram(37);
   }

@@ -29,6 +29,10 @@ struct HostConfigState {
   platform::DosFile nodeFile;
   bool configOpen = false;
   bool nodesOpen = false;
+  // What made the last readHostConfig fail, as the line shown after
+  // "Could not open CONFIG.SL2!": the places searched, or the file that
+  // could not be opened with its Linux path and the reason.
+  std::string failure;
 };
 extern HostConfigState hostConfig;
 

@@ -28,6 +28,16 @@ constexpr int32_t kSharedHeaderBytes = 12;
 
 bool isRefused(int code) { return code == 5 || code == 33; }
 
+// The line after an error line: the Linux path and the reason. Codes that
+// no system call gave (a short read, a record outside the file) must not
+// carry the errno of an earlier, retried failure.
+std::string detailOf(const platform::DosFile& file, int code) {
+  if (code == kShortRead || code == kNotOpen || code == kSeekError) {
+    return platform::failureDetail(file.linuxPath.empty() ? file.path : file.linuxPath, code);
+  }
+  return platform::failureDetail(file, code);
+}
+
 // One read attempt. Record reads all pass through here, so a block cache
 // belongs in this function: it would serve hits from memory, fall through
 // to the file on a miss, and be emptied by refreshFileLength; the retry
@@ -47,7 +57,7 @@ int writeOnce(platform::DosFile& file, const void* src, int64_t position, uint32
 
 int64_t measureLength(platform::DosFile& file, const std::string& path) {
   int64_t length = 0;
-  if (int code = platform::fileLength(file, length)) platform::runtimeError(code, "measuring " + path);
+  if (int code = platform::fileLength(file, length)) platform::runtimeError(code, "measuring " + path, file);
   return length;
 }
 
@@ -74,7 +84,7 @@ void readWithRetries(platform::DosFile& file, const std::string& path, void* des
     }
     first = false;
   } while (again || (isRefused(code) && attempts <= kReadWriteRetries));
-  if (code != 0) reportFileError(path, FileOperation::Read, code);
+  if (code != 0) reportFileError(path, FileOperation::Read, code, detailOf(file, code));
 }
 
 // DOS keeps a length per handle, so a handle can miss what another node
@@ -97,7 +107,7 @@ void refreshFileLength(platform::DosFile& file, const std::string& path) {
       writeAt(file, path, piece.data(), pos, n);
     }
   }
-  if (int code = platform::closeFile(second)) platform::runtimeError(code, "closing " + path);
+  if (int code = platform::closeFile(second)) platform::runtimeError(code, "closing " + path, second);
 }
 
 }  // namespace
@@ -162,10 +172,11 @@ void checkShareError(int code) {
   platform::stopProgram(2);
 }
 
-void reportFileError(const std::string& path, FileOperation op, int code) {
+void reportFileError(const std::string& path, FileOperation op, int code, const std::string& detail) {
   static const char* const words[] = {"LOCK", "UNLOCK", "READ", "WRITE"};
   platform::writeMessageLine(std::string(words[static_cast<int>(op)]) + " Error " + std::to_string(code) +
                              " on file " + path);
+  if (!detail.empty()) platform::writeMessageLine(detail);
   if (op == FileOperation::Read || op == FileOperation::Write) platform::stopProgram(2);
 }
 
@@ -177,7 +188,7 @@ bool lockHeader(SharedFile& f) {
   dropCache(f);
   int code = lockRange(false, f.file, 0, 12);
   if (code != 0) {
-    reportFileError(f.path, FileOperation::Lock, code);
+    reportFileError(f.path, FileOperation::Lock, code, detailOf(f.file, code));
     return false;
   }
   f.lockDepth = 1;
@@ -188,7 +199,7 @@ void unlockHeader(SharedFile& f) {
   if (f.lockDepth <= 0) return;
   if (--f.lockDepth > 0) return;
   int code = lockRange(true, f.file, 0, 12);
-  if (code != 0) reportFileError(f.path, FileOperation::Unlock, code);
+  if (code != 0) reportFileError(f.path, FileOperation::Unlock, code, detailOf(f.file, code));
 }
 
 void readHeader(SharedFile& f, uint8_t dest[12]) {
@@ -277,7 +288,7 @@ void writeAt(platform::DosFile& file, const std::string& path, const void* src, 
       ++attempts;
     }
   } while (isRefused(code) && attempts <= kReadWriteRetries);
-  if (code != 0) reportFileError(path, FileOperation::Write, code);
+  if (code != 0) reportFileError(path, FileOperation::Write, code, detailOf(file, code));
 }
 
 void readAt(SharedFile& f, void* dest, int64_t position, uint32_t count) {
@@ -351,7 +362,10 @@ bool cacheUsable(const SharedFile& f) {
 void readRecord(SharedFile& f, int32_t n, void* dest) {
   // Record numbers start at 1; a smaller one would read the headers as a
   // record, so it fails like any other record outside the file.
-  if (n < 1) reportFileError(f.path, FileOperation::Read, f.isOpen ? kSeekError : kNotOpen);
+  if (n < 1) {
+    int code = f.isOpen ? kSeekError : kNotOpen;
+    reportFileError(f.path, FileOperation::Read, code, detailOf(f.file, code));
+  }
   if (cacheUsable(f)) {
     if (const uint8_t* cached = cachedRecord(f, n)) {
       std::memcpy(dest, cached, f.recordSize);

@@ -97,7 +97,10 @@ void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);
 void commitFile(SharedFile& f);
 int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length);
-void reportFileError(const std::string& path, FileOperation op, int code);
+// "<OP> Error <code> on file <path>", then `detail` (the Linux path and the
+// system's reason) when not empty; ends the run with code 2 for reads and
+// writes.
+void reportFileError(const std::string& path, FileOperation op, int code, const std::string& detail = {});
 void checkShareError(int code);
 
 }  // namespace hostdata

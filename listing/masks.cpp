@@ -109,17 +109,17 @@ void writeMaskStore(store::LineStore& maskStore, store::TextWriter& out) {
   store::clearStore(maskStore);
   writeMaskText(text, out);
   int code = store::flushTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + out.file.path);
+  if (code != 0) platform::runtimeError(code, "writing " + out.file.path, out.file);
 }
 
 void writeDizFile(const std::string& text) {
   const std::string path = "FILE_ID.DIZ";
   store::TextWriter diz;
   int code = store::createTextWrite(diz, path);
-  if (code != 0) platform::runtimeError(code, "creating " + path);
+  if (code != 0) platform::runtimeError(code, "creating " + path, diz.file);
   writeMaskText(text, diz);
   code = store::closeTextWrite(diz);
-  if (code != 0) platform::runtimeError(code, "writing " + path);
+  if (code != 0) platform::runtimeError(code, "writing " + path, diz.file);
 }
 
 }  // namespace
@@ -249,20 +249,20 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   store::LineStore& maskStore = pass.stores.maskStore;
   store::TextReader in;
   int code = store::openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  if (code != 0) platform::runtimeError(code, "opening " + path, in.file);
   // Read before the end test, so an empty mask gives one empty line.
   int count = 0;
   std::string line;
   do {
     code = store::readTextLine(in, line, kListMaskWidth);
-    if (code != 0) platform::runtimeError(code, "reading " + path);
+    if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
     expandListMaskLine(pass, line, isHeader);
     store::appendLine(maskStore, line);
     ++count;
   } while (count < kMaskMaxLines && !store::textEof(in));
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path, in.file);
   code = store::closeTextRead(in);
-  if (code != 0) platform::runtimeError(code, "closing " + path);
+  if (code != 0) platform::runtimeError(code, "closing " + path, in.file);
 
   // Each test is made. The output gets a mask once even when it is both
   // header and footnote (the first write empties the store), but

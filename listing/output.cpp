@@ -43,6 +43,8 @@ int createOutputFile(ListingOutput& out, const std::string& name) {
   if (code != 0) {
     if (replaceable) partialOutputPath().clear();
     out.finalPath.clear();
+  } else {
+    out.writer.file.path = name;  // messages name the output, not its temporary file
   }
   return code;
 }
@@ -59,14 +61,15 @@ void openOutput(ListingOutput& out) {
         markPartial(path);
         code = store::createTextWrite(out.writer, path);
       }
-      if (code != 0) platform::runtimeError(code, "creating the listing for the terminal");
+      if (code != 0) platform::runtimeError(code, "creating the listing for the terminal", out.writer.file);
+      out.writer.file.path = "the listing for the terminal";
     } else {
       store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
     }
     return;
   }
   int code = createOutputFile(out, name);
-  if (code != 0) platform::runtimeError(code, "creating " + name);
+  if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
 }
 
 // The listing's start: the list header mask, an empty line, the program line.
@@ -134,10 +137,13 @@ void assembleOutput(Pass& pass) {
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
   int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
+  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
     code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
-    if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
+    if (code != 0) {
+      platform::runtimeErrorWithDetail(code, "replacing " + settings::live.outputFileName.str(),
+                                       platform::failureDetail(out.finalPath, code));
+    }
     partialOutputPath().clear();
   }
   if (out.toTerminal) {

@@ -17,13 +17,13 @@ void appendToTemp(const std::string& path, const std::vector<std::string>& names
   if (names.empty()) return;
   store::TextWriter out;
   int code = store::appendTextWrite(out, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
   for (const std::string& name : names) {
     store::writeText(out, name);
     store::writeText(out, "\r\n");
   }
   code = store::closeTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + path);
+  if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
 }
 
 // An exclude line as it is compared: control characters and blanks off

@@ -34,10 +34,17 @@ void clearStopHandlers() { handlers().clear(); }
 
 void stopProgram(int code) { throw ProgramExit{code}; }
 
-void runtimeError(int code, const std::string& what) {
+void runtimeError(int code, const std::string& what) { runtimeErrorWithDetail(code, what, std::string()); }
+
+void runtimeError(int code, const std::string& what, const DosFile& file) {
+  runtimeErrorWithDetail(code, what, failureDetail(file, code));
+}
+
+void runtimeErrorWithDetail(int code, const std::string& what, const std::string& detail) {
   std::string line = "Runtime error " + std::to_string(code);
   if (!what.empty()) line += " " + what;
   writeMessageLine(line);
+  if (!detail.empty()) writeMessageLine(detail);
   stopProgram(code);
 }
 

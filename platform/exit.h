@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/files.h"
+
 namespace platform {
 
 struct ProgramExit {
@@ -32,5 +34,10 @@ void clearStopHandlers();
 
 // The unchecked-I/O exit: reports "Runtime error N <what>" and stops with N.
 [[noreturn]] void runtimeError(int code, const std::string& what);
+// The same with a second line that names the Linux path of `file` and the
+// system's reason (failureDetail).
+[[noreturn]] void runtimeError(int code, const std::string& what, const DosFile& file);
+// The same with a second line given (empty: none).
+[[noreturn]] void runtimeErrorWithDetail(int code, const std::string& what, const std::string& detail);
 
 }  // namespace platform

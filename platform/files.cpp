@@ -42,6 +42,13 @@ bool globMatch(const char* p, const char* n) {
   return *n == '\0';
 }
 
+// The DOS code of a call on `f` that failed with errno, which is kept for
+// the message.
+int failed(DosFile& f, IoOp op) {
+  f.sysError = errno;
+  return dosErrorFromErrno(f.sysError, op);
+}
+
 int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
   f = DosFile{};
   f.path = path;
@@ -50,7 +57,7 @@ int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
   f.linuxPath = r.path;
   if (int code = injected(op, r.path)) return code;
   int fd = ::open(r.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return dosErrorFromErrno(errno, op);
+  if (fd < 0) return failed(f, op);
   f.fd = fd;
   f.writable = (flags & O_ACCMODE) != O_RDONLY;
   return 0;
@@ -81,6 +88,51 @@ int64_t driveSpace(int drive, bool freeSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a DOS code means, for a failure that left no errno (an injected
+// fault, a short read or write, an unmapped drive).
+const char* dosCodeText(int code) {
+  switch (code) {
+    case 2: return strerror(ENOENT);
+    case 3: return "path not found";
+    case 4: return strerror(EMFILE);
+    case 5: return strerror(EACCES);
+    case 6: return strerror(EBADF);
+    case 8: return strerror(ENOMEM);
+    case 25: return "seek error (no such record)";
+    case 33: return "locked by another process";
+    case 100: return "the file ends before the data read";
+    case 101: return strerror(ENOSPC);
+    case 103: return "file not open";
+    default: return "I/O error";
+  }
+}
+
+}  // namespace
+
+std::string failureReason(const std::string& path, int code, int sysError) {
+  if (path.size() >= 2 && path[1] == ':' && !resolvePath(path).ok) {
+    return std::string("drive ") + path.substr(0, 2) + " is not mapped in QUILLORY_DRIVES";
+  }
+  return sysError != 0 ? strerror(sysError) : dosCodeText(code);
+}
+
+std::string failurePlace(const DosFile& f) { return f.linuxPath.empty() ? f.path : f.linuxPath; }
+
+std::string failureDetail(const std::string& path, int code, int sysError) {
+  if (path.empty()) return {};
+  return "  " + path + ": " + failureReason(path, code, sysError);
+}
+
+std::string failureDetail(const DosFile& f, int code) { return failureDetail(failurePlace(f), code, f.sysError); }
+
+std::string currentDirectory() {
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf) == nullptr) return ".";
+  return buf;
+}
 
 int dosErrorFromErrno(int err, IoOp op) {
   if (op == IoOp::Lock) {
@@ -144,7 +196,7 @@ int openAppend(DosFile& f, const std::string& path) {
   int code = openResolved(f, path, O_RDWR, IoOp::Open);
   if (code != 0) return code;
   if (::lseek(f.fd, 0, SEEK_END) < 0) {
-    int e = dosErrorFromErrno(errno, IoOp::Seek);
+    int e = failed(f, IoOp::Seek);
     closeFile(f);
     return e;
   }
@@ -157,7 +209,7 @@ int closeFile(DosFile& f) {
   int rc = ::close(f.fd);
   f.fd = -1;
   if (code) return code;
-  return rc == 0 ? 0 : dosErrorFromErrno(errno, IoOp::Close);
+  return rc == 0 ? 0 : failed(f, IoOp::Close);
 }
 
 int seekTo(DosFile& f, int64_t position) {
@@ -165,7 +217,7 @@ int seekTo(DosFile& f, int64_t position) {
   if (position < 0) return 25;  // seek error
   if (int code = injected(IoOp::Seek, f.linuxPath)) return code;
   if (::lseek(f.fd, static_cast<off_t>(position), SEEK_SET) < 0) {
-    return dosErrorFromErrno(errno, IoOp::Seek);
+    return failed(f, IoOp::Seek);
   }
   return 0;
 }
@@ -179,7 +231,7 @@ int readBytes(DosFile& f, void* dest, size_t count, size_t& got) {
     ssize_t n = ::read(f.fd, p + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return dosErrorFromErrno(errno, IoOp::Read);
+      return failed(f, IoOp::Read);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -197,7 +249,7 @@ int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& 
     ssize_t n = ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return dosErrorFromErrno(errno, IoOp::Read);
+      return failed(f, IoOp::Read);
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -214,7 +266,7 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
     ssize_t n = ::write(f.fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return dosErrorFromErrno(errno, IoOp::Write);
+      return failed(f, IoOp::Write);
     }
     if (n == 0) return 101;
     done += static_cast<size_t>(n);
@@ -226,7 +278,7 @@ int fileLength(DosFile& f, int64_t& length) {
   length = 0;
   if (f.fd < 0) return 103;
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return dosErrorFromErrno(errno, IoOp::Read);
+  if (::fstat(f.fd, &st) != 0) return failed(f, IoOp::Read);
   length = static_cast<int64_t>(st.st_size);
   return 0;
 }
@@ -240,13 +292,13 @@ int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length) {
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;
-  if (::fcntl(f.fd, F_OFD_SETLK, &fl) != 0) return dosErrorFromErrno(errno, IoOp::Lock);
+  if (::fcntl(f.fd, F_OFD_SETLK, &fl) != 0) return failed(f, IoOp::Lock);
   return 0;
 }
 
 int commitFile(DosFile& f) {
   if (f.fd < 0) return 6;
-  if (::fsync(f.fd) != 0) return dosErrorFromErrno(errno, IoOp::Write);
+  if (::fsync(f.fd) != 0) return failed(f, IoOp::Write);
   return 0;
 }
 
@@ -359,7 +411,8 @@ int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
   return 0;  // the descriptor stays open (and locked) until the process ends
 }
 
-int copyRestOfFile(DosFile& from, DosFile& to) {
+int copyRestOfFile(DosFile& from, DosFile& to, bool& writing) {
+  writing = true;
   if (from.fd < 0 || to.fd < 0) return 103;
   if (int code = injected(IoOp::Write, to.linuxPath)) return code;
   bool inKernel = true;
@@ -371,13 +424,19 @@ int copyRestOfFile(DosFile& from, DosFile& to) {
       if (n == 0) return 0;
       if (errno == EINTR) continue;
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) {
-        return dosErrorFromErrno(errno, IoOp::Write);
+        // Either side may have failed; a full disk or a write error is the
+        // output's, a read error (EIO) the source's.
+        writing = errno != EIO;
+        return failed(writing ? to : from, writing ? IoOp::Write : IoOp::Read);
       }
       inKernel = false;  // not between these two files: plain copy
     }
     ssize_t got = ::read(from.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return dosErrorFromErrno(errno, IoOp::Read);
+    if (got < 0) {
+      writing = false;
+      return failed(from, IoOp::Read);
+    }
     if (got == 0) return 0;
     if (int code = writeBytes(to, buffer, static_cast<size_t>(got))) return code;
   }

@@ -21,7 +21,21 @@ struct DosFile {
   bool writable = false;  // opened read/write (locks are write locks)
   std::string path;       // the path as the program named it (messages)
   std::string linuxPath;  // where it was found
+  int sysError = 0;       // errno of the last failed call (0: none, or a fault without one)
 };
+
+// The line after a message that names a failure on `f` with DOS code
+// `code`: "  <Linux path>: <the system's reason>" (the DOS path when it did
+// not resolve; the DOS code's meaning when no errno is known).
+std::string failureDetail(const DosFile& f, int code);
+// The same for a path that was never opened (rename, search).
+std::string failureDetail(const std::string& path, int code, int sysError = 0);
+// Its parts: where (the Linux path, else the path as named) and why.
+std::string failurePlace(const DosFile& f);
+std::string failureReason(const std::string& path, int code, int sysError = 0);
+
+// The current directory (messages that say where the program looked).
+std::string currentDirectory();
 
 // errno -> DOS error code, for an operation of kind `op`.
 int dosErrorFromErrno(int err, IoOp op);
@@ -105,7 +119,8 @@ int acquireRunLock(const std::string& path, void (*beforeWaiting)());
 
 // Appends everything from `from`'s position to its end at `to`'s position,
 // inside the kernel where it can (copy_file_range), else by reading and
-// writing. Returns the DOS error code.
-int copyRestOfFile(DosFile& from, DosFile& to);
+// writing. Returns the DOS error code; `writing` tells whether it was `to`
+// that failed.
+int copyRestOfFile(DosFile& from, DosFile& to, bool& writing);
 
 }  // namespace platform

@@ -52,6 +52,29 @@ std::string findCaseInsensitive(const std::string& dir, const std::string& compo
 
 }  // namespace
 
+namespace {
+
+bool wellFormedDriveEntry(const std::string& item) {
+  return item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]));
+}
+
+// The entries of QUILLORY_DRIVES that are not "X=/dir" (empty ones aside).
+std::vector<std::string> malformedDriveEntries() {
+  std::vector<std::string> bad;
+  std::string table = getEnv("QUILLORY_DRIVES");
+  size_t pos = 0;
+  while (pos <= table.size()) {
+    size_t end = table.find(';', pos);
+    if (end == std::string::npos) end = table.size();
+    std::string item = table.substr(pos, end - pos);
+    if (!item.empty() && !wellFormedDriveEntry(item)) bad.push_back(item);
+    pos = end + 1;
+  }
+  return bad;
+}
+
+}  // namespace
+
 std::vector<DriveMapping> driveMappings() {
   std::vector<DriveMapping> out;
   std::string table = getEnv("QUILLORY_DRIVES");
@@ -61,8 +84,7 @@ std::vector<DriveMapping> driveMappings() {
     if (end == std::string::npos) end = table.size();
     std::string item = table.substr(pos, end - pos);
     pos = end + 1;
-    size_t eq = item.find('=');
-    if (eq == 1 && std::isalpha(static_cast<unsigned char>(item[0])) && item.size() > 2) {
+    if (wellFormedDriveEntry(item)) {
       char letter = upperAscii(item[0]);
       auto same = [letter](const DriveMapping& m) { return m.letter == letter; };
       out.erase(std::remove_if(out.begin(), out.end(), same), out.end());
@@ -93,6 +115,10 @@ ResolvedPath resolvePath(const std::string& dosPath) {
     if (!found) {
       if (reportedDrives().insert(letter).second) {
         writeMessageLine(std::string("Drive ") + letter + ": is not mapped (set QUILLORY_DRIVES)");
+        // A mapping typed wrongly ("C:/path") is why the drive is missing.
+        for (const std::string& item : malformedDriveEntries()) {
+          writeMessageLine("  QUILLORY_DRIVES entry \"" + item + "\" is not of the form X=/dir");
+        }
       }
       return {};
     }

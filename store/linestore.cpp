@@ -131,10 +131,10 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path) {
   if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
   TextWriter out;
   int code = appendTextWrite(out, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
   writeStoreTo(s, out);
   code = closeTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + path);
+  if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
 }
 
@@ -152,14 +152,17 @@ void flushToSpill(StoreState& stores, LineStore& s) {
 void copySpillFile(const StoreState& stores, TextWriter& out) {
   TextReader in;
   int code = openTextRead(in, stores.spillFileName);
-  if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);
+  if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName, in.file);
   if (!out.toMemory && out.error == 0) {
     // Straight from file to file: the spill file may be as large as the listing.
     flushTextWrite(out);
-    code = platform::copyRestOfFile(in.file, out.file);
+    bool writing = false;
+    code = platform::copyRestOfFile(in.file, out.file, writing);
     if (code != 0) {
       closeTextRead(in);
-      platform::runtimeError(code, "copying " + stores.spillFileName);
+      // A full disk is the output's, not the spill file's.
+      if (writing) platform::runtimeError(code, "writing " + out.file.path, out.file);
+      platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
     }
     closeTextRead(in);
     return;
@@ -168,7 +171,7 @@ void copySpillFile(const StoreState& stores, TextWriter& out) {
   for (;;) {
     size_t got = 0;
     code = platform::readBytes(in.file, chunk.data(), chunk.size(), got);
-    if (code != 0) platform::runtimeError(code, "reading " + stores.spillFileName);
+    if (code != 0) platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
     if (got == 0) break;
     writeText(out, std::string_view(chunk.data(), got));
   }

@@ -51,14 +51,14 @@ std::vector<std::string> readAllTextLines(const std::string& path) {
   std::vector<std::string> lines;
   TextReader in;
   int code = openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  if (code != 0) platform::runtimeError(code, "opening " + path, in.file);
   std::string line;
   while (!textEof(in)) {
     code = readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + path);
+    if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
     lines.push_back(line);
   }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  if (in.error != 0) platform::runtimeError(in.error, "reading " + path, in.file);
   closeTextRead(in);
   return lines;
 }
@@ -124,8 +124,14 @@ int flushTextWrite(TextWriter& w) {
 int closeTextWrite(TextWriter& w) {
   int code = flushTextWrite(w);
   if (w.isOpen && !w.attached) {
+    int writeError = w.file.sysError;
     int closeCode = platform::closeFile(w.file);
-    if (code == 0) code = closeCode;
+    // The reason kept is the one of the error returned: the first.
+    if (code == 0) {
+      code = closeCode;
+    } else {
+      w.file.sysError = writeError;
+    }
   }
   w.isOpen = false;
   return code;
