@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/cmdline.h"
+#include "app/usage.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
@@ -146,6 +147,10 @@ void startRun(int argc, char** argv) {
   splitLinuxOptions(argc, argv, run.options, run.argvStorage);
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();
+  platform::setWarningsEnabled(!run.options.quiet);
+  for (const std::string& option : run.options.unknown) {
+    platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
+  }
   startUp();
   startUpSettings();
   hostdata::readAreas();
@@ -157,6 +162,13 @@ void endRun() {
 }
 
 int runProgram(int argc, char** argv) {
+  // --help and --version answer at once: no host, no settings, no files.
+  LinuxOptions options;
+  std::vector<char*> rest;
+  splitLinuxOptions(argc, argv, options, rest);
+  if (options.help || options.version) {
+    return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
+  }
   int code = 0;
   try {
     startRun(argc, argv);

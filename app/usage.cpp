@@ -1,0 +1,68 @@
+#include "app/usage.h"
+
+namespace app {
+
+const char kVersion[] = "0.99.9";
+
+std::string usageText() {
+  return R"(Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]
+Builds the "allfiles" listing of a bulletin-board host. With parameters it
+runs once, unattended; without any (or with ?) it opens the set-up menu.
+Parameters other than --options are upper-cased (names as typed: @OUTPUT).
+
+Commands:
+  N             highest access level listed, 1..255 (256 or more: the menu)
+  #LETTERS      leave out areas with any of these attributes (A..X); also -A:
+  /NAME  -NAME  include / exclude the area NAME (includes set the order)
+  /@FILE -@FILE include / exclude the areas named in FILE, one per line
+  -N:NAME       use the file set NAME.CFG of the program directory
+  -W:NN         column of extended descriptions (0..75, 0 = worked out)
+  -U:X          underline character of the column key (a character or code)
+  -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
+  -E:CHARS      flip the characters' membership of the wrap set
+  @FILE         write the listing to FILE (else to standard output)
+  ?             open the set-up menu
+
+Toggles (-X or /X, each flips the file set's value):
+  -1 long/short descriptions     -B blank line after extended descriptions
+  -Y show empty areas            -F directory info off
+  -O file listings off           -S status flags
+  -Z sizes                       -U download counts
+  -D dates                       -E USA/European dates
+  -R alpha/date sort             -W save the settings as the file set
+
+Options:
+  --help               this text          --version   the version
+  --quiet              no warnings on standard error
+  --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
+  --newline=crlf|lf    line ends of the listing (default crlf)
+  --format=text|html|json  kind of listing (default text)
+
+Environment:
+  VUZIZ            host directory: CONFIG.SL2 (if not in the current
+                   directory) and MAIN.DIR
+  QUILLORY_HOME    program directory: file sets, masks (installed default
+                   ~/.config/quillory)
+  QUILLORY_DRIVES  DOS drives of the host's paths: C=/srv/bbs;D=/mnt/cd
+  COMSPEC, SHELL   the set-up menu's DOS shell
+
+Exit codes:
+  0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 25
+  203 out of memory   other: Runtime error N (3 path not found, 5 access
+  denied, 101 disk full, ...)
+
+Examples:
+  quillory 100 -R:D30 /UPLOADS @newfiles.txt    the last 30 days of UPLOADS
+  quillory 255 > allfiles.txt                   listing to standard output
+  cron, every night at 3:30 (warnings and errors are mailed):
+  30 3 * * * VUZIZ=/srv/bbs quillory @/srv/www/allfiles.txt
+See man quillory for the mask files and more.
+)";
+}
+
+std::string versionText() {
+  return std::string("quillory ") + kVersion + "\n";
+}
+
+}  // namespace app
