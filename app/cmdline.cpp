@@ -5,8 +5,12 @@
 
 #include "app/driver.h"
 #include "hostdata/dates.h"
+#include "hostdata/fileareas.h"
 #include "listing/layout.h"
 #include "listing/selection.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 #include "store/textutil.h"
@@ -18,6 +22,79 @@ CommandLineState commandLine;
 namespace {
 
 using hostdata::CalendarDate;
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+void warnIgnored(const std::string& typed, const std::string& why) {
+  platform::writeWarning("parameter " + quoted(typed) + " ignored: " + why);
+}
+
+// Attribute letters are A..X; any other character changes no area's fate.
+void warnOtherAttributeLetters(const std::string& typed, const std::string& letters) {
+  std::string others;
+  for (char c : letters) {
+    if (c < 'A' || c > 'X') others += c;
+  }
+  if (letters.empty()) {
+    warnIgnored(typed, "no attribute letters given");
+  } else if (!others.empty()) {
+    platform::writeWarning("attribute letters " + quoted(others) + " of " + quoted(typed) +
+                           " ignored: attributes are A..X");
+  }
+}
+
+void warnNamesOfNoArea(const std::vector<std::string>& names, const std::string& typed, bool listFile) {
+  for (const std::string& name : listing::namesOfNoArea(names, hostdata::areaList)) {
+    platform::writeWarning("area " + quoted(name) + (listFile ? " in the list file of " : " named by ") +
+                           quoted(typed) + " is not an area of the host");
+  }
+}
+
+// A list file given with "/@" or "-@": it must exist, and its names should
+// be areas of the host.
+void checkListFile(const std::string& typed, const std::string& path) {
+  if (!store::fileExists(path)) {
+    platform::ResolvedPath where = platform::resolvePath(path);
+    platform::writeWarning("list file " + quoted(typed.substr(2)) + " named by " + quoted(typed) +
+                           " does not exist" + (where.ok ? " (looked for " + where.path + ")" : ""));
+    return;
+  }
+  warnNamesOfNoArea(store::readAllTextLines(path), typed, true);
+}
+
+// A file set named by "-N:" that could not be loaded, unless -W is about
+// to make it.
+void warnFileSetNotLoaded() {
+  const settings::FileSetLoad& load = run.startupFileSet;
+  if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
+  const std::string name = settings::live.configFileName.str();
+  if (load.openCode == 2) {
+    platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " does not exist (looked for " +
+                           load.where + "); the defaults are used");
+  } else {
+    platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " could not be opened (" +
+                           load.failure + "); the defaults are used");
+  }
+}
+
+void warnBadLimiter(const std::string& typed, LimiterResult result) {
+  const char* form = settings::live.dateFormat == 1 ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
+  switch (result) {
+    case LimiterResult::Taken:
+      return;
+    case LimiterResult::NotADate:
+      platform::writeWarning("date limiter " + quoted(typed) + " is not a valid date (" + form +
+                             ", Yn, Mn or Dn); no date limit applies");
+      return;
+    case LimiterResult::AfterToday:
+      platform::writeWarning("date limiter " + quoted(typed) + " lies after today; no date limit applies");
+      return;
+    case LimiterResult::UnknownUnit:
+      platform::writeWarning("date limiter " + quoted(typed) + " ignored: it is no date (" + form +
+                             ") and no Yn, Mn or Dn");
+      return;
+  }
+}
 
 // A whole decimal number (an optional sign, then digits only).
 bool parseNumber(const std::string& text, long& value) {
@@ -39,7 +116,8 @@ void excludeAttributes(const std::string& letters) {
   }
 }
 
-void applyToggle(char which) {
+// False for a letter that is no toggle.
+bool applyToggle(char which) {
   switch (which) {
     case '1': screen::toggleFlag(settings::live.shortDescriptions); break;
     case 'B': screen::toggleFlag(settings::live.blankLineAfterEdf); break;
@@ -54,11 +132,12 @@ void applyToggle(char which) {
     case 'R': screen::toggleFlag(settings::live.sortType); break;
     case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
     case '?': run.interactiveMode = true; break;
-    default: break;
+    default: return false;
   }
+  return true;
 }
 
-void applyOption(char sign, char which, const std::string& value) {
+void applyOption(const std::string& typed, char which, const std::string& value) {
   long n = 0;
   switch (which) {
     case 'N':
@@ -69,10 +148,15 @@ void applyOption(char sign, char which, const std::string& value) {
       if (parseNumber(value, n) && n >= 0 && n < 76) {
         settings::live.descColumn = static_cast<uint8_t>(n);
         settings::live.autoDescColumn = n == 0 ? 1 : 0;
+      } else {
+        warnIgnored(typed, "the column is a number 0..75");
       }
       break;
     case 'U':
-      if (value.empty()) break;  // nothing after the colon: unchanged
+      if (value.empty()) {  // nothing after the colon: unchanged
+        warnIgnored(typed, "no character after the colon");
+        break;
+      }
       if (parseNumber(value, n)) {
         settings::live.underlineChar = static_cast<uint8_t>(n & 0xFF);
       } else {
@@ -80,9 +164,10 @@ void applyOption(char sign, char which, const std::string& value) {
       }
       break;
     case 'R':
-      parseDateLimiter(value);
+      warnBadLimiter(typed, parseDateLimiter(value));
       break;
     case 'A':
+      warnOtherAttributeLetters(typed, value);
       excludeAttributes(value);
       break;
     case 'E':
@@ -92,9 +177,9 @@ void applyOption(char sign, char which, const std::string& value) {
       }
       break;
     default:
+      warnIgnored(typed, std::string(1, which) + ": is no option (see quillory --help)");
       break;
   }
-  (void)sign;
 }
 
 // Reads one or two characters of a date field: two when the second is a digit.
@@ -121,26 +206,27 @@ bool fieldValue(const std::string& text, long& value) {
 }
 
 // Finds the date by stepping back from today one day at a time, which also
-// gives its weekday. False for a date after today or no calendar date.
-bool findPastDate(long year, long month, long day, CalendarDate& out) {
-  if (month < 1 || month > 12 || day < 1) return false;
-  if (year < 1 || year > 65535) return false;
-  if (day > hostdata::daysInMonth(static_cast<uint16_t>(year), static_cast<int>(month))) return false;
+// gives its weekday. Fails for a date after today or no calendar date.
+LimiterResult findPastDate(long year, long month, long day, CalendarDate& out) {
+  if (month < 1 || month > 12 || day < 1) return LimiterResult::NotADate;
+  if (year < 1 || year > 65535) return LimiterResult::NotADate;
+  if (day > hostdata::daysInMonth(static_cast<uint16_t>(year), static_cast<int>(month))) return LimiterResult::NotADate;
   CalendarDate target{static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day), 0};
   CalendarDate d = hostdata::dates.today;
   d.year = hostdata::fullYear(d.year);
-  if (hostdata::dateBefore(d, target)) return false;
+  if (hostdata::dateBefore(d, target)) return LimiterResult::AfterToday;
   while (d.year != target.year || d.month != target.month || d.day != target.day) {
     d = hostdata::daysBack(d, 1);
   }
   out = d;
-  return true;
+  return LimiterResult::Taken;
 }
 
 }  // namespace
 
-void parseDateLimiter(const std::string& text) {
+LimiterResult parseDateLimiter(const std::string& text) {
   bool error = false;
+  LimiterResult result = LimiterResult::Taken;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     char sign = text[0];
     std::string s = text.substr(1);
@@ -151,13 +237,17 @@ void parseDateLimiter(const std::string& text) {
     skipSeparator(s, i);
     std::string f3 = settings::live.dateFormat == 1 ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
     long a = 0, b = 0, y = 0;
-    if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) error = true;
+    if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) {
+      error = true;
+      result = LimiterResult::NotADate;
+    }
     long month = settings::live.dateFormat == 1 ? b : a;
     long day = settings::live.dateFormat == 1 ? a : b;
     CalendarDate found;
     if (!error) {
       long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;
-      if (!findPastDate(year, month, day, found)) error = true;
+      result = findPastDate(year, month, day, found);
+      error = result != LimiterResult::Taken;
     }
     if (!error) {
       if (sign == '+') {
@@ -186,6 +276,7 @@ void parseDateLimiter(const std::string& text) {
       case 'D':
         if (!countOk) {
           error = true;
+          result = LimiterResult::NotADate;
         } else if (unit == 'Y') {
           settings::live.oldestDate.set(hostdata::monthsBack(today, static_cast<unsigned>(12 * n)));
         } else if (unit == 'M') {
@@ -195,6 +286,7 @@ void parseDateLimiter(const std::string& text) {
         }
         break;
       default:
+        result = LimiterResult::UnknownUnit;
         break;
     }
     settings::live.oldestLimitGiven = 1;
@@ -203,11 +295,15 @@ void parseDateLimiter(const std::string& text) {
     settings::live.newestLimitGiven = 0;
     settings::live.oldestLimitGiven = 0;
   }
+  return result;
 }
 
 void applyParameter(const std::string& parameter) {
   std::string p = store::upperCase(parameter);
-  if (p.empty()) return;
+  if (p.empty()) {
+    warnIgnored(parameter, "it is empty");
+    return;
+  }
   char first = p[0];
   if (first >= '1' && first <= '9') {
     long n = 0;
@@ -224,23 +320,36 @@ void applyParameter(const std::string& parameter) {
       run.interactiveMode = true;
       return;
     case '@':
-      settings::live.outputFileName = p.substr(1);
+      // The output is created with the spelling typed: links to a listing
+      // on the web are case-sensitive. An existing file that matches without
+      // regard to case is still the one replaced.
+      settings::live.outputFileName = parameter.substr(1);
       return;
     case '#':
+      warnOtherAttributeLetters(parameter, p.substr(1));
       excludeAttributes(p.substr(1));
       return;
     case '/':
     case '-':
       break;
+    case '0':
+      warnIgnored(parameter, "an access level is 1..255");
+      return;
     default:
+      warnIgnored(parameter, "it is no command or toggle (the output file is @FILE; see quillory --help)");
       return;
   }
   if (p.size() <= 2) {
-    if (p.size() == 2) applyToggle(p[1]);
+    if (p.size() == 1) {
+      warnIgnored(parameter, "no toggle letter");
+    } else if (!applyToggle(p[1])) {
+      warnIgnored(parameter, std::string(1, parameter[1]) + " is no toggle (see quillory --help)");
+    }
     return;
   }
   if (p[1] == '@') {
     std::string path = p.substr(2);
+    checkListFile(parameter, path);
     if (first == '/') {
       listing::addIncludeListFile(path);
     } else {
@@ -249,9 +358,10 @@ void applyParameter(const std::string& parameter) {
     return;
   }
   if (p[2] == ':') {
-    applyOption(first, p[1], p.substr(3));
+    applyOption(parameter, p[1], p.substr(3));
     return;
   }
+  warnNamesOfNoArea({p.substr(1)}, parameter, false);
   if (first == '/') {
     listing::addIncludeName(p.substr(1));
   } else {
@@ -262,7 +372,13 @@ void applyParameter(const std::string& parameter) {
 void finishSettings() {
   if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(listing::autoDescColumnValue());
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
-  if (run.writeConfigRequested) settings::saveFileSet(settings::live);
+  if (run.writeConfigRequested) {
+    std::string whyNot;
+    if (!settings::saveFileSet(settings::live, &whyNot)) {
+      platform::writeWarning("-W: the settings could not be saved as " + settings::live.configFileName.str() + ": " +
+                             whyNot);
+    }
+  }
 }
 
 void applyCommandLine() {
@@ -270,6 +386,7 @@ void applyCommandLine() {
     run.interactiveMode = true;
   } else if (run.passNumber == 1) {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
+    warnFileSetNotLoaded();
   }
   finishSettings();
 }

@@ -21,13 +21,23 @@ extern CommandLineState commandLine;
 // finishSettings.
 void applyCommandLine();
 
-// One parameter as given (it is upper-cased here).
+// One parameter as given (it is upper-cased here, but for the name of the
+// output file). A parameter that changes nothing, or names what does not
+// exist, gets a warning that quotes it as typed.
 void applyParameter(const std::string& parameter);
 
 // descColumn (when worked out), configFileName, and the -W save when asked.
 void finishSettings();
 
+// What became of one "-R:" limiter.
+enum class LimiterResult {
+  Taken,
+  NotADate,     // no date, or a count that is no number: no date limit applies
+  AfterToday,   // a date later than today: no date limit applies
+  UnknownUnit,  // a relative limiter of no unit Y, M or D: no date changed
+};
+
 // One "-R:" limiter: the text after its first three characters.
-void parseDateLimiter(const std::string& text);
+LimiterResult parseDateLimiter(const std::string& text);
 
 }  // namespace app

@@ -83,7 +83,7 @@ void startUpSettings() {
   if (home.empty()) home.push_back('/');
   platform::addBackslash(home);
   settings::dirs.bbsHomeDir = home;
-  settings::loadFileSet(run.argc, run.argv);
+  run.startupFileSet = settings::loadFileSet(run.argc, run.argv);
 }
 
 // The run display follows the pass through these.

@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "listing/pass.h"
+#include "settings/settings.h"
 
 namespace app {
 
@@ -25,6 +26,7 @@ struct RunState {
   int passNumber = 0;                  // 1 on the first pass
   listing::CommandLineLists commandLineLists;
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
+  settings::FileSetLoad startupFileSet;  // what the start-up load found
 };
 extern RunState run;
 

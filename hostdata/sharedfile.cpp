@@ -30,9 +30,10 @@ bool isRefused(int code) { return code == 5 || code == 33; }
 
 // The line after an error line: the Linux path and the reason. Codes that
 // no system call gave (a short read, a record outside the file) must not
-// carry the errno of an earlier, retried failure.
+// carry the errno of an earlier, retried failure; a lock refusal says so
+// better than EAGAIN's text.
 std::string detailOf(const platform::DosFile& file, int code) {
-  if (code == kShortRead || code == kNotOpen || code == kSeekError) {
+  if (code == kShortRead || code == kNotOpen || code == kSeekError || code == 33 || code == 36 || code == 1) {
     return platform::failureDetail(file.linuxPath.empty() ? file.path : file.linuxPath, code);
   }
   return platform::failureDetail(file, code);
@@ -225,12 +226,21 @@ bool openShared(SharedFile& f) {
   f.header = SharedFileHeader{};
   f.recordSize = 0;
   f.dataOffset = 0;
-  if (platform::openExisting(f.file, f.path) != 0) return false;
+  f.damagedHeader = false;
+  f.openError = platform::openExisting(f.file, f.path);
+  if (f.openError != 0) return false;
   f.isOpen = true;
   f.lockDepth = 0;
   uint8_t bytes[12];
   encodeSharedHeader(f.header, bytes);
-  readHeader(f, bytes);
+  // readHeader, telling a refused lock (header left zero) from a damaged one.
+  const bool locked = lockHeader(f);
+  if (locked) {
+    readAt(f, bytes, 0, 12);
+    unlockHeader(f);
+  } else {
+    f.openError = 33;
+  }
   f.header = decodeSharedHeader(bytes);
   f.recordSize = f.header.recordSize;
   f.dataOffset = f.header.dataOffset;
@@ -238,6 +248,7 @@ bool openShared(SharedFile& f) {
   // below 12 is a damaged header (a negative one would make the record
   // count, and the walks' bitmaps sized by it, run to thousands of millions).
   if (f.recordSize == 0 || f.dataOffset < kSharedHeaderBytes) {
+    f.damagedHeader = locked;
     closeShared(f);
     return false;
   }

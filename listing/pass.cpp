@@ -6,6 +6,8 @@
 #include "listing/output.h"
 #include "listing/scanning.h"
 #include "listing/selection.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
 
@@ -52,6 +54,17 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
   if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
 }
 
+// The area's database could not be opened: it is left out, and the sysop
+// is told why.
+void warnAreaSkipped(const std::string& name) {
+  const hostdata::SharedFile& db = hostdata::areaDb.sl2;
+  const std::string place = platform::failurePlace(db.file);
+  std::string why = db.damagedHeader       ? "its header is damaged"
+                    : db.openError == 33 ? "its header stayed locked by another node"
+                                         : platform::failureReason(place, db.openError, db.file.sysError);
+  platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
+}
+
 }  // namespace
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
@@ -66,7 +79,10 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   // refreshes an entry of the list.
   for (size_t i = 0; i < areas.size(); ++i) {
     const std::string name = areas[i].name;
-    if (!hostdata::openAreaDatabase(areas, name)) continue;
+    if (!hostdata::openAreaDatabase(areas, name)) {
+      warnAreaSkipped(name);
+      continue;
+    }
     if (!isAreaSelected(pass, areas[i])) continue;
     walkArea(pass, areas[i]);
     hostdata::closeAreaDatabase();

@@ -112,6 +112,19 @@ bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
   return selected;
 }
 
+std::vector<std::string> namesOfNoArea(const std::vector<std::string>& lines,
+                                       const std::vector<hostdata::FileArea>& hostAreas) {
+  std::vector<std::string> unknown;
+  for (const std::string& line : lines) {
+    std::string key = excludeKey(line);
+    if (key.empty() || key[0] == '#') continue;
+    bool found = false;
+    for (const hostdata::FileArea& area : hostAreas) found = found || area.name == key;
+    if (!found) unknown.push_back(key);
+  }
+  return unknown;
+}
+
 void removeListTemporaries() {
   store::deleteFile(includeTempPath());
   store::deleteFile(excludeTempPath());

@@ -46,6 +46,12 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
 // are the header's) is to be listed.
 bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area);
 
+// The names among `lines` (a list file's, or one name given) that name no
+// area of `hostAreas`, compared as a pass compares them; blank lines and
+// "#" comments aside.
+std::vector<std::string> namesOfNoArea(const std::vector<std::string>& lines,
+                                       const std::vector<hostdata::FileArea>& hostAreas);
+
 // Deletes both list temporaries, each only when it exists.
 void removeListTemporaries();
 

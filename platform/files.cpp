@@ -95,6 +95,7 @@ namespace {
 // fault, a short read or write, an unmapped drive).
 const char* dosCodeText(int code) {
   switch (code) {
+    case 1: return "the file system has no region locks";
     case 2: return strerror(ENOENT);
     case 3: return "path not found";
     case 4: return strerror(EMFILE);
@@ -103,6 +104,7 @@ const char* dosCodeText(int code) {
     case 8: return strerror(ENOMEM);
     case 25: return "seek error (no such record)";
     case 33: return "locked by another process";
+    case 36: return "too many region locks";
     case 100: return "the file ends before the data read";
     case 101: return strerror(ENOSPC);
     case 103: return "file not open";

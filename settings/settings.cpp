@@ -12,6 +12,15 @@ namespace settings {
 FileSetConfig live;
 ProgramDirs dirs;
 
+namespace {
+
+std::string whereAndWhy(const platform::DosFile& f, int code) {
+  const std::string place = platform::failurePlace(f);
+  return place + ": " + platform::failureReason(place, code, f.sysError);
+}
+
+}  // namespace
+
 void resetFileSetConfig() {
   std::memset(static_cast<void*>(&live), 0, sizeof live);
   live.fileSetName = "Quillory";
@@ -37,30 +46,39 @@ std::string fileSetNameFrom(const std::string& text) {
   return name;
 }
 
-void loadFileSet(int argc, char** argv) {
+FileSetLoad loadFileSet(int argc, char** argv) {
+  FileSetLoad result;
   for (int i = 1; i < argc; ++i) {
     std::string p = store::upperCase(argv[i]);
     if (p.size() >= 3 && (p.compare(0, 3, "/N:") == 0 || p.compare(0, 3, "-N:") == 0)) {
       live.fileSetName = fileSetNameFrom(p.substr(3));
+      result.namedBy = argv[i];
     }
   }
   live.configFileName = live.fileSetName.str() + ".CFG";
 
   platform::DosFile f;
   std::string path = dirs.programDir + live.configFileName.str();
-  if (platform::openExisting(f, path) != 0) return;  // no such file set: defaults stay
+  result.openCode = platform::openExisting(f, path);
+  if (result.openCode != 0) {  // no such file set: defaults stay
+    result.where = platform::failurePlace(f);
+    result.failure = whereAndWhy(f, result.openCode);
+    return result;
+  }
   FileSetConfig loaded;
   size_t got = 0;
   int code = platform::readBytes(f, &loaded, sizeof loaded, got);
   if (code == 0 && got < sizeof loaded) code = 100;
   if (code != 0) {
     platform::closeFile(f);
-    platform::runtimeError(code, "reading " + path);
+    platform::runtimeError(code, "reading " + path, f);
   }
   code = platform::closeFile(f);
-  if (code != 0) platform::runtimeError(code, "closing " + path);
+  if (code != 0) platform::runtimeError(code, "closing " + path, f);
   std::memcpy(&live, &loaded, sizeof live);
   live.newestDate.set(hostdata::dates.today);
+  result.loaded = true;
+  return result;
 }
 
 bool readFileSet(const std::string& path, FileSetConfig& record) {
@@ -75,7 +93,7 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
   return true;
 }
 
-void saveFileSet(const FileSetConfig& record) {
+bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
   std::string path = dirs.programDir + copy.configFileName.str();
@@ -87,9 +105,14 @@ void saveFileSet(const FileSetConfig& record) {
     copy.dizMaskName = base + ".DIZ";
   }
   platform::DosFile f;
-  if (platform::createFile(f, path) != 0) return;  // a failed save is silent
-  platform::writeBytes(f, &copy, sizeof copy);
-  platform::closeFile(f);
+  int code = platform::createFile(f, path);
+  if (code == 0) {
+    code = platform::writeBytes(f, &copy, sizeof copy);
+    int closeCode = platform::closeFile(f);
+    if (code == 0) code = closeCode;
+  }
+  if (code != 0 && whyNot) *whyNot = whereAndWhy(f, code);
+  return code == 0;
 }
 
 void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {

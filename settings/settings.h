@@ -107,15 +107,26 @@ extern ProgramDirs dirs;
 // Zeros, then the defaults.
 void resetFileSetConfig();
 
+// What the start-up load found.
+struct FileSetLoad {
+  std::string namedBy;   // the last "-N:" parameter as typed; empty: none
+  bool loaded = false;
+  int openCode = 0;      // DOS code of the failed open
+  std::string where;     // the Linux path looked for
+  std::string failure;   // "<Linux path>: <reason>" of the failed open
+};
+
 // Chooses the start-up file set from the "-N:" parameters and loads it from
 // programDir when it exists. A file shorter than 465 bytes ends the run with
 // code 100 (the unchecked-I/O exit).
-void loadFileSet(int argc, char** argv);
+FileSetLoad loadFileSet(int argc, char** argv);
 
 // Writes a copy of `record` to programDir + its configFileName. A file set
 // that does not exist yet gets the mask names <fileSetName>.MSK/.HDR/.FTN/
-// .DIZ in the copy written. Failures are silent.
-void saveFileSet(const FileSetConfig& record);
+// .DIZ in the copy written. False when it could not be written, with
+// "<Linux path>: <reason>" in `whyNot` when given; the live record keeps
+// its values either way.
+bool saveFileSet(const FileSetConfig& record, std::string* whyNot = nullptr);
 
 // Save under a typed name: leading blanks removed, its name part without
 // extension becomes fileSetName when not empty; unless `cancelled`, the

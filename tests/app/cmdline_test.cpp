@@ -65,7 +65,7 @@ TEST_F(CommandLineTest, DescriptionColumnAndUnderline) {
   }
 }
 
-TEST_F(CommandLineTest, TogglesFlipAndOutputIsUpperCased) {
+TEST_F(CommandLineTest, TogglesFlipAndOutputKeepsItsSpelling) {
   apply({"-1", "/B", "-Y", "-F", "/O", "-E", "-R", "/W", "/A"});
   EXPECT_EQ(settings::live.shortDescriptions, 1);
   EXPECT_EQ(settings::live.blankLineAfterEdf, 1);
@@ -79,7 +79,7 @@ TEST_F(CommandLineTest, TogglesFlipAndOutputIsUpperCased) {
   EXPECT_EQ(settings::live.shortDescriptions, 0);
   EXPECT_EQ(settings::live.dateFormat, 0);
   apply({"@/tmp/Out.txt"});
-  EXPECT_EQ(settings::live.outputFileName.str(), "/TMP/OUT.TXT");
+  EXPECT_EQ(settings::live.outputFileName.str(), "/tmp/Out.txt");
   apply({"-?"});
   EXPECT_TRUE(app::run.interactiveMode);
 }

@@ -311,14 +311,14 @@ TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
   std::vector<std::string> names;
   EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); }); }), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"A"}));
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
   EXPECT_EQ(exitCodeOf([&] { walkDateOrder(1, [](FileEntry&) {}); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
   // A negative link is outside the file too.
   writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
   ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [](FileEntry&) {}); }), 2);
-  EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n");
+  EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": seek error (no such record)\n");
 }
 
 TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
@@ -330,7 +330,7 @@ TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
 TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
   writeFile(path("GAMES.SL2"), sharedImage(256, Bytes(100, 0), {}));
   EXPECT_EQ(exitCodeOf([] { openAreaDatabase(areaList, "GAMES"); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
 }
 
 // An .EDF whose header claims records shorter than 256 bytes: the text

@@ -86,7 +86,7 @@ TEST_F(FileAreasTest, RecordNumberPastTheEndIsAReadError) {
   put32(owner, 0, 1);
   writeFile(path("FILEDIR.SL2"), sharedImage(312, owner, {areaRecord("M", 7, 0)}));
   EXPECT_EQ(exitCodeOf([] { readAreas(); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("FILEDIR.SL2") + "\n");
+  EXPECT_EQ(messages(), "READ Error 100 on file " + path("FILEDIR.SL2") + "\n  " + path("FILEDIR.SL2") + ": the file ends before the data read\n");
   EXPECT_TRUE(fileDirFile.isOpen);
   platform::runStopHandlers();
   EXPECT_FALSE(fileDirFile.isOpen);

@@ -102,12 +102,16 @@ TEST_F(HostConfigTest, MissingConfigHaltsWithCode37) {
   makeDir("empty");
   ::setenv("VUZIZ", path("empty").c_str(), 1);
   EXPECT_EQ(exitCodeOf([] { startHostData(); }), 37);
-  EXPECT_EQ(messages(), "Could not open CONFIG.SL2!  Halting.\nError code = 37\n");
+  // The fixed lines, and between them where the program looked.
+  const std::string cwd = std::filesystem::current_path().string();
+  EXPECT_EQ(messages(), "Could not open CONFIG.SL2!  Halting.\n  CONFIG.SL2 was not found in the current directory " + cwd +
+                            " nor in " + path("empty") + "/ (VUZIZ)\nError code = 37\n");
   ::unsetenv("VUZIZ");
   initHostConfig();
   EXPECT_EQ(exitCodeOf([] { startHostData(); }), 37);
   EXPECT_FALSE(readHostConfig());  // a later call only reports failure
-  EXPECT_EQ(messages(), "Could not open CONFIG.SL2!  Halting.\nError code = 37\n");
+  EXPECT_EQ(messages(), "Could not open CONFIG.SL2!  Halting.\n  CONFIG.SL2 was not found in the current directory " + cwd +
+                            " (VUZIZ is not set)\nError code = 37\n");
 }
 
 TEST_F(HostConfigTest, MissingNodeFileFailsAndClosesTheConfig) {

@@ -153,7 +153,9 @@ TEST_F(SharedFileTest, RefusedReadIsTried121TimesThenStopsTheProgram) {
     EXPECT_EQ(exitCodeOf([&] { readRecord(file_, 1, record); }), 2);
     EXPECT_EQ(count(platform::IoOp::Read), 121);
     EXPECT_EQ(pauseCalls, 121);
-    EXPECT_EQ(messages(), "READ Error " + std::to_string(code) + " on file " + file_.path + "\n");
+    const std::string reason = code == 5 ? "Permission denied" : "locked by another process";
+    EXPECT_EQ(messages(), "READ Error " + std::to_string(code) + " on file " + file_.path + "\n  " + file_.path + ": " +
+                              reason + "\n");
     faults.refuseCode = 0;
     closeShared(file_);
   }
@@ -180,7 +182,7 @@ TEST_F(SharedFileTest, RefusedWriteIsTried121TimesThenStopsTheProgram) {
   EXPECT_EQ(exitCodeOf([&] { writeAt(file_, data, 140, 4); }), 2);
   EXPECT_EQ(count(platform::IoOp::Write), 121);
   EXPECT_EQ(pauseCalls, 121);
-  EXPECT_EQ(messages(), "WRITE Error 5 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "WRITE Error 5 on file " + file_.path + "\n  " + file_.path + ": Permission denied\n");
 }
 
 TEST_F(SharedFileTest, OtherReadErrorsAreNotRetried) {
@@ -192,7 +194,7 @@ TEST_F(SharedFileTest, OtherReadErrorsAreNotRetried) {
   EXPECT_EQ(exitCodeOf([&] { readRecord(file_, 1, record); }), 2);
   EXPECT_EQ(count(platform::IoOp::Read), 1);
   EXPECT_EQ(pauseCalls, 0);
-  EXPECT_EQ(messages(), "READ Error 6 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "READ Error 6 on file " + file_.path + "\n  " + file_.path + ": Bad file descriptor\n");
 }
 
 TEST_F(SharedFileTest, ShortReadRefreshesOnceAndTriesOnceMore) {
@@ -204,7 +206,7 @@ TEST_F(SharedFileTest, ShortReadRefreshesOnceAndTriesOnceMore) {
   EXPECT_EQ(count(platform::IoOp::Read), 2);
   EXPECT_EQ(count(platform::IoOp::Open), 1);  // the refresh's second handle
   EXPECT_EQ(pauseCalls, 0);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "READ Error 100 on file " + file_.path + "\n  " + file_.path + ": the file ends before the data read\n");
 }
 
 TEST_F(SharedFileTest, ShortReadSucceedsWhenTheFileGrewMeanwhile) {
@@ -234,11 +236,11 @@ TEST_F(SharedFileTest, RecordNumbersOutsideTheFileAreReadErrors) {
   uint8_t record[256];
   for (int32_t n : {0, -1}) {
     EXPECT_EQ(exitCodeOf([&] { readRecord(file_, n, record); }), 2) << n;
-    EXPECT_EQ(messages(), "READ Error 25 on file " + file_.path + "\n") << n;
+    EXPECT_EQ(messages(), "READ Error 25 on file " + file_.path + "\n  " + file_.path + ": seek error (no such record)\n") << n;
   }
   closeShared(file_);
   EXPECT_EQ(exitCodeOf([&] { readRecord(file_, 1, record); }), 2);
-  EXPECT_EQ(messages(), "READ Error 103 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "READ Error 103 on file " + file_.path + "\n  " + file_.path + ": file not open\n");
 }
 
 TEST_F(SharedFileTest, SingleNodeHostNeverLocks) {
@@ -338,21 +340,21 @@ TEST_F(SharedFileTest, HeaderHeldByAnotherProcessIsReportedAndTheProgramGoesOn) 
   readHeader(file_, header);
   EXPECT_EQ(count(platform::IoOp::Lock), 46);
   EXPECT_EQ(pauseCalls, 46);
-  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n  " + file_.path + ": locked by another process\n");
   for (uint8_t b : header) EXPECT_EQ(b, 0x5A);  // left as it was
   EXPECT_EQ(file_.lockDepth, 0);
 
   // Writes of the header are skipped the same way.
   uint8_t changed[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
   writeHeader(file_, changed);
-  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n  " + file_.path + ": locked by another process\n");
   EXPECT_EQ(readFile(file_.path), image_);
 
   // Opening a file whose header cannot be read fails instead of guessing.
   SharedFile again;
   again.path = file_.path;
   EXPECT_FALSE(openShared(again));
-  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n");
+  EXPECT_EQ(messages(), "LOCK Error 33 on file " + file_.path + "\n  " + file_.path + ": locked by another process\n");
 
   // Records are never locked: a record range held elsewhere reads normally.
   uint8_t record[256];

@@ -209,7 +209,7 @@ TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {
 TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
   h.build(twoAreas());
   ProgramResult soloA = h.run({"/UPLOADS", "@A.TXT"});
-  ProgramResult soloB = h.run({"/UTILS", "-ALPHA.ZIP", "@B.TXT"});
+  ProgramResult soloB = h.run({"/UTILS", "-UPLOADS", "@B.TXT"});
   ASSERT_EQ(soloA.exitCode, 0);
   ASSERT_EQ(soloB.exitCode, 0);
   std::string expectA = testsupport::readFile(h.work.path + "A.TXT");
@@ -218,7 +218,7 @@ TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
   for (int round = 0; round < 10; ++round) {
     ProgramResult a, b;
     std::thread ta([&] { a = h.run({"/UPLOADS", "@A.TXT"}); });
-    std::thread tb([&] { b = h.run({"/UTILS", "-ALPHA.ZIP", "@B.TXT"}); });
+    std::thread tb([&] { b = h.run({"/UTILS", "-UPLOADS", "@B.TXT"}); });
     ta.join();
     tb.join();
     ASSERT_EQ(a.exitCode, 0) << a.err;

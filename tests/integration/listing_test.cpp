@@ -38,7 +38,10 @@ std::string crlf(std::initializer_list<std::string> lines) {
 TEST_F(ListingTest, MissingHostConfigurationStopsWith37) {
   ProgramResult r = run({"@OUT.TXT"});
   EXPECT_EQ(r.exitCode, 37);
-  EXPECT_EQ(r.err, "Could not open CONFIG.SL2!  Halting.\nError code = 37\n");
+  // The fixed lines stay; between them, the places searched.
+  EXPECT_EQ(r.err.rfind("Could not open CONFIG.SL2!  Halting.\n  CONFIG.SL2 was not found in the current directory ", 0), 0u)
+      << r.err;
+  EXPECT_NE(r.err.find(" nor in " + host.path + "BBS/ (VUZIZ)\nError code = 37\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(testsupport::fileExistsOnDisk(work.path + "OUT.TXT"));
 }
@@ -48,8 +51,9 @@ TEST_F(ListingTest, HostWithoutAreasGivesTheBareListing) {
   ProgramResult r = run({"@out.txt"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  // The parameter arrives upper-cased and is created with that spelling.
-  EXPECT_EQ(testsupport::readFile(work.path + "OUT.TXT"), "\r\n" + kProgramLine + "\r\n");
+  // A new output file gets the spelling typed.
+  EXPECT_EQ(testsupport::readFile(work.path + "out.txt"), "\r\n" + kProgramLine + "\r\n");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(work.path + "OUT.TXT"));
 }
 
 TEST_F(ListingTest, BuiltInHeaderFileLinesAndDescriptions) {
