@@ -69,6 +69,10 @@ void startUp() {
 
 void startUpSettings() {
   settings::dirs.programDir = platform::findProgramDir();
+  // An installed binary's directory (~/.config/quillory) is made on the
+  // first run: the run's lock file is its first write. A QUILLORY_HOME
+  // given is taken as it is.
+  if (platform::getEnv("QUILLORY_HOME").empty()) platform::makeDirectories(settings::dirs.programDir);
   lockRunFiles(settings::dirs.programDir);
   removeTemporaryFiles();
   platform::addStopHandler(removeTemporaryFiles);

@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,6 +164,24 @@ std::string getEnv(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+const char kBuildTreeMarker[] = "quillory-build-tree";
+
+namespace {
+
+// $XDG_CONFIG_HOME (only an absolute one counts), else ~/.config.
+std::string configHome() {
+  std::string dir = getEnv("XDG_CONFIG_HOME");
+  if (!dir.empty() && dir[0] == '/') return dir;
+  std::string home = getEnv("HOME");
+  if (home.empty()) {
+    if (const struct passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir ? pw->pw_dir : "";
+  }
+  if (home.empty()) return ".";
+  return home + "/.config";
+}
+
+}  // namespace
+
 std::string findProgramDir() {
   std::string dir = getEnv("QUILLORY_HOME");
   if (dir.empty()) {
@@ -169,15 +189,31 @@ std::string findProgramDir() {
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0) {
       buf[n] = '\0';
-      dir = buf;
-      size_t slash = dir.rfind('/');
-      dir = (slash == std::string::npos) ? std::string("./") : dir.substr(0, slash + 1);
-    } else {
-      dir = "./";
+      std::string exe = buf;
+      std::string exeDir = exe.substr(0, exe.rfind('/') + 1);
+      if (existsExactly(exeDir + kBuildTreeMarker)) dir = exeDir;
     }
+    if (dir.empty()) dir = configHome() + "/quillory";
   }
   if (dir.back() != '/' && dir.back() != '\\') dir += '/';
   return dir;
+}
+
+bool makeDirectories(const std::string& dir) {
+  std::string path;
+  size_t pos = 0;
+  while (pos < dir.size()) {
+    size_t end = dir.find('/', pos + 1);
+    if (end == std::string::npos) end = dir.size();
+    path = dir.substr(0, end);
+    pos = end;
+    if (path.empty() || path == "/") continue;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) continue;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void addBackslash(std::string& path) {

@@ -38,9 +38,19 @@ std::vector<DriveMapping> driveMappings();
 // getenv, with an unset variable giving "".
 std::string getEnv(const char* name);
 
-// QUILLORY_HOME when set, else the directory of the running executable;
-// always with a trailing "/".
+// The file CMake writes beside the binaries of a build tree.
+extern const char kBuildTreeMarker[];
+
+// The program directory, always with a trailing "/": QUILLORY_HOME when
+// set; else the executable's own directory when it is a build tree (the
+// marker file is there); else, for an installed binary, which must never
+// write into its bin directory, $XDG_CONFIG_HOME/quillory
+// (~/.config/quillory).
 std::string findProgramDir();
+
+// Creates the directory and its missing parents (mode 0700: file sets are
+// the user's own); true when it exists afterwards.
+bool makeDirectories(const std::string& dir);
 
 // Appends "/" unless the path is empty or already ends in "/", "\" or ":".
 void addBackslash(std::string& path);
