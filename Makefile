@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build test test-asan demo bench fuzz clean deps test-deps
+.PHONY: all build test test-asan demo bench fuzz clean deps test-deps install
 
 all: build
 
@@ -31,6 +31,12 @@ test-asan: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# Installs bin/quillory, bin/quillory-mkhost, the manual page, the README and
+# the bash completion under PREFIX.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 demo: build
 	@scripts/demo.sh $(BUILD)
