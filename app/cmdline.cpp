@@ -55,6 +55,7 @@ void warnNamesOfNoArea(const std::vector<std::string>& names, const std::string&
 void checkListFile(const std::string& typed, const std::string& path) {
   if (!store::fileExists(path)) {
     platform::ResolvedPath where = platform::resolvePath(path);
+    if (where.ok && where.path[0] != '/') where.path = platform::currentDirectory() + "/" + where.path;
     platform::writeWarning("list file " + quoted(typed.substr(2)) + " named by " + quoted(typed) +
                            " does not exist" + (where.ok ? " (looked for " + where.path + ")" : ""));
     return;

@@ -46,19 +46,19 @@ bool openNodeFile() {
   return false;
 }
 
-// Where CONFIG.SL2 was looked for, for the line after the halt.
-std::string placeSearched(const std::string& dir) {
+// Where CONFIG.SL2 was looked for, for the line after the halt; `source`
+// says where the directory came from.
+std::string placeSearched(const std::string& dir, const std::string& source) {
   if (dir.empty()) return "the current directory " + platform::currentDirectory();
   platform::ResolvedPath r = platform::resolvePath(dir);
-  if (!r.ok) return dir + " (its drive is not mapped in QUILLORY_DRIVES)";
-  return r.path;
+  if (!r.ok) return dir + " (" + source + "; drive " + dir.substr(0, 2) + " is not mapped in QUILLORY_DRIVES)";
+  return r.path + " (" + source + ")";
 }
 
 std::string notFoundText(bool searchedVuziz) {
-  std::string text = "  CONFIG.SL2 was not found in " + placeSearched(std::string());
+  std::string text = "  CONFIG.SL2 was not found in " + placeSearched(std::string(), std::string());
   if (!searchedVuziz) return text + " (VUZIZ is not set)";
-  if (!hostConfig.configDir.empty()) text += " nor in " + placeSearched(hostConfig.configDir) + " (VUZIZ)";
-  return text;
+  return text + " nor in " + placeSearched(hostConfig.configDir, "VUZIZ");
 }
 
 // Makes NODES.SL2 hold records 0 .. nodeCount; a longer file is left alone.
@@ -105,7 +105,7 @@ bool readHostConfig() {
   if (!found) {
     ok = false;
     hostConfig.failure = searchedFirst.empty() ? notFoundText(searchedVuziz)
-                                               : "  CONFIG.SL2 was not found in " + placeSearched(searchedFirst);
+                                               : "  CONFIG.SL2 was not found in " + placeSearched(searchedFirst, "VUZIZ");
   } else {
     if (size != kHostConfigSize) versionMismatch();
     if (int openCode = platform::openExisting(hostConfig.configFile, configPath)) {

@@ -121,7 +121,11 @@ std::string failureReason(const std::string& path, int code, int sysError) {
   return sysError != 0 ? strerror(sysError) : dosCodeText(code);
 }
 
-std::string failurePlace(const DosFile& f) { return f.linuxPath.empty() ? f.path : f.linuxPath; }
+std::string failurePlace(const DosFile& f) {
+  if (f.linuxPath.empty()) return f.path;  // a name ("standard output"), or a path that did not resolve
+  if (f.linuxPath[0] == '/') return f.linuxPath;
+  return currentDirectory() + "/" + f.linuxPath;
+}
 
 std::string failureDetail(const std::string& path, int code, int sysError) {
   if (path.empty()) return {};
