@@ -4,6 +4,7 @@
 #include "app/driver.h"
 #include "settings/settings.h"
 #include "hostdata/dates.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -137,6 +138,64 @@ TEST_F(CommandLineTest, RelativeLimiters) {
   EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1991-7-5/5");
   EXPECT_EQ(settings::live.oldestLimitGiven, 0);
   EXPECT_EQ(settings::live.newestLimitGiven, 0);
+}
+
+// A parameter that changes nothing is named as typed in one warning line;
+// one that does what it says gets none. (Names and list files, which need a
+// host, are tried in the integration tests.)
+TEST_F(CommandLineTest, ParametersThatChangeNothingAreWarnedAbout) {
+  struct {
+    const char* param;
+    const char* warning;  // "" = no warning
+  } cases[] = {
+      {"abc", "parameter \"abc\" ignored: it is no command or toggle"},
+      {"allfiles.txt", "parameter \"allfiles.txt\" ignored"},
+      {"0", "parameter \"0\" ignored: an access level is 1..255"},
+      {"050", "parameter \"050\" ignored"},
+      {"-Q", "parameter \"-Q\" ignored: Q is no toggle"},
+      {"/q", "parameter \"/q\" ignored: q is no toggle"},
+      {"-", "parameter \"-\" ignored: no toggle letter"},
+      {"#Z", "attribute letters \"Z\" of \"#Z\" ignored: attributes are A..X"},
+      {"#az@", "attribute letters \"Z@\" of \"#az@\" ignored"},
+      {"#", "parameter \"#\" ignored: no attribute letters given"},
+      {"-A:Y", "attribute letters \"Y\" of \"-A:Y\" ignored"},
+      {"-W:76", "parameter \"-W:76\" ignored: the column is a number 0..75"},
+      {"/W:x", "parameter \"/W:x\" ignored: the column is a number 0..75"},
+      {"-U:", "parameter \"-U:\" ignored: no character after the colon"},
+      {"-x:1", "parameter \"-x:1\" ignored: X: is no option"},
+      {"-R:D30x", "date limiter \"-R:D30x\" is not a valid date"},
+      {"-R:DX", "date limiter \"-R:DX\" is not a valid date"},
+      {"-R:-2/30/93", "date limiter \"-R:-2/30/93\" is not a valid date"},
+      {"-R:13/45/99", "date limiter \"-R:13/45/99\" ignored: it is no date"},
+      {"-R:", "date limiter \"-R:\" ignored: it is no date"},
+      {"-R:+12/31/99", "date limiter \"-R:+12/31/99\" lies after today"},
+      {"200", ""}, {"300", ""}, {"-S", ""}, {"/1", ""}, {"#AX", ""}, {"-A:bc", ""}, {"-W:0", ""},
+      {"-U:45", ""}, {"-U:-", ""}, {"-R:D30", ""}, {"-R:m6", ""}, {"-R:-12/31/92", ""}, {"-R:+7/5/93", ""},
+      {"-E:abc", ""}, {"@out.txt", ""}, {"?", ""}, {"-N:weekly", ""},
+  };
+  platform::setMessageCapture(true);
+  for (auto c : cases) {
+    SetUp();
+    apply({c.param});
+    std::string messages = platform::takeCapturedMessages();
+    if (*c.warning == '\0') {
+      EXPECT_EQ(messages, "") << c.param;
+      continue;
+    }
+    EXPECT_EQ(messages.rfind(std::string("Quillory: warning: ") + c.warning, 0), 0u) << c.param << ": " << messages;
+    EXPECT_EQ(messages.find('\n'), messages.size() - 1) << c.param << ": one line, " << messages;
+  }
+  platform::setMessageCapture(false);
+}
+
+TEST_F(CommandLineTest, WarningsAreOffWhenQuiet) {
+  platform::setMessageCapture(true);
+  platform::setWarningsEnabled(false);
+  apply({"-Q", "#Z", "-R:DX"});
+  platform::setWarningsEnabled(true);
+  EXPECT_EQ(platform::takeCapturedMessages(), "");
+  EXPECT_EQ(settings::live.oldestLimitGiven, 0);  // what the parameters do is unchanged
+  platform::setMessageCapture(false);
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// The program as a Linux command: --help and --version without a host,
+// warnings for what a sysop mistyped, the second line after a failure, and
+// the output file's spelling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/hostrun.h"
+
+namespace {
+
+using testsupport::HostRun;
+using testsupport::ProgramResult;
+
+const char kAreas[] = R"(config nodes=1
+area UPLOADS title="New uploads"
+file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
+  edf "first line of alpha"
+file BETA.ZIP size=20k date=93-02-01 desc="beta"
+area UTILS title="Utilities"
+file PKZIP.EXE size=40k date=93-04-01 desc="zip"
+)";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct CitizenTest : ::testing::Test {
+  HostRun h;
+  void SetUp() override { h.build(kAreas); }
+  std::string listing(const std::string& name = "OUT.TXT") { return testsupport::readFile(h.work.path + name); }
+  // Runs through the shell, for a redirection of standard output.
+  ProgramResult runShell(const std::string& command, const testsupport::EnvList& extra = {}) {
+    return testsupport::runProgram({"/bin/sh", "-c", command, QUILLORY_BINARY}, h.env(extra), h.work.path);
+  }
+};
+
+TEST(CitizenHelp, HelpAndVersionNeedNoHostAndTouchNothing) {
+  testsupport::TempDir home, work;
+  testsupport::EnvList env{{"QUILLORY_HOME", home.path}, {"VUZIZ", ""}, {"QUILLORY_DRIVES", ""}};
+  ProgramResult help = testsupport::runProgram({QUILLORY_BINARY, "--help"}, env, work.path);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]\n", 0), 0u) << help.out;
+  for (const char* part : {"Toggles", "Environment:", "QUILLORY_DRIVES", "Exit codes:", "64 set-up menu", "Example"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  for (const std::string& line : linesOf(help.out)) EXPECT_LE(line.size(), 79u) << line;
+
+  ProgramResult version = testsupport::runProgram({QUILLORY_BINARY, "--version"}, env, work.path);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "quillory 0.99.9\n");
+  EXPECT_EQ(version.err, "");
+
+  // With other parameters --help still only answers: no listing is written.
+  ProgramResult mixed = testsupport::runProgram({QUILLORY_BINARY, "255", "@OUT.TXT", "--help"}, env, work.path);
+  EXPECT_EQ(mixed.exitCode, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(work.path)) << "a --help run wrote into the current directory";
+  EXPECT_TRUE(std::filesystem::is_empty(home.path)) << "a --help run wrote into the program directory";
+}
+
+// Each mistake of a new user: exit 0, one warning that names the parameter
+// as typed, and (where the parameter does nothing) the listing of a plain
+// run. --quiet keeps the listing and drops the warning.
+TEST_F(CitizenTest, MistypedParametersWarnAndChangeNothingElse) {
+  ProgramResult plain = h.run({"@OUT.TXT"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(plain.err, "");
+  const std::string expected = listing();
+  testsupport::writeFile(h.work.path + "AREAS.LST", "UTILS\r\nNOSUCH\r\n# a comment\r\n");
+  struct {
+    std::vector<std::string> params;
+    const char* warning;
+    bool sameListing;
+  } cases[] = {
+      {{"-o", "allfiles.txt"}, "parameter \"allfiles.txt\" ignored", false},
+      {{"-Q"}, "parameter \"-Q\" ignored: Q is no toggle", true},
+      {{"abc"}, "parameter \"abc\" ignored", true},
+      {{"#Z"}, "attribute letters \"Z\" of \"#Z\" ignored", true},
+      {{"-R:D30x"}, "date limiter \"-R:D30x\" is not a valid date", true},
+      {{"-R:13/45/99"}, "date limiter \"-R:13/45/99\" ignored", true},
+      {{"/@nosuch.lst"}, "list file \"nosuch.lst\" named by \"/@nosuch.lst\" does not exist (looked for ", true},
+      {{"-@nosuch.lst"}, "list file \"nosuch.lst\" named by \"-@nosuch.lst\" does not exist", true},
+      {{"-N:nosuch"}, "file set NOSUCH.CFG named by \"-N:nosuch\" does not exist (looked for ", true},
+      {{"/NOSUCHAREA"}, "area \"NOSUCHAREA\" named by \"/NOSUCHAREA\" is not an area of the host", true},
+      {{"-nosucharea"}, "area \"NOSUCHAREA\" named by \"-nosucharea\" is not an area of the host", true},
+      {{"/@areas.lst"}, "area \"NOSUCH\" in the list file of \"/@areas.lst\" is not an area of the host", false},
+      {{"--colour"}, "option \"--colour\" ignored", true},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& p : c.params) shown += p + " ";
+    for (bool quiet : {false, true}) {
+      std::vector<std::string> params = c.params;
+      if (quiet) params.push_back("--quiet");
+      params.push_back("@OUT.TXT");
+      ProgramResult r = h.run(params);
+      EXPECT_EQ(r.exitCode, 0) << shown << r.err;
+      if (quiet) {
+        EXPECT_EQ(r.err, "") << shown;
+      } else {
+        EXPECT_EQ(r.err.rfind(std::string("Quillory: warning: ") + c.warning, 0), 0u) << shown << r.err;
+        EXPECT_EQ(linesOf(r.err).size(), 1u) << shown << r.err;
+      }
+      if (c.sameListing) {
+        EXPECT_EQ(listing(), expected) << shown;
+      }
+    }
+  }
+  // The list file named an area, so only that one is listed.
+  h.run({"/@areas.lst", "@OUT.TXT"});
+  EXPECT_EQ(listing().find("ALPHA.ZIP"), std::string::npos);
+  EXPECT_NE(listing().find("PKZIP.EXE"), std::string::npos);
+}
+
+TEST_F(CitizenTest, FailedSaveIsAWarningAndTheListingIsStillWritten) {
+  // A program directory below a regular file cannot be written, even by root.
+  testsupport::writeFile(h.home.path + "plain-file", "");
+  ProgramResult r = h.run({"-N:weekly", "-W", "@OUT.TXT"}, {{"QUILLORY_HOME", h.home.path + "plain-file/sets"}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "Quillory: warning: -W: the settings could not be saved as WEEKLY.CFG: " + h.home.path +
+                       "plain-file/sets/WEEKLY.CFG: Not a directory\n");
+  EXPECT_NE(listing().find("PKZIP.EXE"), std::string::npos);
+  // A file set that -W is about to make is no missing file set.
+  r = h.run({"-N:weekly", "-W", "@OUT.TXT"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "WEEKLY.CFG"));
+}
+
+TEST_F(CitizenTest, AreaWhoseDatabaseCannotBeOpenedIsSkippedWithAWarning) {
+  std::filesystem::remove(h.hostFile("BBS/DATA/UTILS.SL2"));
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "Quillory: warning: area UTILS skipped: its database " + h.hostFile("BBS/DATA/UTILS.SL2") +
+                       " could not be opened (No such file or directory)\n");
+  EXPECT_NE(listing().find("ALPHA.ZIP"), std::string::npos);
+
+  testsupport::writeFile(h.hostFile("BBS/DATA/UTILS.SL2"), std::string(40, '\0'));
+  r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("area UTILS skipped: its database " + h.hostFile("BBS/DATA/UTILS.SL2") +
+                       " could not be opened (its header is damaged)"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(CitizenTest, RuntimeErrorNamesTheOutputAsTypedWithItsLinuxPathAndReason) {
+  ProgramResult r = h.run({"@No/Such/Dir/allfiles.txt"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.err, "Runtime error 3 creating No/Such/Dir/allfiles.txt\n  " + h.work.path +
+                       "No/Such/Dir/allfiles.txt.QTMP: No such file or directory\n");
+}
+
+TEST_F(CitizenTest, FullStandardOutputIsNamedAlsoWhenTheSpillFileIsCopied) {
+  const std::string expected = "Runtime error 101 writing standard output\n  standard output: No space left on device\n";
+  ProgramResult small = runShell("exec \"$0\" 255 >/dev/full");
+  EXPECT_EQ(small.exitCode, 101);
+  EXPECT_EQ(small.err, expected);
+  // A host whose listing passes the listing store's limit goes through the
+  // spill file; the full disk is still the output's.
+  testsupport::TempDir big;
+  ProgramResult made = testsupport::runProgram(
+      {QUILLORY_MKHOST, "--generate", "--areas", "3", "--files", "3000", "--seed", "3", big.path}, {}, "");
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  ProgramResult spilled = runShell("exec \"$0\" 255 >/dev/full", {{"QUILLORY_DRIVES", "C=" + big.path}});
+  EXPECT_EQ(spilled.exitCode, 101);
+  EXPECT_EQ(spilled.err, expected);
+}
+
+TEST_F(CitizenTest, HaltSaysWhichHostFileFailedAndWhere) {
+  std::filesystem::remove(h.hostFile("BBS/DATA/NODES.SL2"));
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 37);
+  std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0], "Could not open CONFIG.SL2!  Halting.");
+  EXPECT_EQ(lines[1], "  NODES.SL2 could not be opened: " + h.hostFile("BBS/DATA/NODES.SL2") +
+                          " (No such file or directory), nor " + h.hostFile("BBS/NODES.SL2") +
+                          " (No such file or directory)");
+  EXPECT_EQ(lines[2], "Error code = 37");
+
+  // A colon typed for the "=": the entry is quoted with the form expected.
+  r = h.run({"@OUT.TXT"}, {{"QUILLORY_DRIVES", "C:" + h.host.path}});
+  EXPECT_EQ(r.exitCode, 37);
+  EXPECT_EQ(r.err.rfind("Drive C: is not mapped (set QUILLORY_DRIVES)\n  QUILLORY_DRIVES entry \"C:" + h.host.path +
+                            "\" is not of the form X=/dir\nCould not open CONFIG.SL2!  Halting.\n",
+                        0),
+            0u)
+      << r.err;
+}
+
+TEST_F(CitizenTest, NewOutputKeepsTheSpellingTypedAndAnExistingOneItsOwn) {
+  ASSERT_EQ(h.run({"@allfiles.txt"}).exitCode, 0);
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(h.work.path + "allfiles.txt"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "ALLFILES.TXT"));
+  const std::string expected = listing("allfiles.txt");
+
+  std::filesystem::remove(h.work.path + "allfiles.txt");
+  std::filesystem::create_directory(h.work.path + "WWW");
+  testsupport::writeFile(h.work.path + "WWW/AllFiles.Txt", "the old listing\r\n");
+  ASSERT_EQ(h.run({"@www/allfiles.txt"}).exitCode, 0);
+  EXPECT_EQ(listing("WWW/AllFiles.Txt"), expected);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "WWW/allfiles.txt"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "www"));
+}
+
+}  // namespace
