@@ -45,7 +45,8 @@ void giveTerminalTo(int terminalFd, pid_t group) {
   // The interpreter talks to the terminal even when Quillory's own standard
   // output is a redirected listing.
   if (terminalFd >= 0)
-    for (int fd = 0; fd <= 2; ++fd) dup2(terminalFd, fd);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (!isatty(fd)) dup2(terminalFd, fd);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
