@@ -265,12 +265,16 @@ void finishSettings() {
   if (run.writeConfigRequested) settings::saveFileSet(settings::live);
 }
 
-void applyCommandLine() {
+void applyParameters() {
   if (run.argc <= 1) {
     run.interactiveMode = true;
   } else if (run.passNumber == 1) {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
   }
+}
+
+void applyCommandLine() {
+  applyParameters();
   finishSettings();
 }
 

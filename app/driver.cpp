@@ -121,8 +121,11 @@ void showHeldListing() {
 
 void runOnePass() {
   ++run.passNumber;
-  applyCommandLine();
+  applyParameters();
+  // A menu that cannot be shown stops the run before anything is written
+  // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
+  finishSettings();
   if (run.interactiveMode) menu::runSetupMenu();
   listing::Pass pass;
   pass.startTimeText = run.startTimeText;
