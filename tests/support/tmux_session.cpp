@@ -79,6 +79,10 @@ void TmuxSession::sendText(const std::string& text) {
   runCommand(tmux() + " send-keys -t 0 -l " + shellQuote(text));
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::string TmuxSession::capture() const { return runCommand(tmux() + " capture-pane -p -t 0"); }
 
 bool TmuxSession::waitFor(const std::string& text) const {

@@ -24,6 +24,8 @@ class TmuxSession {
   void sendKeys(const std::string& keys);
   void sendText(const std::string& text);
   std::string capture() const;
+  // Gives the pane (the terminal) a new size.
+  void resize(int columns, int rows);
   // Waits up to 30 s until the pane shows `text`; false when it never did.
   bool waitFor(const std::string& text) const;
   // Waits until the pane no longer shows `text`.

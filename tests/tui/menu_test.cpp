@@ -62,6 +62,14 @@ TEST(TuiMenu, WalkSaveShellRunAndQuit) {
   EXPECT_TRUE(has(opened, "   HELP \u2500\u2500\u2500")) << opened;
   EXPECT_TRUE(has(opened, "     Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit")) << opened;
 
+  // A resized terminal is drawn again from the screen as the program has it.
+  s.resize(60, 20);
+  ASSERT_TRUE(s.waitForGone("X-Config  Save  Run")) << s.capture();
+  s.resize(80, 25);
+  ASSERT_TRUE(s.waitFor("     Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit")) << s.capture();
+  EXPECT_TRUE(has(s.capture(), "Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]"));
+  EXPECT_TRUE(has(s.capture(), "    Quit....... Quits Quillory."));
+
   s.sendKeys("Right Right");
   ASSERT_TRUE(s.waitFor("   TOGGLES \u2500")) << s.capture();
   s.sendKeys("Space");
