@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -22,7 +23,6 @@ int injected(IoOp op, const std::string& linuxPath) {
   return services.injectIoError(op, linuxPath.c_str());
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool globMatch(const char* p, const char* n) {
   while (*p) {
@@ -64,15 +64,7 @@ int64_t driveSpace(int drive, bool freeSpace) {
     if (drive != 3) return -1;
     dir.push_back('.');
   } else {
-    char letter = static_cast<char>('A' + drive - 1);
-    bool found = false;
-    for (const auto& m : maps) {
-      if (m.letter == letter) {
-        dir = m.dir;
-        found = true;
-      }
-    }
-    if (!found) return -1;
+    if (!findDrive(maps, static_cast<char>('A' + drive - 1), dir)) return -1;
   }
   struct statvfs vfs {};
   if (::statvfs(dir.c_str(), &vfs) != 0) return -1;
@@ -170,13 +162,18 @@ int seekTo(DosFile& f, int64_t position) {
   return 0;
 }
 
-int readBytes(DosFile& f, void* dest, size_t count, size_t& got) {
+namespace {
+
+// Reads until `count` bytes or the end of the file; `position` < 0 reads
+// at the file's own position.
+int readFully(DosFile& f, int64_t position, void* dest, size_t count, size_t& got) {
   got = 0;
   if (f.fd < 0) return 103;
   if (int code = injected(IoOp::Read, f.linuxPath)) return code;
   char* p = static_cast<char*>(dest);
   while (got < count) {
-    ssize_t n = ::read(f.fd, p + got, count - got);
+    ssize_t n = position < 0 ? ::read(f.fd, p + got, count - got)
+                             : ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromErrno(errno, IoOp::Read);
@@ -187,23 +184,16 @@ int readBytes(DosFile& f, void* dest, size_t count, size_t& got) {
   return 0;
 }
 
+}  // namespace
+
+int readBytes(DosFile& f, void* dest, size_t count, size_t& got) { return readFully(f, -1, dest, count, got); }
+
 int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& got) {
   got = 0;
-  if (f.fd < 0) return 103;
-  if (position < 0) return 25;
-  if (int code = injected(IoOp::Read, f.linuxPath)) return code;
-  char* p = static_cast<char*>(dest);
-  while (got < count) {
-    ssize_t n = ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dosErrorFromErrno(errno, IoOp::Read);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
+  if (f.fd >= 0 && position < 0) return 25;
+  return readFully(f, position, dest, count, got);
 }
+
 
 int writeBytes(DosFile& f, const void* src, size_t count) {
   if (f.fd < 0) return 103;
