@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -30,7 +31,7 @@ RecordRead readRecord(const std::string& path, FileSetConfig& record) {
   r.opened = true;
   size_t got = 0;
   r.readCode = platform::readBytes(f, &record, sizeof record, got);
-  if (r.readCode == 0 && got < sizeof record) r.readCode = 100;
+  if (r.readCode == 0 && got < sizeof record) r.readCode = platform::kDosReadPastEnd;
   r.closeCode = platform::closeFile(f);
   return r;
 }

@@ -45,8 +45,7 @@ int64_t directoryBytes(const std::string& pattern);
 std::string totalDiskFree();
 std::string totalDiskSize();
 
-// Decimal text of a whole number, padded on the left with blanks to `width`
-// (never cut).
+// The text padded on the left with blanks to `width` (never cut).
 std::string padLeft(const std::string& text, size_t width);
 std::string padRight(const std::string& text, size_t width);
 
