@@ -14,6 +14,7 @@
 #include "listing/selection.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -119,6 +120,8 @@ void showHeldListing() {
   run.heldListingPath.clear();
 }
 
+}  // namespace
+
 void runOnePass() {
   ++run.passNumber;
   applyParameters();
@@ -136,33 +139,40 @@ void runOnePass() {
   takeTerminalListing(pass.output.terminalListingPath);
 }
 
-}  // namespace
-
 void removeTemporaryFiles() {
   if (settings::dirs.programDir.empty()) return;
   listing::removeListTemporaries();
   store::deleteFile(store::kSpillFileName);
 }
 
-int runProgram(int argc, char** argv) {
+void startRun(int argc, char** argv) {
   run = RunState{};
-  run.argc = argc;
-  run.argv = argv;
+  splitLinuxOptions(argc, argv, run.options, run.argvStorage);
+  run.argc = static_cast<int>(run.argvStorage.size()) - 1;
+  run.argv = run.argvStorage.data();
+  startUp();
+  startUpSettings();
+  hostdata::readAreas();
+}
+
+void endRun() {
+  hostdata::closeHostFiles();
+  removeTemporaryFiles();
+}
+
+int runProgram(int argc, char** argv) {
   int code = 0;
   try {
-    startUp();
-    startUpSettings();
-    hostdata::readAreas();
+    startRun(argc, argv);
     do {
       runOnePass();
     } while (run.interactiveMode);
-    hostdata::closeHostFiles();
-    removeTemporaryFiles();
+    endRun();
   } catch (const platform::ProgramExit& e) {
     code = e.code;
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
-    code = 203;
+    code = platform::kExitNoMemory;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "app/options.h"
 #include "listing/pass.h"
 
 namespace app {
@@ -10,8 +13,12 @@ namespace app {
 // The state of the run (the process), not stored in any file. One instance;
 // what belongs to one listing pass is in listing::Pass.
 struct RunState {
+  // The command line without the Linux options ("--..."), which are in
+  // `options`.
   int argc = 0;
   char** argv = nullptr;
+  std::vector<char*> argvStorage;
+  LinuxOptions options;
   bool interactiveMode = false;
   bool writeConfigRequested = false;
   std::string startTimeText;
@@ -23,6 +30,13 @@ extern RunState run;
 
 // The whole program: returns the exit code.
 int runProgram(int argc, char** argv);
+
+// The steps of runProgram, for tests that run several passes in one
+// process: start-up (host configuration, settings, the host's areas), one
+// pass (the menu first when interactive), and the exit path.
+void startRun(int argc, char** argv);
+void runOnePass();
+void endRun();
 
 // Deletes the two list temporaries in programDir and the spill file, each
 // only when it exists.
