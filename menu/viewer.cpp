@@ -100,14 +100,13 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
 void drawKeyRow(const Listing& l, int64_t top) {
   screen::gotoXY(1, 25);
   screen::useColor(ColorRole::bar);
-  std::string keys = " Up Down PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
+  std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
   int64_t last = std::min(top + kViewRows, l.lineCount);
   std::string where = l.lineCount == 0 ? std::string("Empty ")
                                        : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
                                              std::to_string(l.lineCount) + " ";
-  std::string row = keys;
-  if (row.size() + where.size() < 80) row += std::string(80 - row.size() - where.size(), ' ');
-  row += where;
+  size_t used = row.size() + where.size();
+  row += std::string(used < 79 ? 80 - used : 1, ' ') + where;
   row.resize(80, ' ');
   screen::writeClipped(row);
 }
