@@ -95,6 +95,11 @@ void writeTty(const std::string& s) {
   }
 }
 
+int putTtyByte(int c) {
+  char b = static_cast<char>(c);
+  return ::write(con.fd, &b, 1) == 1 ? c : EOF;
+}
+
 // Releases the terminal. Used by consoleClose and, in signal context, by the
 // fatal-signal handler (ncurses' own handler does the same).
 void releaseTerminal() {
@@ -425,8 +430,9 @@ void consoleSuspend(const char* message) {
   curs_set(1);
   endwin();
   con.suspended = true;
+  // tputs, not a plain write: the capability may carry padding marks.
   const char* clear = tigetstr(const_cast<char*>("clear"));
-  if (capabilityPresent(clear)) writeTty(clear);
+  if (capabilityPresent(clear)) tputs(clear, LINES, putTtyByte);
   writeTty(message);
 }
 
