@@ -75,7 +75,26 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
   return true;
 }
 
-void saveFileSet(const FileSetConfig& record) {
+const std::string& programDir() { return app::run.programDir; }
+
+bool writeFileSet(const std::string& path, const FileSetConfig& record) {
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(path, linuxPath)) return false;
+  platform::DosFile f;
+  if (platform::createTempBeside(f, linuxPath) != 0) return false;
+  int code = platform::writeBytes(f, &record, sizeof record);
+  if (code == 0) code = platform::commitFile(f);
+  int closed = platform::closeFile(f);
+  if (code == 0) code = closed;
+  if (code == 0) code = platform::renameLinuxFile(f.linuxPath, linuxPath);
+  if (code != 0) {
+    platform::unlinkLinuxFile(f.linuxPath);
+    return false;
+  }
+  return true;
+}
+
+bool saveFileSet(const FileSetConfig& record) {
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
   std::string path = app::run.programDir + copy.configFileName.str();
@@ -86,13 +105,10 @@ void saveFileSet(const FileSetConfig& record) {
     copy.footnoteMaskName = base + ".FTN";
     copy.dizMaskName = base + ".DIZ";
   }
-  platform::DosFile f;
-  if (platform::createFile(f, path) != 0) return;  // a failed save is silent
-  platform::writeBytes(f, &copy, sizeof copy);
-  platform::closeFile(f);
+  return writeFileSet(path, copy);
 }
 
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
   std::string n = name;
   size_t lead = 0;
   while (lead < n.size() && n[lead] == ' ') ++lead;
@@ -100,9 +116,9 @@ void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelle
   size_t dot = n.find('.');
   if (dot != std::string::npos) n.resize(dot);
   if (!n.empty()) record.fileSetName = n;
-  if (cancelled) return;
+  if (cancelled) return false;
   record.configFileName = record.fileSetName.str() + ".CFG";
-  saveFileSet(record);
+  return saveFileSet(record);
 }
 
 }  // namespace settings
