@@ -342,6 +342,20 @@ int createTempBeside(DosFile& f, const std::string& linuxPath) {
   return 5;
 }
 
+int replaceFileContents(const std::string& path, const void* data, size_t count) {
+  std::string linuxPath;
+  if (!isReplaceableFile(path, linuxPath)) return linuxPath.empty() ? 3 : 5;
+  DosFile f;
+  if (int code = createTempBeside(f, linuxPath)) return code;
+  int code = writeBytes(f, data, count);
+  if (code == 0) code = commitFile(f);
+  int closed = closeFile(f);
+  if (code == 0) code = closed;
+  if (code == 0) code = renameLinuxFile(f.linuxPath, linuxPath);
+  if (code != 0) unlinkLinuxFile(f.linuxPath);
+  return code;
+}
+
 std::vector<FoundFile> findFiles(const std::string& pattern) {
   std::vector<FoundFile> found;
   size_t cut = pattern.find_last_of("/\\:");

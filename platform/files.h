@@ -96,6 +96,12 @@ int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinux
 // exclusively, mode 0666 less the umask. Its Linux path is in f.linuxPath.
 int createTempBeside(DosFile& f, const std::string& linuxPath);
 
+// Replaces the whole file `path` by `count` bytes: they go to a new
+// temporary file beside it (createTempBeside), which is flushed and then
+// renamed over the old file, so a failure at any step leaves the old file
+// as it was and no temporary behind. Returns the DOS error code.
+int replaceFileContents(const std::string& path, const void* data, size_t count);
+
 // The regular files that the DOS search pattern finds (the last component
 // may hold "*" and "?", matched without regard to case), in the order the
 // directory gives them; hidden files included, directories never.

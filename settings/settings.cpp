@@ -78,20 +78,7 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
 const std::string& programDir() { return app::run.programDir; }
 
 bool writeFileSet(const std::string& path, const FileSetConfig& record) {
-  std::string linuxPath;
-  if (!platform::isReplaceableFile(path, linuxPath)) return false;
-  platform::DosFile f;
-  if (platform::createTempBeside(f, linuxPath) != 0) return false;
-  int code = platform::writeBytes(f, &record, sizeof record);
-  if (code == 0) code = platform::commitFile(f);
-  int closed = platform::closeFile(f);
-  if (code == 0) code = closed;
-  if (code == 0) code = platform::renameLinuxFile(f.linuxPath, linuxPath);
-  if (code != 0) {
-    platform::unlinkLinuxFile(f.linuxPath);
-    return false;
-  }
-  return true;
+  return platform::replaceFileContents(path, &record, sizeof record) == 0;
 }
 
 bool saveFileSet(const FileSetConfig& record) {
