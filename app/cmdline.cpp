@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "screen/rundisplay.h"
 #include "app/driver.h"
-#include "listing/selection.h"
-#include "settings/settings.h"
-#include "menu/setupmenu.h"
 #include "hostdata/dates.h"
-#include "store/linestore.h"
+#include "listing/layout.h"
+#include "listing/selection.h"
+#include "screen/screen.h"
+#include "settings/settings.h"
 #include "store/textutil.h"
 
 namespace app {
@@ -33,8 +32,6 @@ bool parseNumber(const std::string& text, long& value) {
   return true;
 }
 
-void toggle(uint8_t& flag) { flag = flag ? 0 : 1; }
-
 void excludeAttributes(const std::string& letters) {
   for (char c : letters) {
     int m = static_cast<unsigned char>(c) - 64;
@@ -44,17 +41,17 @@ void excludeAttributes(const std::string& letters) {
 
 void applyToggle(char which) {
   switch (which) {
-    case '1': toggle(settings::live.shortDescriptions); break;
-    case 'B': toggle(settings::live.blankLineAfterEdf); break;
-    case 'Y': toggle(settings::live.showEmptyDirs); break;
-    case 'F': toggle(settings::live.fileInfoOnly); break;
-    case 'O': toggle(settings::live.dirInfoOnly); break;
-    case 'S': toggle(settings::live.showStatus); break;
-    case 'Z': toggle(settings::live.showSizes); break;
-    case 'U': toggle(settings::live.showDownloads); break;
-    case 'D': toggle(settings::live.showDates); break;
-    case 'E': toggle(settings::live.dateFormat); break;
-    case 'R': toggle(settings::live.sortType); break;
+    case '1': screen::toggleFlag(settings::live.shortDescriptions); break;
+    case 'B': screen::toggleFlag(settings::live.blankLineAfterEdf); break;
+    case 'Y': screen::toggleFlag(settings::live.showEmptyDirs); break;
+    case 'F': screen::toggleFlag(settings::live.fileInfoOnly); break;
+    case 'O': screen::toggleFlag(settings::live.dirInfoOnly); break;
+    case 'S': screen::toggleFlag(settings::live.showStatus); break;
+    case 'Z': screen::toggleFlag(settings::live.showSizes); break;
+    case 'U': screen::toggleFlag(settings::live.showDownloads); break;
+    case 'D': screen::toggleFlag(settings::live.showDates); break;
+    case 'E': screen::toggleFlag(settings::live.dateFormat); break;
+    case 'R': screen::toggleFlag(settings::live.sortType); break;
     case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
     case '?': run.interactiveMode = true; break;
     default: break;
@@ -141,15 +138,6 @@ bool findPastDate(long year, long month, long day, CalendarDate& out) {
 }
 
 }  // namespace
-
-int autoDescColumnValue() {
-  int column = 15;
-  if (settings::live.showStatus) column += 2;
-  if (settings::live.showSizes) column += 7;
-  if (settings::live.showDownloads) column += 4;
-  if (settings::live.showDates) column += 11;
-  return column;
-}
 
 void parseDateLimiter(const std::string& text) {
   bool error = false;
@@ -256,7 +244,7 @@ void applyParameter(const std::string& parameter) {
     if (first == '/') {
       listing::addIncludeListFile(path);
     } else {
-      listing::addExcludeListFile(path);
+      listing::addExcludeListFile(run.commandLineLists, path);
     }
     return;
   }
@@ -267,14 +255,14 @@ void applyParameter(const std::string& parameter) {
   if (first == '/') {
     listing::addIncludeName(p.substr(1));
   } else {
-    listing::addExcludeName(p.substr(1));
+    listing::addExcludeName(run.commandLineLists, p.substr(1));
   }
 }
 
 void finishSettings() {
-  if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(autoDescColumnValue());
+  if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(listing::autoDescColumnValue());
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
-  if (run.writeConfigRequested) saveFileSet(settings::live);
+  if (run.writeConfigRequested) settings::saveFileSet(settings::live);
 }
 
 void applyCommandLine() {
@@ -284,9 +272,6 @@ void applyCommandLine() {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
   }
   finishSettings();
-  screen::openDisplay(run.interactiveMode);
-  if (run.interactiveMode) menu::runSetupMenu();
-  store::allocateStores();
 }
 
 }  // namespace app

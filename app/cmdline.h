@@ -17,21 +17,17 @@ struct CommandLineState {
 };
 extern CommandLineState commandLine;
 
-// The whole step of a pass: parameters (first pass), descColumn, the
-// configFileName, the -W save, the set-up menu when interactive, and the
-// line stores.
+// The command-line step of a pass: the parameters (first pass only), then
+// finishSettings.
 void applyCommandLine();
 
 // One parameter as given (it is upper-cased here).
 void applyParameter(const std::string& parameter);
 
-// Steps 2 to 4: descColumn, configFileName, the save when asked.
+// descColumn (when worked out), configFileName, and the -W save when asked.
 void finishSettings();
 
 // One "-R:" limiter: the text after its first three characters.
 void parseDateLimiter(const std::string& text);
-
-// The column worked out from the shown columns (39 with all four).
-int autoDescColumnValue();
 
 }  // namespace app

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hostdata::areaList.assign(1, area);
   fuzzsupport::guarded([&] {
     hostdata::initAreaDatabase();
-    if (!hostdata::openAreaDatabase("FUZZ")) return;
+    if (!hostdata::openAreaDatabase(hostdata::areaList, "FUZZ")) return;
     hostdata::DescriptionLines desc;
     auto visit = [&](hostdata::FileEntry& e) {
       hostdata::readExtendedDescription(e.edfRecord, desc);

@@ -20,9 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   app::run = app::RunState{};
-  app::run.programDir = programDir;
+  settings::dirs.programDir = programDir;
   app::commandLine = app::CommandLineState{};
-  listing::resetSelection();
   settings::resetFileSetConfig();
   fuzzsupport::guarded([&] {
     size_t start = 0;

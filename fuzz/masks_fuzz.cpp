@@ -3,7 +3,7 @@
 // directory-mask line and as a list-mask line; the input is then loaded
 // as the directory mask and expanded as list header and FILE_ID.DIZ mask.
 #include "fuzz_common.h"
-#include "app/driver.h"
+#include "listing/pass.h"
 #include "listing/masks.h"
 #include "settings/settings.h"
 #include "hostdata/areadb.h"
@@ -18,11 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string value = text.substr(0, std::min(text.find('\n'), size_t(255)));
 
-  app::run = app::RunState{};
-  app::run.programDir = dir;
-  app::run.startTimeText = "12:00:00 PM";
+  settings::dirs.programDir = dir;
+  listing::Pass pass;
+  pass.startTimeText = "12:00:00 PM";
   settings::resetFileSetConfig();
-  listing::resetMasks();
   hostdata::FileArea area;
   area.name = value.substr(0, 8);
   area.title = value.substr(0, 40);
@@ -43,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         listing::placeField(placed, j, value);
       }
       std::string dirLine = line.substr(0, listing::kDirMaskWidth);
-      listing::expandDirMaskLine(dirLine, area);
+      listing::expandDirMaskLine(pass, dirLine, area);
       std::string listLine = line;
-      listing::expandListMaskLine(listLine, false);
+      listing::expandListMaskLine(pass, listLine, false);
       start = end + 1;
     }
   });
@@ -57,15 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings::live.dirMaskName = "FUZZ.MSK";
     settings::live.headerMaskName = "FUZZ.HDR";
     settings::live.dizMaskName = "FUZZ.DIZ";
-    store::allocateStores();
-    listing::loadDirMask();
-    if (listing::masks.dirMaskLoaded) listing::buildMaskAreaHeader(area);
+    store::allocateStores(pass.stores);
+    listing::loadDirMask(pass);
+    if (pass.masks.dirMaskLoaded) listing::buildMaskAreaHeader(pass, area);
     store::TextWriter out;
     store::memoryTextWrite(out, "listing");
-    listing::expandMaskFile("FUZZ.HDR", out);
-    listing::expandMaskFile("FUZZ.DIZ", out);
+    listing::expandMaskFile(pass, "FUZZ.HDR", out);
+    listing::expandMaskFile(pass, "FUZZ.DIZ", out);
     store::closeTextWrite(out);
   });
-  store::freeStores();
+  store::freeStores(pass.stores);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "fuzz_common.h"
-#include "app/driver.h"
+#include "listing/pass.h"
 #include "listing/layout.h"
 #include "settings/settings.h"
 #include "hostdata/areadb.h"
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)edfWritten;
   const size_t recordSize = sizeof(settings::FileSetConfig);
   fuzzsupport::writeFile(dir + "FUZZ.CFG", {reinterpret_cast<const char*>(data), std::min(size, recordSize)});
-  app::run = app::RunState{};
-  app::run.programDir = dir;
+  settings::dirs.programDir = dir;
+  listing::Pass pass;
 
   // The start-up load: a short file is the unchecked-I/O exit.
   fuzzsupport::guarded([&] {
@@ -74,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hostdata::initAreaDatabase();
     hostdata::areaDb.edf.path = dir + "FIXED.EDF";
     hostdata::openShared(hostdata::areaDb.edf);
-    store::allocateStores();
-    listing::buildFileLines(entry);
-    listing::buildColumnKey(store::stores.areaHeaderStore);
+    store::allocateStores(pass.stores);
+    listing::buildFileLines(pass, entry);
+    listing::buildColumnKey(pass.stores.areaHeaderStore);
   });
-  store::freeStores();
+  store::freeStores(pass.stores);
   hostdata::closeAreaDatabase();
   return 0;
 }

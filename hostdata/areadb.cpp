@@ -90,10 +90,10 @@ void initAreaDatabase() {
   platform::addStopHandler(closeAreaDatabase);
 }
 
-bool openAreaDatabase(const std::string& name) {
+bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name) {
   platform::addStopHandler(closeAreaDatabase);
   if (areaDb.sl2.isOpen) closeAreaDatabase();
-  const FileArea* area = findArea(name);
+  const FileArea* area = findArea(areas, name);
   const std::string dbPath = area ? area->dbPath : std::string();
   areaDb.sl2.path = dbPath + name + ".SL2";
   areaDb.edf.path = dbPath + name + ".EDF";
@@ -103,7 +103,7 @@ bool openAreaDatabase(const std::string& name) {
   uint8_t owner[kOwnerHeaderSize] = {};
   readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
   areaDb.header = decodeAreaDbHeader(owner);
-  refreshAreaFromHeader(name, areaDb.header);
+  refreshAreaFromHeader(areas, name, areaDb.header);
   if (!openShared(areaDb.edf) && platform::findFile(areaDb.edf.path) != 0) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without

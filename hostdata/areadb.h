@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hostdata/fileareas.h"
 #include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
 #include "store/pstring.h"
@@ -92,8 +93,9 @@ extern AreaDatabase areaDb;
 // Closes the area database and installs the stop handler that closes it.
 void initAreaDatabase();
 // Opens <dbPath><name>.SL2 (false when it cannot be opened) and its .EDF,
-// creating a missing .EDF empty; refreshes the area from the header.
-bool openAreaDatabase(const std::string& name);
+// creating a missing .EDF empty; the last area of that name in `areas`
+// gives the directory and is refreshed from the header.
+bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name);
 void closeAreaDatabase();
 void readFileEntry(int32_t n, FileEntry& dest);
 int32_t readNameTreeRoot();

@@ -109,33 +109,33 @@ void freeAreaList() {
   areaList.shrink_to_fit();
 }
 
-void filterAreaList(const std::string& path) {
+std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path) {
   std::vector<std::string> lines;
-  if (!readTextLines(path, lines)) return;
+  if (!readTextLines(path, lines)) return all;
   std::vector<FileArea> selected;
   for (const std::string& raw : lines) {
     std::string name = listLineName(raw);
     if (name.empty() || name[0] == '#') continue;
-    for (const FileArea& a : areaList) {
+    for (const FileArea& a : all) {
       if (a.name == name) {
         selected.push_back(a);
         break;
       }
     }
   }
-  if (selected.empty()) return;
-  areaList = std::move(selected);
+  if (selected.empty()) return all;
+  return selected;
 }
 
-FileArea* findArea(const std::string& name) {
-  for (auto it = areaList.rbegin(); it != areaList.rend(); ++it) {
+FileArea* findArea(std::vector<FileArea>& areas, const std::string& name) {
+  for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
     if (it->name == name) return &*it;
   }
   return nullptr;
 }
 
-void refreshAreaFromHeader(const std::string& name, const AreaDbHeader& header) {
-  FileArea* a = findArea(name);
+void refreshAreaFromHeader(std::vector<FileArea>& areas, const std::string& name, const AreaDbHeader& header) {
+  FileArea* a = findArea(areas, name);
   if (!a) return;
   a->title = cut(header.title, 40);
   a->accessLevel = header.accessLevel;

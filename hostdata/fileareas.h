@@ -24,8 +24,9 @@ struct FileArea {
   ByteSet<4, 0> attributes;  // attributes 1..24 (letters A..X)
 };
 
-// The areas in listing order. (The list is a vector; "the next area" is the
-// next element.)
+// The host's areas as read from FILEDIR.SL2, in its order. Read once; a
+// listing pass works on its own copy, so nothing a pass selects or refreshes
+// reaches the next pass.
 extern std::vector<FileArea> areaList;
 // FILEDIR.SL2 while readAreas walks it (closed again afterwards, and by a
 // stop handler on a fatal stop).
@@ -35,15 +36,16 @@ extern SharedFile fileDirFile;
 // A missing or unreadable file leaves the list empty.
 void readAreas();
 void freeAreaList();
-// Rebuilds areaList in the order of the names in the text file at `path`;
-// unchanged when the file names no area or cannot be opened.
-void filterAreaList(const std::string& path);
-// The last area of that name, or null.
-FileArea* findArea(const std::string& name);
+// The areas of `all` in the order of the names in the text file at `path`
+// (a name given twice is listed twice); all of `all` when the file names no
+// area or cannot be opened.
+std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path);
+// The last area of that name in `areas`, or null.
+FileArea* findArea(std::vector<FileArea>& areas, const std::string& name);
 struct AreaDbHeader;
-// Title, access level and attributes of the last area of that name, from
-// its database header.
-void refreshAreaFromHeader(const std::string& name, const AreaDbHeader& header);
+// Title, access level and attributes of the last area of that name in
+// `areas`, from its database header.
+void refreshAreaFromHeader(std::vector<FileArea>& areas, const std::string& name, const AreaDbHeader& header);
 
 // One FILEDIR.SL2 record (at least 114 bytes) as a FileArea.
 FileArea decodeFileArea(const uint8_t* record);

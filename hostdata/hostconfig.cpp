@@ -124,7 +124,6 @@ void startHostData() {
     platform::stopProgram(37);
   }
   loadHostColours();
-  closeHostFiles();
 }
 
 }  // namespace hostdata

@@ -41,8 +41,10 @@ bool readHostConfig();
 void closeHostFiles();
 // hostColours from the record last read.
 void loadHostColours();
-// The start-up step: "Could not open CONFIG.SL2!  Halting." / "Error code = 37"
-// and code 37 when readHostConfig fails; loads hostColours; closes the files.
+// The start-up step, the one read of the host configuration in a run:
+// "Could not open CONFIG.SL2!  Halting." / "Error code = 37" and code 37
+// when readHostConfig fails; loads hostColours. The files stay open until
+// closeHostFiles (the exit path, or its stop handler).
 void startHostData();
 
 }  // namespace hostdata

@@ -5,17 +5,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/cmdline.h"
-#include "app/driver.h"
 #include "settings/settings.h"
-#include "screen/status.h"
 #include "store/textutil.h"
 
 namespace listing {
 namespace {
 
 using store::LineStore;
-using store::stores;
 
 const std::string kRule(78, static_cast<char>(0xC4));
 
@@ -64,10 +60,10 @@ void addToWrapBuffer(std::string& buffer, std::string_view text) {
   buffer.append(text, 0, std::min(room, text.size()));
 }
 
-void buildExtendedDescription(const hostdata::FileEntry& entry) {
-  LineStore& dest = stores.areaFilesStore;
+void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
+  LineStore& dest = pass.stores.areaFilesStore;
   const int column = effectiveDescColumn();
-  screen::showFreeMemory(app::run.currentAreaName);
+  if (pass.progress.areaStarted) pass.progress.areaStarted(pass.counters.currentAreaName);
 
   bool linesRead = false;
   bool extraRan = false;
@@ -156,8 +152,17 @@ void buildExtendedDescription(const hostdata::FileEntry& entry) {
 
 }  // namespace
 
+int autoDescColumnValue() {
+  int column = 15;
+  if (settings::live.showStatus) column += 2;
+  if (settings::live.showSizes) column += 7;
+  if (settings::live.showDownloads) column += 4;
+  if (settings::live.showDates) column += 11;
+  return column;
+}
+
 int effectiveDescColumn() {
-  if (settings::live.descColumn == 0) return app::autoDescColumnValue();
+  if (settings::live.descColumn == 0) return autoDescColumnValue();
   return settings::live.descColumn;
 }
 
@@ -217,7 +222,7 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
   }
 }
 
-void buildFileLines(const hostdata::FileEntry& entry) {
+void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   if (settings::live.dirInfoOnly) return;
   // Put together in one piece and appended once: a host may hold a million
   // files. The scratch line is kept between files.
@@ -256,8 +261,8 @@ void buildFileLines(const hostdata::FileEntry& entry) {
   o = std::copy_n(entry.description.data(), entry.description.size(), o);
   *o++ = '\r';
   *o++ = '\n';
-  stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
-  if (!settings::live.shortDescriptions) buildExtendedDescription(entry);
+  pass.stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
+  if (!settings::live.shortDescriptions) buildExtendedDescription(pass, entry);
 }
 
 void buildColumnKey(LineStore& dest) {
@@ -281,15 +286,15 @@ void buildColumnKey(LineStore& dest) {
   store::appendLine(dest, under);
 }
 
-void buildAreaHeader(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+void buildAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
   if (settings::live.fileInfoOnly) return;
-  LineStore& dest = stores.areaHeaderStore;
+  LineStore& dest = pass.stores.areaHeaderStore;
   store::appendLine(dest, "");
   store::appendLine(dest, kRule);
   store::appendLine(dest, store::centerText(area.name));
   store::appendLine(dest, store::centerText(area.title));
   std::string totals = store::padRight("Files: " + fileCountText(header.fileCount), 20);
-  totals += "Size: " + store::formatSize(app::run.areaByteTotal);
+  totals += "Size: " + store::formatSize(pass.counters.areaByteTotal);
   totals = store::padRight(totals, 49);
   totals += "Cost: " + costText(header.costTenths);
   totals = store::padRight(totals, 67);

@@ -10,15 +10,18 @@
 
 #include "hostdata/areadb.h"
 #include "hostdata/fileareas.h"
+#include "listing/pass.h"
 #include "store/linestore.h"
 
 namespace listing {
 
-// The file's line and description lines, appended to areaFilesStore.
-void buildFileLines(const hostdata::FileEntry& entry);
+// The file's line and description lines, appended to the pass's
+// areaFilesStore.
+void buildFileLines(Pass& pass, const hostdata::FileEntry& entry);
 
-// The built-in area header (seven or eight lines) into areaHeaderStore.
-void buildAreaHeader(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
+// The built-in area header (seven or eight lines) into the pass's
+// areaHeaderStore.
+void buildAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
 
 // The column key and its underline into `dest` (nothing with dirInfoOnly).
 void buildColumnKey(store::LineStore& dest);
@@ -30,6 +33,9 @@ void wrapText(std::string_view text, store::LineStore& dest, int indent);
 std::string fileCountText(int32_t fileCount);  // padded on the right to 2
 std::string costText(int16_t costTenths);      // "2.5:1", ".5:1", "Free!"
 std::string freeText(int16_t freeKilobytes);   // "12000k"
+
+// The column worked out from the shown columns (39 with all four).
+int autoDescColumnValue();
 
 // The description column actually used (descColumn, or the worked-out
 // column when a stored record holds 0).

@@ -1,7 +1,7 @@
 #include "listing/masks.h"
 
-#include "app/driver.h"
 #include "listing/layout.h"
+#include "listing/pass.h"
 #include "settings/settings.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
@@ -10,8 +10,6 @@
 #include "store/textutil.h"
 
 namespace listing {
-
-MaskState masks;
 
 namespace {
 
@@ -52,7 +50,7 @@ std::string attributeLetters(const ByteSet<4, 0>& attributes) {
   return letters.empty() ? "None!" : letters;
 }
 
-bool dirFieldValue(char letter, const hostdata::FileArea& area, std::string& value) {
+bool dirFieldValue(const PassCounters& counters, char letter, const hostdata::FileArea& area, std::string& value) {
   const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
   switch (letter) {
     case 'A': value = std::to_string(header.accessLevel); return true;
@@ -61,10 +59,10 @@ bool dirFieldValue(char letter, const hostdata::FileArea& area, std::string& val
     case 'D': value = area.title; return true;
     case 'F': value = freeText(header.freeKilobytes); return true;
     case 'N': value = area.name; return true;
-    case 'S': value = store::formatSize(app::run.areaByteTotal); return true;
+    case 'S': value = store::formatSize(counters.areaByteTotal); return true;
     case 'T': value = store::formatSize(store::directoryBytes(header.filePath + "*.*")); return true;
     case 'V': value = costText(header.costTenths); return true;
-    case 'W': value = std::to_string(app::run.areaFileCount); return true;
+    case 'W': value = std::to_string(counters.areaFileCount); return true;
     default: return false;
   }
 }
@@ -73,16 +71,16 @@ std::string longDate(const settings::StoredDate& date) {
   return hostdata::longDateText(date.get(), settings::live.dateFormat != 0);
 }
 
-bool listFieldValue(char letter, bool headerTime, std::string& value) {
+bool listFieldValue(const Pass& pass, char letter, bool headerTime, std::string& value) {
   switch (letter) {
     case 'A': value = store::totalDiskFree(); return true;
     case 'B': value = settings::live.sortType == 1 ? "Date-Sort" : "Alpha-Sort"; return true;
-    case 'C': value = std::to_string(app::run.areasListed); return true;
+    case 'C': value = std::to_string(pass.counters.areasListed); return true;
     case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0); return true;
-    case 'F': value = std::to_string(app::run.filesListed); return true;
+    case 'F': value = std::to_string(pass.counters.filesListed); return true;
     case 'M': value = longDate(settings::live.oldestDate); return true;
     case 'S': value = store::totalDiskSize(); return true;
-    case 'T': value = headerTime ? app::run.startTimeText : hostdata::timeText(); return true;
+    case 'T': value = headerTime ? pass.startTimeText : hostdata::timeText(); return true;
     case 'X': value = longDate(settings::live.newestDate); return true;
     default: return false;
   }
@@ -90,14 +88,15 @@ bool listFieldValue(char letter, bool headerTime, std::string& value) {
 
 // Frees the mask store however the expansion ends.
 struct MaskStoreGuard {
-  MaskStoreGuard() { store::allocateMaskStore(); }
-  ~MaskStoreGuard() { store::freeMaskStore(); }
+  explicit MaskStoreGuard(store::StoreState& s) : stores(s) { store::allocateMaskStore(stores); }
+  ~MaskStoreGuard() { store::freeMaskStore(stores); }
+  store::StoreState& stores;
   MaskStoreGuard(const MaskStoreGuard&) = delete;
   MaskStoreGuard& operator=(const MaskStoreGuard&) = delete;
 };
 
 void includeFile(const std::string& name, store::TextWriter& out) {
-  if (name.empty() || store::fileExists(name) != 0) return;
+  if (name.empty() || !store::fileExists(name)) return;
   for (const std::string& line : store::readAllTextLines(name)) {
     store::writeText(out, line);
     store::writeText(out, "\r\n");
@@ -105,9 +104,9 @@ void includeFile(const std::string& name, store::TextWriter& out) {
 }
 
 // The mask store's text to `out`, then the store emptied.
-void writeMaskStore(store::TextWriter& out) {
-  std::string text = store::storeText(store::stores.maskStore);
-  store::clearStore(store::stores.maskStore);
+void writeMaskStore(store::LineStore& maskStore, store::TextWriter& out) {
+  std::string text = store::storeText(maskStore);
+  store::clearStore(maskStore);
   writeMaskText(text, out);
   int code = store::flushTextWrite(out);
   if (code != 0) platform::runtimeError(code, "writing " + out.file.path);
@@ -124,8 +123,6 @@ void writeDizFile(const std::string& text) {
 }
 
 }  // namespace
-
-void resetMasks() { masks = MaskState{}; }
 
 void placeField(std::string& line, size_t j, const std::string& value) {
   const long at = static_cast<long>(j);
@@ -160,26 +157,26 @@ void placeField(std::string& line, size_t j, const std::string& value) {
   }
 }
 
-void expandDirMaskLine(std::string& line, const hostdata::FileArea& area) {
+void expandDirMaskLine(const Pass& pass, std::string& line, const hostdata::FileArea& area) {
   // Values may shift text, but the scan stops where the line first ended.
   const size_t scanEnd = line.size();
   for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
     if (line[j] != '%') continue;
     std::string value;
-    if (!dirFieldValue(upperAscii(line[j + 1]), area, value)) continue;
+    if (!dirFieldValue(pass.counters, upperAscii(line[j + 1]), area, value)) continue;
     placeField(line, j, value);
     if (line.size() > kDirMaskWidth) line.resize(kDirMaskWidth);
   }
 }
 
-void expandListMaskLine(std::string& line, bool headerTime) {
+void expandListMaskLine(const Pass& pass, std::string& line, bool headerTime) {
   const size_t scanEnd = line.size();
   for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
     if (line[j] != '%') continue;
     // %% starts a file inclusion, so neither of its signs is a field code.
     if (line[j + 1] == '%' || (j > 0 && line[j - 1] == '%')) continue;
     std::string value;
-    if (!listFieldValue(upperAscii(line[j + 1]), headerTime, value)) continue;
+    if (!listFieldValue(pass, upperAscii(line[j + 1]), headerTime, value)) continue;
     placeField(line, j, value);
     if (line.size() > kListMaskWidth) line.resize(kListMaskWidth);
   }
@@ -205,14 +202,15 @@ void writeMaskText(const std::string& text, store::TextWriter& out) {
   }
 }
 
-void loadDirMask() {
+void loadDirMask(Pass& pass) {
+  MaskState& masks = pass.masks;
   masks.dirMaskLines.assign(kMaskMaxLines, std::string());
   masks.dirMaskLineCount = 0;
   masks.dirMaskLoaded = false;
   const std::string name = settings::live.dirMaskName.str();
   if (name.empty()) return;
-  const std::string path = app::run.programDir + name;
-  if (store::fileExists(path) != 0) return;
+  const std::string path = settings::dirs.programDir + name;
+  if (!store::fileExists(path)) return;
 
   store::TextReader in;
   if (store::openTextRead(in, path) != 0) return;
@@ -230,23 +228,25 @@ void loadDirMask() {
   masks.dirMaskLoaded = ok;
 }
 
-void buildMaskAreaHeader(const hostdata::FileArea& area) {
+void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area) {
   if (settings::live.fileInfoOnly) return;
+  const MaskState& masks = pass.masks;
   for (int i = 0; i < masks.dirMaskLineCount; ++i) {
     std::string line = masks.dirMaskLines[static_cast<size_t>(i)];
-    expandDirMaskLine(line, area);
-    if (line.empty() || line[0] != kMaskEndMark) store::appendLine(store::stores.areaHeaderStore, line);
+    expandDirMaskLine(pass, line, area);
+    if (line.empty() || line[0] != kMaskEndMark) store::appendLine(pass.stores.areaHeaderStore, line);
   }
-  if (app::run.areaFileCount != 0) buildColumnKey(store::stores.areaHeaderStore);
+  if (pass.counters.areaFileCount != 0) buildColumnKey(pass.stores.areaHeaderStore);
 }
 
-void expandMaskFile(const std::string& name, store::TextWriter& output) {
+void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output) {
   if (name.empty()) return;
-  const std::string path = app::run.programDir + name;
-  if (store::fileExists(path) != 0) return;
+  const std::string path = settings::dirs.programDir + name;
+  if (!store::fileExists(path)) return;
   const bool isHeader = name == settings::live.headerMaskName.str();
 
-  MaskStoreGuard guard;
+  MaskStoreGuard guard(pass.stores);
+  store::LineStore& maskStore = pass.stores.maskStore;
   store::TextReader in;
   int code = store::openTextRead(in, path);
   if (code != 0) platform::runtimeError(code, "opening " + path);
@@ -256,8 +256,8 @@ void expandMaskFile(const std::string& name, store::TextWriter& output) {
   do {
     code = store::readTextLine(in, line, kListMaskWidth);
     if (code != 0) platform::runtimeError(code, "reading " + path);
-    expandListMaskLine(line, isHeader);
-    store::appendLine(store::stores.maskStore, line);
+    expandListMaskLine(pass, line, isHeader);
+    store::appendLine(maskStore, line);
     ++count;
   } while (count < kMaskMaxLines && !store::textEof(in));
   if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
@@ -267,9 +267,9 @@ void expandMaskFile(const std::string& name, store::TextWriter& output) {
   // Each test is made. The output gets a mask once even when it is both
   // header and footnote (the first write empties the store), but
   // FILE_ID.DIZ always gets the text: an empty one would replace a good one.
-  const std::string text = store::storeText(store::stores.maskStore);
-  if (isHeader) writeMaskStore(output);
-  if (name == settings::live.footnoteMaskName.str()) writeMaskStore(output);
+  const std::string text = store::storeText(maskStore);
+  if (isHeader) writeMaskStore(maskStore, output);
+  if (name == settings::live.footnoteMaskName.str()) writeMaskStore(maskStore, output);
   if (name == settings::live.dizMaskName.str()) writeDizFile(text);
 }
 

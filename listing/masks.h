@@ -23,6 +23,7 @@ constexpr size_t kDirMaskWidth = 78;
 constexpr size_t kListMaskWidth = 255;
 constexpr char kMaskEndMark = '\x1A';
 
+// The directory mask of one pass.
 struct MaskState {
   // The directory mask as read this pass; when fewer than 50 lines were
   // read, the entry after the last holds the end mark 0x1A.
@@ -30,22 +31,22 @@ struct MaskState {
   int dirMaskLineCount = 0;
   bool dirMaskLoaded = false;
 };
-extern MaskState masks;
 
-void resetMasks();
+struct Pass;
 
-// Reads programDir + dirMaskName (at most 50 lines, each cut to 78). Any
-// failure, or no such file, leaves dirMaskLoaded false.
-void loadDirMask();
+// Reads programDir + dirMaskName (at most 50 lines, each cut to 78) into
+// the pass. Any failure, or no such file, leaves dirMaskLoaded false.
+void loadDirMask(Pass& pass);
 
-// The area header from the directory mask, into areaHeaderStore, with the
-// column key after it when the area listed files. Nothing with fileInfoOnly.
-void buildMaskAreaHeader(const hostdata::FileArea& area);
+// The area header from the directory mask, into the pass's areaHeaderStore,
+// with the column key after it when the area listed files. Nothing with
+// fileInfoOnly.
+void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area);
 
 // Expands programDir + `name` when that file exists: the list header and
 // footnote masks are appended to `output`, the FILE_ID.DIZ mask replaces
 // FILE_ID.DIZ in the current directory. Failures end the run.
-void expandMaskFile(const std::string& name, store::TextWriter& output);
+void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output);
 
 // Puts `value` in place of the field code whose percent sign is at `j`.
 void placeField(std::string& line, size_t j, const std::string& value);
@@ -53,8 +54,8 @@ void placeField(std::string& line, size_t j, const std::string& value);
 // Replaces the field codes of one line of the directory mask (the line cut
 // to 78 after each replacement) or of a list mask (cut to 255; %T shows the
 // start time when `headerTime`, else the time now).
-void expandDirMaskLine(std::string& line, const hostdata::FileArea& area);
-void expandListMaskLine(std::string& line, bool headerTime);
+void expandDirMaskLine(const Pass& pass, std::string& line, const hostdata::FileArea& area);
+void expandListMaskLine(const Pass& pass, std::string& line, bool headerTime);
 
 // Writes mask text to `out`, replacing each %%NAME (up to the first
 // character of code 32 or below, or 0xFF, which is dropped too) by the

@@ -6,17 +6,18 @@
 #include <cstdint>
 
 #include "hostdata/areadb.h"
+#include "listing/pass.h"
 
 namespace listing {
 
 // Walks the area from `firstRecord` (the name tree's root for Alpha-Sort,
 // the date chain's first record for Date-Sort) and lists every file in range.
-void scanArea(int32_t firstRecord);
+void scanArea(Pass& pass, int32_t firstRecord);
 
 // True when the file's date lies inside the configured range.
 bool fileDateInRange(const hostdata::FileEntry& entry);
 
 // Lists one file: its lines into the area's store, the counters.
-void listFile(const hostdata::FileEntry& entry);
+void listFile(Pass& pass, const hostdata::FileEntry& entry);
 
 }  // namespace listing

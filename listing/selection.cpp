@@ -2,15 +2,12 @@
 
 #include <vector>
 
-#include "app/driver.h"
-#include "settings/settings.h"
 #include "platform/exit.h"
+#include "settings/settings.h"
 #include "store/textfile.h"
 #include "store/textutil.h"
 
 namespace listing {
-
-SelectionState selection;
 
 namespace {
 
@@ -29,16 +26,6 @@ void appendToTemp(const std::string& path, const std::vector<std::string>& names
   if (code != 0) platform::runtimeError(code, "writing " + path);
 }
 
-// Copies an existing list file into the exclude file; false when missing.
-bool copyExcludeList(const std::string& path) {
-  if (store::fileExists(path) != 0) return false;
-  settings::live.excludeListName.assign(path);
-  std::vector<std::string> names = store::readAllTextLines(path);
-  appendToTemp(excludeTempPath(), names);
-  if (!names.empty()) selection.excludeListInUse = true;
-  return true;
-}
-
 // An exclude line as it is compared: control characters and blanks off
 // both ends (a lone one stays on the left, then goes on the right), a..z
 // upper-cased.
@@ -48,64 +35,80 @@ std::string excludeKey(const std::string& line) {
   return store::upperCase(key);
 }
 
-bool isExcluded(const std::string& areaName) {
-  // The exclude file is read again for every area; it is short.
-  for (const std::string& line : store::readAllTextLines(excludeTempPath())) {
+bool isExcluded(const std::string& listPath, const std::string& areaName) {
+  // The exclude list is read again for every area; it is short.
+  for (const std::string& line : store::readAllTextLines(listPath)) {
     std::string key = excludeKey(line);
     if (!key.empty() && key == areaName) return true;
   }
   return false;
 }
 
+// The include list of a pass: the command line's, else the stored one, else
+// MAIN.DIR; empty when none exists. A stored list or MAIN.DIR that is used
+// becomes includeListName, as a list file given on the command line does.
+std::string includeListOfPass() {
+  if (store::fileExists(includeTempPath())) return includeTempPath();
+  std::string list = settings::live.includeListName.empty() ? settings::dirs.bbsHomeDir + "MAIN.DIR"
+                                                             : settings::live.includeListName.str();
+  if (!store::fileExists(list)) return {};
+  settings::live.includeListName.assign(list);
+  return list;
+}
+
+// The exclude list of a pass, or empty: a stored list counts when it holds
+// at least one line.
+std::string excludeListOfPass(const CommandLineLists& given) {
+  if (given.excludeGiven) return given.excludeLines ? excludeTempPath() : std::string();
+  if (settings::live.excludeListName.empty()) return {};
+  const std::string stored = settings::live.excludeListName.str();
+  if (!store::fileExists(stored)) return {};
+  if (store::readAllTextLines(stored).empty()) return {};
+  return stored;
+}
+
 }  // namespace
 
-void resetSelection() { selection = SelectionState{}; }
-
-std::string includeTempPath() { return app::run.programDir + "QuilLINC.TMP"; }
-std::string excludeTempPath() { return app::run.programDir + "QuilLEXC.TMP"; }
+std::string includeTempPath() { return settings::dirs.programDir + "QuilLINC.TMP"; }
+std::string excludeTempPath() { return settings::dirs.programDir + "QuilLEXC.TMP"; }
 
 void addIncludeName(const std::string& name) { appendToTemp(includeTempPath(), {name}); }
 
-void addExcludeName(const std::string& name) {
-  selection.excludeFromCommandLine = true;
+void addExcludeName(CommandLineLists& given, const std::string& name) {
+  given.excludeGiven = true;
   appendToTemp(excludeTempPath(), {name});
-  selection.excludeListInUse = true;
+  given.excludeLines = true;
 }
 
 void addIncludeListFile(const std::string& path) {
-  if (store::fileExists(path) != 0) return;
+  if (!store::fileExists(path)) return;
   settings::live.includeListName.assign(path);
   appendToTemp(includeTempPath(), store::readAllTextLines(path));
 }
 
-void addExcludeListFile(const std::string& path) {
-  selection.excludeFromCommandLine = true;
-  copyExcludeList(path);
+void addExcludeListFile(CommandLineLists& given, const std::string& path) {
+  given.excludeGiven = true;
+  if (!store::fileExists(path)) return;
+  settings::live.excludeListName.assign(path);
+  std::vector<std::string> names = store::readAllTextLines(path);
+  appendToTemp(excludeTempPath(), names);
+  if (!names.empty()) given.excludeLines = true;
 }
 
-void applyIncludeList() {
-  std::string list = includeTempPath();
-  if (store::fileExists(list) != 0) {
-    list = settings::live.includeListName.empty() ? app::run.bbsHomeDir + "MAIN.DIR" : settings::live.includeListName.str();
-    addIncludeListFile(list);
-  }
-  if (store::fileExists(list) == 0) hostdata::filterAreaList(list);
+void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
+  const std::string include = includeListOfPass();
+  pass.selection.areas = include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include);
+  pass.selection.excludeListPath = excludeListOfPass(given);
 }
 
-void applyStoredExcludeList() {
-  if (selection.excludeFromCommandLine) return;
-  if (settings::live.excludeListName.empty()) return;
-  if (store::fileExists(excludeTempPath()) == 0) return;
-  copyExcludeList(settings::live.excludeListName.str());
-}
-
-bool isAreaSelected(const hostdata::FileArea& area) {
+bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
   bool selected = true;
   for (unsigned n = 1; n <= 24; ++n) {
     if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) selected = false;
   }
   if (settings::live.maxAccess.get() < area.accessLevel) selected = false;
-  if (selection.excludeListInUse && isExcluded(area.name)) selected = false;
+  const std::string& exclude = pass.selection.excludeListPath;
+  if (!exclude.empty() && isExcluded(exclude, area.name)) selected = false;
   return selected;
 }
 

@@ -33,7 +33,7 @@ struct Manager {
 
 int count(const Manager& m) { return static_cast<int>(m.entries.size()); }
 
-std::string pathOf(const FileSetEntry& e) { return settings::programDir() + e.diskName; }
+std::string pathOf(const FileSetEntry& e) { return settings::dirs.programDir + e.diskName; }
 
 // The name without its ".CFG".
 std::string shownName(const FileSetEntry& e) { return e.name.substr(0, e.name.size() - 4); }
@@ -211,7 +211,7 @@ int moveInFileSetGrid(int current, int n, uint8_t scanCode) {
 
 std::vector<FileSetEntry> scanFileSets() {
   std::vector<FileSetEntry> entries;
-  for (const platform::FoundFile& f : platform::findFiles(settings::programDir() + "*.CFG")) {
+  for (const platform::FoundFile& f : platform::findFiles(settings::dirs.programDir + "*.CFG")) {
     if (static_cast<int>(entries.size()) >= kMaxFileSets) break;
     if (f.size != static_cast<int64_t>(kFileSetBytes)) continue;
     std::string upper = store::upperCase(f.name);

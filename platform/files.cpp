@@ -7,7 +7,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -383,9 +386,23 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
   return found;
 }
 
+int createPrivateTempFile(const std::string& prefix, std::string& linuxPath) {
+  std::string dir = getEnv("TMPDIR");
+  if (dir.empty()) dir = "/tmp";
+  if (dir.back() != '/') dir.push_back('/');
+  std::string name = dir + prefix + "XXXXXX";
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
+  ::close(fd);
+  linuxPath = name;
+  return 0;
+}
+
 int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return 3;
+  static std::vector<std::string> held;
+  if (std::find(held.begin(), held.end(), r.path) != held.end()) return 0;
   int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
   struct flock fl {};
@@ -401,6 +418,7 @@ int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
       }
     }
   }
+  held.push_back(r.path);
   return 0;  // the descriptor stays open (and locked) until the process ends
 }
 

@@ -112,9 +112,16 @@ struct FoundFile {
 std::vector<FoundFile> findFiles(const std::string& pattern);
 void unlinkLinuxFile(const std::string& linuxPath);
 
+// Makes a new, empty file that only this user may read or write, in $TMPDIR
+// (else /tmp), named `prefix` and a unique ending; never follows or reuses
+// an existing name. Gives its Linux path; returns the DOS error code.
+int createPrivateTempFile(const std::string& prefix, std::string& linuxPath);
+
 // Takes an exclusive lock on the file `path` (created when missing) for the
 // rest of the process, waiting while another process holds it;
-// `beforeWaiting` (may be null) is called once before such a wait.
+// `beforeWaiting` (may be null) is called once before such a wait. A path
+// this process already holds is not locked again (a second lock would wait
+// for the process's own).
 int acquireRunLock(const std::string& path, void (*beforeWaiting)());
 
 // Appends everything from `from`'s position to its end at `to`'s position,

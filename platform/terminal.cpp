@@ -1,7 +1,10 @@
 #include "platform/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/cp437.h"
 
 namespace platform {
 
@@ -18,6 +21,25 @@ bool writeStdout(std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool copyFileToStdoutAsUtf8(const std::string& linuxPath) {
+  int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[64 * 1024];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (!writeStdout(cp437ToUtf8(std::string_view(chunk, static_cast<size_t>(n))))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace platform

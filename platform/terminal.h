@@ -1,6 +1,7 @@
 // Standard output: whether it is a terminal, and raw writes to it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -9,5 +10,8 @@ bool stdoutIsTerminal();
 int stdoutDescriptor();
 // Writes all of `bytes` to standard output; false when it could not.
 bool writeStdout(std::string_view bytes);
+// Copies the CP437 file at `linuxPath` to standard output as UTF-8, piece by
+// piece; false when it could not be read or written.
+bool copyFileToStdoutAsUtf8(const std::string& linuxPath);
 
 }  // namespace platform

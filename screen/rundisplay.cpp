@@ -1,7 +1,6 @@
 #include "screen/rundisplay.h"
 
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/terminal.h"
@@ -11,7 +10,6 @@ namespace screen {
 namespace {
 struct DisplayState {
   bool opened = false;
-  std::string heldListing;
 };
 DisplayState display;
 }  // namespace
@@ -33,13 +31,7 @@ void beginRunDisplay() {
 
 void endRunDisplay() {
   platform::consoleClose();
-  if (!display.heldListing.empty()) {
-    platform::writeStdout(platform::cp437ToUtf8(display.heldListing));
-    display.heldListing.clear();
-  }
   display.opened = false;
 }
-
-void holdListingForTerminal(const std::string& cp437Bytes) { display.heldListing += cp437Bytes; }
 
 }  // namespace screen

@@ -13,12 +13,7 @@ void openDisplay(bool interactive);
 // Draws the banner and the two panels of the run display.
 void beginRunDisplay();
 
-// Releases the terminal (deferred messages reach standard error) and then
-// shows a listing held for a terminal.
+// Releases the terminal (deferred messages reach standard error).
 void endRunDisplay();
-
-// A listing that went to standard output on a terminal is held here and
-// shown, as UTF-8, once the display has been released.
-void holdListingForTerminal(const std::string& cp437Bytes);
 
 }  // namespace screen

@@ -147,7 +147,7 @@ void endFlushing() {
   shown();
 }
 
-void showFreeMemory(const std::string& areaName) {
+void showAreaAndFreeMemory(const std::string& areaName) {
   // A DOS heap never held more than six digits; today's figure is capped at
   // eight so it cannot run into "Processing: " at column 30.
   int64_t free = platform::services.largestFreeBlock();

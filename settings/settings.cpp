@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/driver.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,6 +10,7 @@
 namespace settings {
 
 FileSetConfig live;
+ProgramDirs dirs;
 
 void resetFileSetConfig() {
   std::memset(static_cast<void*>(&live), 0, sizeof live);
@@ -47,7 +47,7 @@ void loadFileSet(int argc, char** argv) {
   live.configFileName = live.fileSetName.str() + ".CFG";
 
   platform::DosFile f;
-  std::string path = app::run.programDir + live.configFileName.str();
+  std::string path = dirs.programDir + live.configFileName.str();
   if (platform::openExisting(f, path) != 0) return;  // no such file set: defaults stay
   FileSetConfig loaded;
   size_t got = 0;
@@ -75,8 +75,6 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
   return true;
 }
 
-const std::string& programDir() { return app::run.programDir; }
-
 bool writeFileSet(const std::string& path, const FileSetConfig& record) {
   return platform::replaceFileContents(path, &record, sizeof record) == 0;
 }
@@ -84,8 +82,8 @@ bool writeFileSet(const std::string& path, const FileSetConfig& record) {
 bool saveFileSet(const FileSetConfig& record) {
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
-  std::string path = app::run.programDir + copy.configFileName.str();
-  if (store::fileExists(path) != 0) {
+  std::string path = dirs.programDir + copy.configFileName.str();
+  if (!store::fileExists(path)) {
     std::string base = copy.fileSetName.str();
     copy.dirMaskName = base + ".MSK";
     copy.headerMaskName = base + ".HDR";

@@ -97,6 +97,13 @@ static_assert(offsetof(FileSetConfig, wrapCharSet) == 437);
 // The one live settings record.
 extern FileSetConfig live;
 
+// Where the program keeps its files; set once at start-up.
+struct ProgramDirs {
+  std::string programDir;  // trailing "/": file sets, masks, list temporaries
+  std::string bbsHomeDir;  // VUZIZ with a trailing separator: MAIN.DIR
+};
+extern ProgramDirs dirs;
+
 // Zeros, then the defaults.
 void resetFileSetConfig();
 
@@ -104,9 +111,6 @@ void resetFileSetConfig();
 // programDir when it exists. A file shorter than 465 bytes ends the run with
 // code 100 (the unchecked-I/O exit).
 void loadFileSet(int argc, char** argv);
-
-// The program directory (trailing "/"): home of the file sets and masks.
-const std::string& programDir();
 
 // Writes a copy of `record` to programDir + its configFileName. A file set
 // that does not exist yet gets the mask names <fileSetName>.MSK/.HDR/.FTN/

@@ -9,7 +9,6 @@
 
 namespace store {
 
-StoreState stores;
 
 namespace {
 
@@ -72,26 +71,20 @@ void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
 
 }  // namespace
 
-void initStores() {
-  stores.spillFileName = "DAZOZU.TMP";
-  stores.spillUsed = false;
-  stores.directOutput = nullptr;
-}
-
-void allocateStores() {
+void allocateStores(StoreState& stores) {
   allocate(stores.listingStore, StoreKind::BigFirst, kBigStoreBlock);
   allocate(stores.areaFilesStore, StoreKind::BigSecond, kBigStoreBlock);
   allocate(stores.areaHeaderStore, StoreKind::SmallSecond, kSmallStoreBlock);
 }
 
-void freeStores() {
+void freeStores(StoreState& stores) {
   release(stores.areaHeaderStore);
   release(stores.areaFilesStore);
   release(stores.listingStore);
 }
 
-void allocateMaskStore() { allocate(stores.maskStore, StoreKind::SmallFirst, kSmallStoreBlock); }
-void freeMaskStore() { release(stores.maskStore); }
+void allocateMaskStore(StoreState& stores) { allocate(stores.maskStore, StoreKind::SmallFirst, kSmallStoreBlock); }
+void freeMaskStore(StoreState& stores) { release(stores.maskStore); }
 
 void checkWrapBufferMemory() {
   int64_t free = platform::services.largestFreeBlock();
@@ -114,12 +107,13 @@ void appendLine(LineStore& s, std::string_view text) {
   s.bytes.append("\r\n");
 }
 
-void appendStore(LineStore& listing, LineStore& source) {
-  if (storeCount(listing) + storeCount(source) > kBigStoreLimit) flushToSpill(listing);
+void appendStore(StoreState& stores, LineStore& source) {
+  LineStore& listing = stores.listingStore;
+  if (storeCount(listing) + storeCount(source) > kBigStoreLimit) flushToSpill(stores, listing);
   if (storeCount(source) > kBigStoreLimit) {
     // Larger than the listing store itself: it goes to the spill file whole,
     // right after what was flushed before it, so the order holds.
-    flushToSpill(source);
+    flushToSpill(stores, source);
   } else {
     listing.bytes.append(source.bytes);
     listing.bytes.push_back('\0');
@@ -133,7 +127,7 @@ void writeStoreTo(LineStore& s, TextWriter& out) {
   clearStore(s);
 }
 
-void writeStore(LineStore& s, const std::string& path) {
+void writeStore(StoreState& stores, LineStore& s, const std::string& path) {
   if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
   TextWriter out;
   int code = appendTextWrite(out, path);
@@ -144,18 +138,18 @@ void writeStore(LineStore& s, const std::string& path) {
   if (stores.hooks.flushDone) stores.hooks.flushDone();
 }
 
-void flushToSpill(LineStore& s) {
+void flushToSpill(StoreState& stores, LineStore& s) {
   if (stores.directOutput) {
     if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
     writeStoreTo(s, *stores.directOutput);
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }
-  writeStore(s, stores.spillFileName);
+  writeStore(stores, s, stores.spillFileName);
   stores.spillUsed = true;
 }
 
-void copySpillFile(TextWriter& out) {
+void copySpillFile(const StoreState& stores, TextWriter& out) {
   TextReader in;
   int code = openTextRead(in, stores.spillFileName);
   if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);

@@ -37,28 +37,29 @@ struct StoreHooks {
   void (*flushDone)() = nullptr;
 };
 
+// The spill file of a listing pass, in the current directory.
+constexpr const char kSpillFileName[] = "DAZOZU.TMP";
+
+// The four stores of one listing pass and its spill file. A pass builds its
+// own and drops it at its end.
 struct StoreState {
   LineStore listingStore;
   LineStore areaFilesStore;
   LineStore areaHeaderStore;
   LineStore maskStore;
-  std::string spillFileName = "DAZOZU.TMP";
+  std::string spillFileName = kSpillFileName;
   bool spillUsed = false;
   // When set, flushes go straight to the listing being written instead of
   // to the spill file.
   TextWriter* directOutput = nullptr;
   StoreHooks hooks;
 };
-extern StoreState stores;
-
-// Start-up: spill name, spill not in use.
-void initStores();
 
 // Memory tests and allocation (exit code 203 with the shortfall message).
-void allocateStores();
-void freeStores();
-void allocateMaskStore();
-void freeMaskStore();
+void allocateStores(StoreState& stores);
+void freeStores(StoreState& stores);
+void allocateMaskStore(StoreState& stores);
+void freeMaskStore(StoreState& stores);
 // The wrap buffer's own memory test (exit 203 with its message).
 void checkWrapBufferMemory();
 
@@ -69,17 +70,17 @@ void appendLine(LineStore& s, std::string_view text);
 
 // Moves `source` to the end of the listing store (flushing the listing
 // store first when together they would pass 65,000 bytes) and clears it.
-void appendStore(LineStore& listing, LineStore& source);
+void appendStore(StoreState& stores, LineStore& source);
 
 // Writes the store's non-zero bytes to the end of the open writer and clears
 // the store.
 void writeStoreTo(LineStore& s, TextWriter& out);
 // Appends the store to the file at `path` (created when missing); a failure
 // ends the run through the unchecked-I/O exit.
-void writeStore(LineStore& s, const std::string& path);
-void flushToSpill(LineStore& s);
+void writeStore(StoreState& stores, LineStore& s, const std::string& path);
+void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
-void copySpillFile(TextWriter& out);
+void copySpillFile(const StoreState& stores, TextWriter& out);
 
 // Bytes of a store as they are written (filler removed).
 std::string storeText(const LineStore& s);

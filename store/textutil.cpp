@@ -87,13 +87,11 @@ std::string trimLeft(const std::string& text) {
   return text.substr(i);
 }
 
-int fileExists(const std::string& path) {
-  if (path.empty()) return 2;
-  return platform::findFile(path);
-}
+bool fileExists(const std::string& path) { return !path.empty() && platform::findFile(path) == 0; }
 
 int deleteFile(const std::string& path) {
-  int code = fileExists(path);
+  if (path.empty()) return 2;
+  int code = platform::findFile(path);
   if (code != 0) return code;
   return platform::removeFile(path);
 }

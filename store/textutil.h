@@ -28,8 +28,8 @@ std::string trimLeft(const std::string& text);
 
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// 0 when the path names an existing file (directories never match).
-int fileExists(const std::string& path);
+// True when the path names an existing file (directories never match).
+bool fileExists(const std::string& path);
 
 // Deletes the file when it exists; the DOS error code (0 on success).
 int deleteFile(const std::string& path);

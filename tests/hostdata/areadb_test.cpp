@@ -123,7 +123,7 @@ TEST_F(AreaDbTest, OpenReadsTheHeaderAndCreatesAMissingEdf) {
   put16(owner, 136, static_cast<uint16_t>(-12));
   put16(owner, 140, 15);
   writeArea(owner, {fileRecord("DOOM.ZIP")});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(areaDb.name, "GAMES");
   EXPECT_EQ(areaDb.header.nameTreeRoot, 1);
   EXPECT_EQ(areaDb.header.fileCount, 1);
@@ -146,12 +146,12 @@ TEST_F(AreaDbTest, OpenReadsTheHeaderAndCreatesAMissingEdf) {
 }
 
 TEST_F(AreaDbTest, MissingOrBrokenSl2FailsTheOpen) {
-  EXPECT_FALSE(openAreaDatabase("GAMES"));
+  EXPECT_FALSE(openAreaDatabase(areaList, "GAMES"));
   writeArea(areaOwner(0, 0), {});
   Bytes broken = readFile(path("GAMES.SL2"));
   put16(broken, 2, 0);  // record size 0
   writeFile(path("GAMES.SL2"), broken);
-  EXPECT_FALSE(openAreaDatabase("GAMES"));
+  EXPECT_FALSE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_FALSE(areaDb.sl2.isOpen);
   EXPECT_FALSE(std::filesystem::exists(path("GAMES.EDF")));
   EXPECT_EQ(messages(), "");
@@ -162,7 +162,7 @@ TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
   Bytes edf = sharedImage(256, Bytes(128, 0), {edfRecord("text\r", 0)});
   put16(edf, 2, 0);
   writeFile(path("GAMES.EDF"), edf);
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_FALSE(areaDb.edf.isOpen);
   DescriptionLines lines;
   EXPECT_FALSE(readExtendedDescription(1, lines));
@@ -172,7 +172,7 @@ TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
 TEST_F(AreaDbTest, EdfThatCannotBeCreatedMeansNoDescriptions) {
   writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
   platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 5 : 0; };
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_FALSE(areaDb.edf.isOpen);
   DescriptionLines lines;
   EXPECT_FALSE(readExtendedDescription(1, lines));
@@ -187,9 +187,9 @@ TEST_F(AreaDbTest, OpeningAnotherAreaClosesThePrevious) {
   areaList.push_back(other);
   writeArea(areaOwner(0, 0, 0, "G"), {});
   writeFile(path("UTILS.SL2"), sharedImage(256, areaOwner(0, 0, 0, "U"), {}));
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   int firstFd = areaDb.sl2.file.fd;
-  ASSERT_TRUE(openAreaDatabase("UTILS"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "UTILS"));
   EXPECT_EQ(areaDb.name, "UTILS");
   EXPECT_EQ(areaDb.header.title, "U");
   EXPECT_EQ(areaDb.sl2.file.fd, firstFd);  // the old descriptor was released first
@@ -202,7 +202,7 @@ TEST_F(AreaDbTest, OpeningAnotherAreaClosesThePrevious) {
 
 TEST_F(AreaDbTest, WalkStartsAreReadAfresh) {
   writeArea(areaOwner(2, 3), {fileRecord("A"), fileRecord("B"), fileRecord("C")});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(readNameTreeRoot(), 2);
   EXPECT_EQ(readDateChainFirst(), 3);
   Bytes b = readFile(path("GAMES.SL2"));
@@ -226,7 +226,7 @@ TEST_F(AreaDbTest, FileEntryFields) {
   r[212] = 1;
   r[214] = 1;
   writeArea(areaOwner(1, 1), {r}, 312);
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   FileEntry e;
   readFileEntry(1, e);
   EXPECT_EQ(e.leftRecord, 2);
@@ -250,7 +250,7 @@ TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
   // D(1) with left B(2) [left A(4), right C(5)] and right E(3).
   writeArea(areaOwner(1, 0), {fileRecord("D", 2, 3), fileRecord("B", 4, 5), fileRecord("E"), fileRecord("A"),
                               fileRecord("C")});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   platform::services.injectIoError = countReads;
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
   EXPECT_EQ(readCounts, 7);  // five records, B and D read again
@@ -259,7 +259,7 @@ TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
 
 TEST_F(AreaDbTest, DateWalkFollowsTheChain) {
   writeArea(areaOwner(0, 3), {fileRecord("A", 0, 0, 0), fileRecord("B", 0, 0, 1), fileRecord("C", 0, 0, 2)});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(dateWalk(3), (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(dateWalk(0), std::vector<std::string>{});
 }
@@ -268,12 +268,12 @@ TEST_F(AreaDbTest, WalksThatLinkBackEndAtTheRepeatedRecord) {
   // Left links in a ring, a right link back to the root, a date chain that
   // closes on its second record.
   writeArea(areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"C", "B", "A"}));
   // A record that is its own child.
   writeArea(areaOwner(1, 1), {fileRecord("X", 1, 1, 1)});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"X"}));
   EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"X"}));
 }
@@ -291,7 +291,7 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
     r[17] = 4;
   }
   writeFile(path("GAMES.SL2"), image);
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   int32_t expected = n;
   bool inOrder = true;
   walkNameOrder(1, [&](FileEntry& e) {
@@ -307,7 +307,7 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
 
 TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
   writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   std::vector<std::string> names;
   EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); }); }), 2);
   EXPECT_EQ(names, (std::vector<std::string>{"A"}));
@@ -316,7 +316,7 @@ TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
   EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
   // A negative link is outside the file too.
   writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [](FileEntry&) {}); }), 2);
   EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n");
 }
@@ -329,7 +329,7 @@ TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
 
 TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
   writeFile(path("GAMES.SL2"), sharedImage(256, Bytes(100, 0), {}));
-  EXPECT_EQ(exitCodeOf([] { openAreaDatabase("GAMES"); }), 2);
+  EXPECT_EQ(exitCodeOf([] { openAreaDatabase(areaList, "GAMES"); }), 2);
   EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n");
 }
 
@@ -372,7 +372,7 @@ TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
       edfRecord("\r\r", 99),                          // 7: empty lines, link past the end
       edfRecord("z\r", -4),                           // 8: negative link ends the chain
   });
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(description(1), (std::vector<std::string>{"ab", "cdef"}));
   EXPECT_EQ(description(3), (std::vector<std::string>{"ab"}));
   EXPECT_EQ(description(4), (std::vector<std::string>{"he at"}));
@@ -409,7 +409,7 @@ TEST_F(AreaDbTest, DescriptionLimits) {
   wide[1] = 255;
   records.push_back(wide);
   writeEdf(records);
-  ASSERT_TRUE(openAreaDatabase("GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   std::vector<std::string> cut = description(1);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0], std::string(200, 'a') + std::string(55, 'b'));

@@ -98,7 +98,7 @@ TEST_F(DamagedHeader, AreaDatabaseWithNegativeDataOffsetIsNotOpened) {
   testsupport::writeFile(dir.path + "BAD.SL2", recordFile(1, -2013241248, std::string(reinterpret_cast<char*>(root), 4) +
                                                                                std::string(252, '\0')));
   hostdata::initAreaDatabase();
-  EXPECT_FALSE(hostdata::openAreaDatabase("BAD"));
+  EXPECT_FALSE(hostdata::openAreaDatabase(hostdata::areaList, "BAD"));
   hostdata::closeAreaDatabase();
 }
 

@@ -109,15 +109,14 @@ TEST_F(FileAreasTest, ListFileSelectsAndOrdersAreas) {
       {"line cut at 255", "GAMES" + std::string(250, ' ') + "XYZ\r\nUTILS\r\n", {"GAMES", "UTILS"}},
   };
   writeThreeAreas();
+  readAreas();
+  const std::vector<FileArea> host = areaList;
   for (const Case& c : cases) {
-    readAreas();
     writeText(path("LIST.TXT"), c.text);
-    filterAreaList(path("LIST.TXT"));
+    areaList = areasInListOrder(host, path("LIST.TXT"));
     EXPECT_EQ(areaNames(), c.expected) << c.name;
   }
-  readAreas();
-  filterAreaList(path("MISSING.TXT"));
-  EXPECT_EQ(areaList.size(), 3u);
+  EXPECT_EQ(areasInListOrder(host, path("MISSING.TXT")).size(), 3u);
   EXPECT_EQ(messages(), "");
 }
 
@@ -125,7 +124,9 @@ TEST_F(FileAreasTest, FilteredCopiesKeepEveryField) {
   writeThreeAreas();
   readAreas();
   writeText(path("LIST.TXT"), "UTILS\r\n");
-  filterAreaList(path("LIST.TXT"));
+  const std::vector<FileArea> host = areaList;
+  areaList = areasInListOrder(host, path("LIST.TXT"));
+  EXPECT_EQ(host.size(), 3u);  // the host's list is left as read
   ASSERT_EQ(areaList.size(), 1u);
   EXPECT_EQ(areaList[0].dbPath, "D:\\UT\\");
   EXPECT_EQ(areaList[0].title, "Utilities");
@@ -137,22 +138,22 @@ TEST_F(FileAreasTest, FindAndRefreshUseTheLastAreaOfTheName) {
   writeThreeAreas();
   readAreas();
   writeText(path("LIST.TXT"), "UTILS\r\nGAMES\r\nUTILS\r\n");
-  filterAreaList(path("LIST.TXT"));
-  EXPECT_EQ(findArea("UTILS"), &areaList[2]);
-  EXPECT_EQ(findArea("GAMES"), &areaList[1]);
-  EXPECT_EQ(findArea("UPLOADS"), nullptr);
+  areaList = areasInListOrder(areaList, path("LIST.TXT"));
+  EXPECT_EQ(findArea(areaList, "UTILS"), &areaList[2]);
+  EXPECT_EQ(findArea(areaList, "GAMES"), &areaList[1]);
+  EXPECT_EQ(findArea(areaList, "UPLOADS"), nullptr);
 
   AreaDbHeader header;
   header.title = std::string(45, 'T');
   header.accessLevel = 200;
   header.attributes.add(5);
-  refreshAreaFromHeader("UTILS", header);
+  refreshAreaFromHeader(areaList, "UTILS", header);
   EXPECT_EQ(areaList[2].title, std::string(40, 'T'));
   EXPECT_EQ(areaList[2].accessLevel, 200);
   EXPECT_TRUE(areaList[2].attributes.has(5));
   EXPECT_FALSE(areaList[2].attributes.has(24));
   EXPECT_EQ(areaList[0].title, "Utilities");  // the first UTILS is not touched
-  refreshAreaFromHeader("NOSUCH", header);    // nothing to refresh
+  refreshAreaFromHeader(areaList, "NOSUCH", header);    // nothing to refresh
 }
 
 }  // namespace

@@ -198,8 +198,10 @@ TEST_F(HostConfigTest, StartUpLoadsTheColoursAndClosesTheFiles) {
   startHostData();
   const uint8_t expected[8] = {0x1F, 30, 0x30, 0x4E, 0x07, 0x70, 0x8C, 0x02};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(hostConfig.hostColours[i], expected[i]) << "entry " << i + 1;
-  EXPECT_LT(hostConfig.configFile.fd, 0);
-  EXPECT_LT(hostConfig.nodeFile.fd, 0);
+  // The one read of the run keeps the files open for the run.
+  EXPECT_GE(hostConfig.configFile.fd, 0);
+  EXPECT_GE(hostConfig.nodeFile.fd, 0);
+  closeHostFiles();
 
   b[2149] = 3;  // 3 * 16 + 14 = 62 stays
   writeFile(path("CONFIG.SL2"), b);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
 #include "listing/layout.h"
 #include "settings/settings.h"
 #include "hostdata/areadb.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using listing::placeField;
-using app::run;
 using settings::live;
 
 std::string rep(size_t n, char c) { return std::string(n, c); }
@@ -106,14 +104,11 @@ class MaskTest : public ::testing::Test {
     platform::resetServices();
     platform::services.localTime = masks_test::fixedClock;
     platform::setMessageCapture(true);
-    run = app::RunState{};
-    run.programDir = dir.path();
-    run.startTimeText = "9:00:00 AM";
+    settings::dirs.programDir = dir.path();
+    pass.startTimeText = "9:00:00 AM";
     settings::live = settings::FileSetConfig{};
     settings::live.showStatus = settings::live.showSizes = settings::live.showDownloads = settings::live.showDates = 1;
     settings::live.underlineChar = '-';
-    listing::resetMasks();
-    store::clearStore(store::stores.areaHeaderStore);
     hostdata::dates.today = {1993, 7, 5, 1};
 
     area.name = "UPLOADS";
@@ -129,24 +124,24 @@ class MaskTest : public ::testing::Test {
     h.filePath = dir.path() + "files/";
     h.freeKilobytes = 1234;
     h.costTenths = 25;
-    run.areaByteTotal = 1536;
-    run.areaFileCount = 3;
+    pass.counters.areaByteTotal = 1536;
+    pass.counters.areaFileCount = 3;
   }
   void TearDown() override {
     platform::resetServices();
     platform::setMessageCapture(false);
-    store::freeMaskStore();
+    store::freeMaskStore(pass.stores);
   }
 
   std::string dirLine(std::string line) {
-    listing::expandDirMaskLine(line, area);
+    listing::expandDirMaskLine(pass, line, area);
     return line;
   }
   std::string listLine(std::string line, bool headerTime = false) {
-    listing::expandListMaskLine(line, headerTime);
+    listing::expandListMaskLine(pass, line, headerTime);
     return line;
   }
-  std::string headerText() { return store::storeText(store::stores.areaHeaderStore); }
+  std::string headerText() { return store::storeText(pass.stores.areaHeaderStore); }
   std::string columnKey() {
     store::LineStore key;
     listing::buildColumnKey(key);
@@ -157,13 +152,14 @@ class MaskTest : public ::testing::Test {
   std::string expandToOutput(const std::string& name) {
     store::TextWriter out;
     EXPECT_EQ(store::createTextWrite(out, dir.path() + "OUT.TXT"), 0);
-    listing::expandMaskFile(name, out);
+    listing::expandMaskFile(pass, name, out);
     EXPECT_EQ(store::closeTextWrite(out), 0);
     return dir.read("OUT.TXT");
   }
 
   masks_test::ScratchDir dir;
   hostdata::FileArea area;
+  listing::Pass pass;
 };
 
 // ---------------------------------------------------------------- directory mask
@@ -205,8 +201,8 @@ TEST_F(MaskTest, DirectoryMaskFiguresOfOtherAreas) {
   h.accessLevel = 255;
   h.costTenths = 0;
   h.fileCount = 12345;
-  run.areaFileCount = 0;
-  run.areaByteTotal = int64_t(3) * 1024 * 1024 * 1024;
+  pass.counters.areaFileCount = 0;
+  pass.counters.areaByteTotal = int64_t(3) * 1024 * 1024 * 1024;
   area.title = "";
   EXPECT_EQ(dirLine("%B"), "None!");
   EXPECT_EQ(dirLine("%A"), "255 ");
@@ -233,19 +229,19 @@ TEST_F(MaskTest, LoadDirMaskReadsAtMost50LinesOf78) {
   mask = rep(100, 'w') + "\r\n" + mask;
   settings::live.dirMaskName.assign("ALL.MSK");
   dir.write("ALL.MSK", mask);
-  listing::loadDirMask();
-  ASSERT_TRUE(listing::masks.dirMaskLoaded);
-  EXPECT_EQ(listing::masks.dirMaskLineCount, 50);
-  EXPECT_EQ(listing::masks.dirMaskLines[0], rep(78, 'w'));
-  EXPECT_EQ(listing::masks.dirMaskLines[49], "L49");
+  listing::loadDirMask(pass);
+  ASSERT_TRUE(pass.masks.dirMaskLoaded);
+  EXPECT_EQ(pass.masks.dirMaskLineCount, 50);
+  EXPECT_EQ(pass.masks.dirMaskLines[0], rep(78, 'w'));
+  EXPECT_EQ(pass.masks.dirMaskLines[49], "L49");
 
   dir.write("ALL.MSK", "one\r\ntwo\r\n");
-  listing::loadDirMask();  // each pass reads it afresh
-  ASSERT_TRUE(listing::masks.dirMaskLoaded);
-  EXPECT_EQ(listing::masks.dirMaskLineCount, 2);
-  EXPECT_EQ(listing::masks.dirMaskLines[1], "two");
-  EXPECT_EQ(listing::masks.dirMaskLines[2], "\x1A");
-  EXPECT_EQ(listing::masks.dirMaskLines[3], "");
+  listing::loadDirMask(pass);  // each pass reads it afresh
+  ASSERT_TRUE(pass.masks.dirMaskLoaded);
+  EXPECT_EQ(pass.masks.dirMaskLineCount, 2);
+  EXPECT_EQ(pass.masks.dirMaskLines[1], "two");
+  EXPECT_EQ(pass.masks.dirMaskLines[2], "\x1A");
+  EXPECT_EQ(pass.masks.dirMaskLines[3], "");
 }
 
 TEST_F(MaskTest, DirMaskNotLoaded) {
@@ -265,9 +261,9 @@ TEST_F(MaskTest, DirMaskNotLoaded) {
         return op == platform::IoOp::Read ? 5 : 0;
       };
     }
-    listing::masks.dirMaskLoaded = true;
-    listing::loadDirMask();  // silent: the built-in header is used
-    EXPECT_FALSE(listing::masks.dirMaskLoaded);
+    pass.masks.dirMaskLoaded = true;
+    listing::loadDirMask(pass);  // silent: the built-in header is used
+    EXPECT_FALSE(pass.masks.dirMaskLoaded);
   }
   EXPECT_EQ(platform::takeCapturedMessages(), "");
 }
@@ -275,23 +271,23 @@ TEST_F(MaskTest, DirMaskNotLoaded) {
 TEST_F(MaskTest, MaskAreaHeader) {
   settings::live.dirMaskName.assign("AREA.MSK");
   dir.write("AREA.MSK", "%N      |\r\n\x1A not written\r\n\r\nFiles %W of %C\r\n");
-  listing::loadDirMask();
-  ASSERT_TRUE(listing::masks.dirMaskLoaded);
+  listing::loadDirMask(pass);
+  ASSERT_TRUE(pass.masks.dirMaskLoaded);
   const std::string lines = "UPLOADS |\r\n\r\nFiles 3   f 7   \r\n";
 
-  listing::buildMaskAreaHeader(area);
+  listing::buildMaskAreaHeader(pass, area);
   EXPECT_EQ(headerText(), lines + columnKey());
   EXPECT_NE(columnKey(), "");
 
   // No listed files: no column key.
-  store::clearStore(store::stores.areaHeaderStore);
-  run.areaFileCount = 0;
-  listing::buildMaskAreaHeader(area);
+  store::clearStore(pass.stores.areaHeaderStore);
+  pass.counters.areaFileCount = 0;
+  listing::buildMaskAreaHeader(pass, area);
   EXPECT_EQ(headerText(), "UPLOADS |\r\n\r\nFiles 0   f 7   \r\n");
 
-  store::clearStore(store::stores.areaHeaderStore);
+  store::clearStore(pass.stores.areaHeaderStore);
   settings::live.fileInfoOnly = 1;
-  listing::buildMaskAreaHeader(area);
+  listing::buildMaskAreaHeader(pass, area);
   EXPECT_EQ(headerText(), "");
 }
 
@@ -300,8 +296,8 @@ TEST_F(MaskTest, MaskAreaHeaderGrowsPast4000Bytes) {
   for (int i = 0; i < 50; ++i) mask += rep(74, 'h') + "%N\r\n";
   settings::live.dirMaskName.assign("BIG.MSK");
   dir.write("BIG.MSK", mask);
-  listing::loadDirMask();
-  listing::buildMaskAreaHeader(area);
+  listing::loadDirMask(pass);
+  listing::buildMaskAreaHeader(pass, area);
   std::string expected;
   for (int i = 0; i < 50; ++i) expected += rep(74, 'h') + "UPLO\r\n";
   EXPECT_EQ(headerText(), expected + columnKey());
@@ -310,8 +306,8 @@ TEST_F(MaskTest, MaskAreaHeaderGrowsPast4000Bytes) {
 // ---------------------------------------------------------------- list masks
 
 TEST_F(MaskTest, ListMaskFieldCodes) {
-  run.areasListed = 12;
-  run.filesListed = 345;
+  pass.counters.areasListed = 12;
+  pass.counters.filesListed = 345;
   settings::live.newestDate.set({1993, 12, 31, 5});
   settings::live.oldestDate.set({1993, 1, 5, 2});
   struct Case {
@@ -352,7 +348,7 @@ TEST_F(MaskTest, ListMaskFieldCodes) {
 TEST_F(MaskTest, HeaderAndFootnoteMasksGoToTheOutput) {
   settings::live.headerMaskName.assign("LIST.HDR");
   settings::live.footnoteMaskName.assign("LIST.FTN");
-  run.filesListed = 1234;
+  pass.counters.filesListed = 1234;
   dir.write("LIST.HDR", "Top %T\r\n");
   dir.write("LIST.FTN", "Files: %F    at %T");
   EXPECT_EQ(expandToOutput("LIST.HDR"), "Top 9:00:00 AM\r\n");
@@ -471,11 +467,11 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
     };
     store::TextWriter out;
     ASSERT_EQ(store::createTextWrite(out, dir.path() + "OUT.TXT"), 0);
-    EXPECT_EQ(testsupport::exitCodeOf([&] { listing::expandMaskFile(c.mask, out); }), 5);
+    EXPECT_EQ(testsupport::exitCodeOf([&] { listing::expandMaskFile(pass, c.mask, out); }), 5);
     EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
     platform::services.injectIoError = nullptr;
     store::closeTextWrite(out);
-    EXPECT_FALSE(store::stores.maskStore.allocated);
+    EXPECT_FALSE(pass.stores.maskStore.allocated);
   }
 }
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
 #include "settings/settings.h"
 #include "hostdata/fileareas.h"
 #include "platform/exit.h"
@@ -16,7 +16,6 @@
 
 namespace {
 
-using app::run;
 using settings::live;
 using hostdata::FileArea;
 
@@ -29,46 +28,53 @@ FileArea area(const std::string& name, uint16_t access = 10, const std::string& 
   return a;
 }
 
-std::vector<std::string> names() {
-  std::vector<std::string> out;
-  for (const FileArea& a : hostdata::areaList) out.push_back(a.name);
-  return out;
-}
+const std::vector<FileArea> kHostAreas = {area("DOCS"), area("GAMES"), area("UPLOADS"), area("UTILS")};
 
 class SelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    run = app::RunState{};
-    run.programDir = dir.path();
-    run.bbsHomeDir = dir.path() + "bbs/";
+    settings::dirs.programDir = dir.path();
+    settings::dirs.bbsHomeDir = dir.path() + "bbs/";
     settings::live = settings::FileSetConfig{};
     settings::live.maxAccess = 255;
     for (unsigned n = 1; n <= 24; ++n) settings::live.allowedAttributes.add(n);
-    listing::resetSelection();
-    hostdata::areaList = {area("DOCS"), area("GAMES"), area("UPLOADS"), area("UTILS")};
     platform::resetServices();
     platform::setMessageCapture(true);
   }
   void TearDown() override {
     platform::resetServices();
     platform::setMessageCapture(false);
-    hostdata::areaList.clear();
   }
 
+  // A new pass selecting from the host's areas.
+  void select() {
+    pass = std::make_unique<listing::Pass>();
+    listing::selectAreas(*pass, given, kHostAreas);
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const FileArea& a : pass->selection.areas) out.push_back(a.name);
+    return out;
+  }
+  bool selected(const FileArea& a) const { return listing::isAreaSelected(*pass, a); }
+
   masks_test::ScratchDir dir;
+  listing::CommandLineLists given;
+  std::unique_ptr<listing::Pass> pass = std::make_unique<listing::Pass>();
 };
 
 TEST_F(SelectionTest, MainDirGivesOrderAndDropsTheRest) {
   dir.write("bbs/MAIN.DIR", "UTILS\r\n#GAMES\r\n\r\n  uploads  \r\n# a comment\r\n");
-  listing::applyIncludeList();
+  select();
   EXPECT_EQ(names(), (std::vector<std::string>{"UTILS", "UPLOADS"}));
-  // MAIN.DIR becomes the include list, and its lines are kept as they stand.
+  // MAIN.DIR becomes the include list; it is read where it is, so a later
+  // pass reads it again as it then stands.
   EXPECT_EQ(settings::live.includeListName.str(), dir.path() + "bbs/MAIN.DIR");
-  EXPECT_EQ(dir.read("QuilLINC.TMP"), "UTILS\r\n#GAMES\r\n\r\n  uploads  \r\n# a comment\r\n");
+  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
 }
 
 TEST_F(SelectionTest, MissingMainDirLeavesEveryArea) {
-  listing::applyIncludeList();
+  select();
   EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
   EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
   EXPECT_TRUE(settings::live.includeListName.empty());
@@ -77,7 +83,7 @@ TEST_F(SelectionTest, MissingMainDirLeavesEveryArea) {
 TEST_F(SelectionTest, IncludeListNamingNoAreaKeepsEveryArea) {
   dir.write("LIST.TXT", "NOSUCH\r\nOTHER\r\n");
   listing::addIncludeListFile(dir.path() + "LIST.TXT");
-  listing::applyIncludeList();
+  select();
   EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
 }
 
@@ -85,7 +91,7 @@ TEST_F(SelectionTest, NameGivenTwiceIsListedTwice) {
   listing::addIncludeName("UPLOADS");
   listing::addIncludeName("UPLOADS");
   EXPECT_EQ(dir.read("QuilLINC.TMP"), "UPLOADS\r\nUPLOADS\r\n");
-  listing::applyIncludeList();
+  select();
   EXPECT_EQ(names(), (std::vector<std::string>{"UPLOADS", "UPLOADS"}));
 }
 
@@ -106,10 +112,9 @@ TEST_F(SelectionTest, IncludeSourcesByPrecedence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     listing::removeListTemporaries();
-    hostdata::areaList = {area("DOCS"), area("GAMES"), area("UPLOADS"), area("UTILS")};
     settings::live.includeListName.assign(c.storedName ? dir.path() + "STORED.LST" : "");
     if (c.commandLineName) listing::addIncludeName("UTILS");
-    listing::applyIncludeList();
+    select();
     EXPECT_EQ(names(), c.expected);
   }
 }
@@ -118,12 +123,12 @@ TEST_F(SelectionTest, MissingListFileChangesNothing) {
   settings::live.includeListName.assign("KEEP.LST");
   settings::live.excludeListName.assign("KEEPX.LST");
   listing::addIncludeListFile(dir.path() + "NONE.LST");
-  listing::addExcludeListFile(dir.path() + "NONE.LST");
+  listing::addExcludeListFile(given, dir.path() + "NONE.LST");
   EXPECT_EQ(settings::live.includeListName.str(), "KEEP.LST");
   EXPECT_EQ(settings::live.excludeListName.str(), "KEEPX.LST");
   EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
   EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
-  EXPECT_FALSE(listing::selection.excludeListInUse);
+  EXPECT_FALSE(given.excludeLines);
 }
 
 TEST_F(SelectionTest, ListFileNameIsCutTo78) {
@@ -136,10 +141,10 @@ TEST_F(SelectionTest, ListFileNameIsCutTo78) {
 
 TEST_F(SelectionTest, ExcludeWinsOverInclude) {
   listing::addIncludeName("UPLOADS");
-  listing::addExcludeName("UPLOADS");
-  listing::applyIncludeList();
+  listing::addExcludeName(given, "UPLOADS");
+  select();
   ASSERT_EQ(names(), (std::vector<std::string>{"UPLOADS"}));
-  EXPECT_FALSE(listing::isAreaSelected(hostdata::areaList[0]));
+  EXPECT_FALSE(selected(pass->selection.areas[0]));
 }
 
 TEST_F(SelectionTest, AccessAndAttributeLimits) {
@@ -166,14 +171,15 @@ TEST_F(SelectionTest, AccessAndAttributeLimits) {
     settings::live.maxAccess = c.maxAccess;
     for (unsigned n = 1; n <= 24; ++n) settings::live.allowedAttributes.add(n);
     for (const char* p = c.disallowed; *p; ++p) settings::live.allowedAttributes.remove(static_cast<unsigned>(*p - 64));
-    EXPECT_EQ(listing::isAreaSelected(c.area), c.selected);
+    EXPECT_EQ(selected(c.area), c.selected);
   }
 }
 
 TEST_F(SelectionTest, ExcludeListWithBlankLinesExcludesOnlyItsNames) {
   dir.write("EXCL.LST", "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
-  listing::addExcludeListFile(dir.path() + "EXCL.LST");
-  EXPECT_TRUE(listing::selection.excludeListInUse);
+  listing::addExcludeListFile(given, dir.path() + "EXCL.LST");
+  EXPECT_TRUE(given.excludeLines);
+  select();
   EXPECT_EQ(settings::live.excludeListName.str(), dir.path() + "EXCL.LST");
   EXPECT_EQ(dir.read("QuilLEXC.TMP"), "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
   struct Case {
@@ -183,57 +189,92 @@ TEST_F(SelectionTest, ExcludeListWithBlankLinesExcludesOnlyItsNames) {
   for (const Case& c : {Case{"DOCS", true}, Case{"GAMES", false}, Case{"UPLOADS", true}, Case{"UTILS", false},
                         Case{"", true}}) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(listing::isAreaSelected(area(c.name)), c.selected);
+    EXPECT_EQ(selected(area(c.name)), c.selected);
   }
 }
 
 TEST_F(SelectionTest, ExcludeFileIsReadOnlyWhenInUse) {
   dir.write("QuilLEXC.TMP", "GAMES\r\n");
-  EXPECT_TRUE(listing::isAreaSelected(area("GAMES")));
+  select();
+  EXPECT_TRUE(selected(area("GAMES")));
 }
 
-TEST_F(SelectionTest, StoredExcludeListAppliedOnce) {
+TEST_F(SelectionTest, StoredListsAreTakenAsTheSettingsStandAtEachPass) {
+  dir.write("GAMES.LST", "GAMES\r\n");
+  dir.write("UPLOADS.LST", "UPLOADS\r\n");
   dir.write("STOREDX.LST", "GAMES\r\n");
+  dir.write("OTHERX.LST", "UTILS\r\n");
+  settings::live.includeListName.assign(dir.path() + "GAMES.LST");
   settings::live.excludeListName.assign(dir.path() + "STOREDX.LST");
-  listing::applyStoredExcludeList();
-  EXPECT_TRUE(listing::selection.excludeListInUse);
-  EXPECT_FALSE(listing::isAreaSelected(area("GAMES")));
-  EXPECT_TRUE(listing::isAreaSelected(area("UTILS")));
-  // A later pass finds the file already there and adds nothing.
-  listing::applyStoredExcludeList();
-  EXPECT_EQ(dir.read("QuilLEXC.TMP"), "GAMES\r\n");
+  select();
+  EXPECT_EQ(names(), (std::vector<std::string>{"GAMES"}));
+  EXPECT_FALSE(selected(area("GAMES")));
+  EXPECT_TRUE(selected(area("UTILS")));
+  // The stored lists are not copied into the command line's temporaries.
+  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+
+  // The names changed in the settings (as in X-Config) before the next pass.
+  settings::live.includeListName.assign(dir.path() + "UPLOADS.LST");
+  settings::live.excludeListName.assign(dir.path() + "OTHERX.LST");
+  select();
+  EXPECT_EQ(names(), (std::vector<std::string>{"UPLOADS"}));
+  EXPECT_TRUE(selected(area("GAMES")));
+  EXPECT_FALSE(selected(area("UTILS")));
+
+  // No stored list any more: every area of the host again, nothing excluded.
+  settings::live.includeListName.assign("");
+  settings::live.excludeListName.assign("");
+  select();
+  EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
+  EXPECT_TRUE(selected(area("UTILS")));
+}
+
+TEST_F(SelectionTest, CommandLineListsApplyOnEveryPass) {
+  dir.write("GAMES.LST", "GAMES\r\n");
+  listing::addIncludeName("UTILS");
+  listing::addIncludeName("DOCS");
+  listing::addExcludeName(given, "DOCS");
+  settings::live.includeListName.assign(dir.path() + "GAMES.LST");
+  for (int passNumber = 1; passNumber <= 3; ++passNumber) {
+    SCOPED_TRACE(passNumber);
+    select();
+    EXPECT_EQ(names(), (std::vector<std::string>{"UTILS", "DOCS"}));
+    EXPECT_FALSE(selected(area("DOCS")));
+    EXPECT_TRUE(selected(area("UTILS")));
+  }
 }
 
 TEST_F(SelectionTest, StoredExcludeListNotUsedAfterCommandLineExclude) {
   dir.write("STOREDX.LST", "GAMES\r\n");
   struct Case {
     const char* what;
-    void (*commandLine)(const std::string& dir);
+    void (*commandLine)(listing::CommandLineLists& given, const std::string& dir);
   };
   const Case cases[] = {
-      {"exclude name", [](const std::string&) { listing::addExcludeName("UTILS"); }},
-      {"exclude list file", [](const std::string& d) {
-         listing::addExcludeListFile(d + "CMD.LST");
+      {"exclude name", [](listing::CommandLineLists& g, const std::string&) { listing::addExcludeName(g, "UTILS"); }},
+      {"exclude list file", [](listing::CommandLineLists& g, const std::string& d) {
+         listing::addExcludeListFile(g, d + "CMD.LST");
        }},
-      {"exclude list file that does not exist", [](const std::string& d) {
-         listing::addExcludeListFile(d + "NONE.LST");
+      {"exclude list file that does not exist", [](listing::CommandLineLists& g, const std::string& d) {
+         listing::addExcludeListFile(g, d + "NONE.LST");
        }},
   };
   dir.write("CMD.LST", "UTILS\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     listing::removeListTemporaries();
-    listing::resetSelection();
+    given = listing::CommandLineLists{};
     settings::live.excludeListName.assign(dir.path() + "STOREDX.LST");
-    c.commandLine(dir.path());
-    listing::applyStoredExcludeList();
-    EXPECT_TRUE(listing::isAreaSelected(area("GAMES")));
+    c.commandLine(given, dir.path());
+    select();
+    EXPECT_TRUE(selected(area("GAMES")));
   }
 }
 
 TEST_F(SelectionTest, RemoveListTemporariesDeletesBoth) {
   listing::addIncludeName("A");
-  listing::addExcludeName("B");
+  listing::addExcludeName(given, "B");
   listing::removeListTemporaries();
   EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
   EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
@@ -241,18 +282,22 @@ TEST_F(SelectionTest, RemoveListTemporariesDeletesBoth) {
 }
 
 TEST_F(SelectionTest, TempFileFailuresEndTheRun) {
-  run.programDir = dir.path() + "missing/";
-  for (void (*add)(const std::string&) : {listing::addIncludeName, listing::addExcludeName}) {
-    int code = testsupport::exitCodeOf([add] { add("A"); });
+  settings::dirs.programDir = dir.path() + "missing/";
+  for (int which = 0; which < 2; ++which) {
+    int code = testsupport::exitCodeOf([this, which] {
+      if (which == 0) listing::addIncludeName("A");
+      if (which == 1) listing::addExcludeName(given, "A");
+    });
     EXPECT_GT(code, 0);
     EXPECT_NE(platform::takeCapturedMessages().find("Runtime error " + std::to_string(code)), std::string::npos);
   }
 
   // The exclude file vanished while in use: the area test cannot read it.
-  run.programDir = dir.path();
-  listing::addExcludeName("A");
+  settings::dirs.programDir = dir.path();
+  listing::addExcludeName(given, "A");
+  select();
   std::filesystem::remove(dir.path() + "QuilLEXC.TMP");
-  EXPECT_EQ(testsupport::exitCodeOf([] { listing::isAreaSelected(area("GAMES")); }), 2);
+  EXPECT_EQ(testsupport::exitCodeOf([this] { selected(area("GAMES")); }), 2);
 }
 
 TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
@@ -262,7 +307,7 @@ TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
     return op == platform::IoOp::Read && p.size() >= 8 && p.compare(p.size() - 8, 8, "LIST.TXT") == 0 ? 5 : 0;
   };
   EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addIncludeListFile(dir.path() + "LIST.TXT"); }), 5);
-  EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addExcludeListFile(dir.path() + "LIST.TXT"); }), 5);
+  EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addExcludeListFile(given, dir.path() + "LIST.TXT"); }), 5);
   EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
 }
 

@@ -23,7 +23,7 @@ TEST_F(StatusLines, LabelsAndValuesAtTheirColumns) {
   showAreaNumber(7);
   showFilesListed(1234);
   showCacheUsed(65000);
-  showFreeMemory("UPLOADS");
+  showAreaAndFreeMemory("UPLOADS");
   showCreatingFile("");
 
   EXPECT_EQ(screenLine(21), "       Processing Directory #: 7                      Processed Files: 1234");
@@ -48,7 +48,7 @@ TEST_F(StatusLines, ShorterValuesLeaveNoTrace) {
   showBuilding("A_VERY_LONG_AREA");
   showBuilding("DOCS");
   EXPECT_EQ(screenLine(23), "                             Building:   DOCS");
-  showFreeMemory("LONGNAME");
+  showAreaAndFreeMemory("LONGNAME");
   showBuilding("X");
   EXPECT_EQ(screenLine(23).substr(29), "Building:   X");  // "Processing: " is gone
   showFilesListed(100000);
@@ -66,7 +66,7 @@ TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
   const std::string drawn = screenLine(23);
   showBuilding("UPLOADS");
   EXPECT_EQ(screenLine(23), drawn);
-  showFreeMemory("UPLOADS");
+  showAreaAndFreeMemory("UPLOADS");
   showBuilding("UPLOADS");
   EXPECT_EQ(screenLine(23).substr(29), drawn.substr(29));  // "Processing: " is gone again
   screen::fullScreen();
@@ -85,7 +85,7 @@ TEST_F(StatusLines, AlternatingLinesAndANewPaletteAreDrawnInFull) {
   for (int i = 0; i < 3; ++i) {
     showBuilding("GAMES");
     EXPECT_EQ(screenLine(23).substr(29), "Building:   GAMES");
-    showFreeMemory("GAMES");
+    showAreaAndFreeMemory("GAMES");
     EXPECT_EQ(screenLine(23), "       Free Memory: 123456   Processing: GAMES");
   }
   showBuilding("GAMES");
@@ -164,7 +164,7 @@ std::vector<ScreenSnapshot> statusSequence(bool paintEachAtOnce) {
     switch (rng() % 12) {
       case 0: case 1: case 2: showBuilding(names[rng() % 4]); break;
       case 3: case 4: case 5: showFilesListed(static_cast<int>(rng() % 3000000)); break;
-      case 6: case 7: showFreeMemory(names[rng() % 4]); break;
+      case 6: case 7: showAreaAndFreeMemory(names[rng() % 4]); break;
       case 8: showAreaNumber(static_cast<int>(rng() % 600)); break;
       case 9: showCacheUsed(static_cast<long>(rng() % 70000)); break;
       case 10: {  // other drawing over the status rows, in a window of its own

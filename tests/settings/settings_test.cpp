@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/driver.h"
 #include "settings/settings.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
@@ -18,8 +17,7 @@ using settings::live;
 struct SettingsTest : ::testing::Test {
   testsupport::TempDir home;
   void SetUp() override {
-    app::run = app::RunState{};
-    app::run.programDir = home.path;
+    settings::dirs.programDir = home.path;
     hostdata::dates.today = {2026, 12, 23, 3};
     settings::resetFileSetConfig();
   }

@@ -9,26 +9,23 @@
 
 namespace {
 
-using store::stores;
-
 struct LineStoreTest : ::testing::Test {
   testsupport::TempDir dir;
   std::unique_ptr<testsupport::ScopedCwd> cwd;
+  store::StoreState stores;
   void SetUp() override {
     cwd = std::make_unique<testsupport::ScopedCwd>(dir.path);
-    store::initStores();
-    stores.hooks = {};
-    store::allocateStores();
+    store::allocateStores(stores);
   }
   void TearDown() override {
-    store::freeStores();
+    store::freeStores(stores);
     platform::resetServices();
   }
   // Writes the listing as the output step does: spill file, then memory.
   std::string assemble() {
     store::TextWriter out;
     store::memoryTextWrite(out, "mem");
-    if (stores.spillUsed) store::copySpillFile(out);
+    if (stores.spillUsed) store::copySpillFile(stores, out);
     store::writeStoreTo(stores.listingStore, out);
     store::closeTextWrite(out);
     return out.memory;
@@ -37,9 +34,9 @@ struct LineStoreTest : ::testing::Test {
 
 TEST_F(LineStoreTest, SmallBodyStaysInMemory) {
   store::appendLine(stores.areaFilesStore, "one");
-  store::appendStore(stores.listingStore, stores.areaFilesStore);
+  store::appendStore(stores, stores.areaFilesStore);
   store::appendLine(stores.areaHeaderStore, "two");
-  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  store::appendStore(stores, stores.areaHeaderStore);
   EXPECT_EQ(store::storeCount(stores.listingStore), 12);  // 5 + filler + 5 + filler
   EXPECT_EQ(store::storeCount(stores.areaFilesStore), 0);
   EXPECT_FALSE(stores.spillUsed);
@@ -58,8 +55,8 @@ TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
       store::appendLine(stores.areaFilesStore, text);
       expected += text + "\r\n";
     }
-    store::appendStore(stores.listingStore, stores.areaHeaderStore);
-    store::appendStore(stores.listingStore, stores.areaFilesStore);
+    store::appendStore(stores, stores.areaHeaderStore);
+    store::appendStore(stores, stores.areaFilesStore);
   }
   ASSERT_GT(expected.size(), 200000u);
   EXPECT_TRUE(stores.spillUsed);
@@ -70,16 +67,16 @@ TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
 TEST_F(LineStoreTest, OneAreaAboveTheLimitKeepsEveryByteInOrder) {
   std::string expected = "before\r\nheader\r\n";
   store::appendLine(stores.areaHeaderStore, "before");
-  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  store::appendStore(stores, stores.areaHeaderStore);
   store::appendLine(stores.areaHeaderStore, "header");
   std::string big;
   for (int i = 0; i < 3000; ++i) big += "file line " + std::to_string(i) + std::string(50, 'x') + "\r\n";
   store::appendText(stores.areaFilesStore, big);
   expected += big + "after\r\n";
-  store::appendStore(stores.listingStore, stores.areaHeaderStore);
-  store::appendStore(stores.listingStore, stores.areaFilesStore);
+  store::appendStore(stores, stores.areaHeaderStore);
+  store::appendStore(stores, stores.areaFilesStore);
   store::appendLine(stores.areaHeaderStore, "after");
-  store::appendStore(stores.listingStore, stores.areaHeaderStore);
+  store::appendStore(stores, stores.areaHeaderStore);
   EXPECT_EQ(assemble(), expected);
 }
 
@@ -89,7 +86,8 @@ int64_t free30000() { return 30000; }
 TEST_F(LineStoreTest, ShortfallMessagesAndExit203) {
   platform::services.largestFreeBlock = free60000;
   platform::setMessageCapture(true);
-  EXPECT_EQ(testsupport::exitCodeOf([] { store::allocateStores(); }), 203);
+  store::StoreState other;
+  EXPECT_EQ(testsupport::exitCodeOf([&other] { store::allocateStores(other); }), 203);
   std::string msg = platform::takeCapturedMessages();
   EXPECT_NE(msg.find("Quillory requires 98.07k more memory to run."), std::string::npos) << msg;
   EXPECT_NE(msg.find("Halting with error code 203"), std::string::npos);

@@ -43,11 +43,11 @@ TEST(TrimLeftAndUpperCase, Rules) {
 TEST(FileExists, DirectoriesNeverMatch) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.path + "a.txt", "x");
-  EXPECT_EQ(store::fileExists(dir.path + "a.txt"), 0);
-  EXPECT_EQ(store::fileExists(dir.path + "A.TXT"), 0);  // case-blind lookup
-  EXPECT_NE(store::fileExists(dir.path), 0);
-  EXPECT_NE(store::fileExists(dir.path.substr(0, dir.path.size() - 1)), 0);
-  EXPECT_NE(store::fileExists(""), 0);
+  EXPECT_TRUE(store::fileExists(dir.path + "a.txt"));
+  EXPECT_TRUE(store::fileExists(dir.path + "A.TXT"));  // case-blind lookup
+  EXPECT_FALSE(store::fileExists(dir.path));
+  EXPECT_FALSE(store::fileExists(dir.path.substr(0, dir.path.size() - 1)));
+  EXPECT_FALSE(store::fileExists(""));
   EXPECT_EQ(store::deleteFile(dir.path + "A.TXT"), 0);
   EXPECT_FALSE(testsupport::fileExistsOnDisk(dir.path + "a.txt"));
   EXPECT_NE(store::deleteFile(dir.path + "A.TXT"), 0);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/driver.h"
 #include "settings/settings.h"
 #include "platform/messages.h"
 #include "platform/services.h"

@@ -164,7 +164,7 @@ TEST(TuiChild, DrawRunDisplay) {
   ASSERT_TRUE(platform::consoleOpen(platform::ConsoleMode::Batch));
   screen::hideCursor();
   screen::drawRunDisplay(runSettings());
-  screen::showFreeMemory("UPLOADS");
+  screen::showAreaAndFreeMemory("UPLOADS");
   screen::showAreaNumber(1);
   screen::showBuilding("UPLOADS");
   screen::showFilesListed(12);

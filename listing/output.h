@@ -1,0 +1,44 @@
+// Where a pass's listing goes, and its assembly at the end of the pass: the
+// list header mask, an empty line, the program line, the body (spill file,
+// then the listing store), the footnote mask; then FILE_ID.DIZ.
+//
+// A regular file is written to a temporary file beside it that replaces it
+// only when complete, so a failed run leaves the previous listing intact.
+// Standard output that is a pipe or file gets the raw bytes. Standard output
+// that is the terminal cannot take them under the full-screen display: the
+// listing goes to a private temporary file that the caller shows once the
+// display is released (or in the menu's viewer), so memory stays flat.
+#pragma once
+
+#include <string>
+
+#include "store/textfile.h"
+
+namespace listing {
+
+struct Pass;
+
+struct ListingOutput {
+  store::TextWriter writer;
+  bool toStdout = false;
+  bool toTerminal = false;
+  bool streamed = false;        // the body goes straight into the temporary file
+  std::string finalPath;        // Linux path the finished listing is renamed to
+  std::string terminalListingPath;  // the finished listing for the terminal, or empty
+};
+
+// "Quillory v0.99.9" and the character 0xE1.
+extern const char kProgramLine[];
+
+// Before the walk: a listing to a regular file whose list header mask
+// cannot depend on the walk is written straight into its temporary file.
+void beginStreamedOutput(Pass& pass);
+
+// After the walk: opens the output (unless streamed) and writes it all.
+void assembleOutput(Pass& pass);
+
+// Deletes the partial output of a pass that did not finish (also run as a
+// stop handler).
+void discardPartialOutput();
+
+}  // namespace listing

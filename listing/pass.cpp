@@ -1,0 +1,77 @@
+#include "listing/pass.h"
+
+#include "hostdata/areadb.h"
+#include "listing/layout.h"
+#include "listing/masks.h"
+#include "listing/output.h"
+#include "listing/scanning.h"
+#include "listing/selection.h"
+#include "settings/settings.h"
+#include "store/linestore.h"
+
+namespace listing {
+namespace {
+
+// Frees the pass's stores however the pass ends.
+struct StoresGuard {
+  explicit StoresGuard(store::StoreState& s) : stores(s) { store::allocateStores(stores); }
+  ~StoresGuard() { store::freeStores(stores); }
+  StoresGuard(const StoresGuard&) = delete;
+  StoresGuard& operator=(const StoresGuard&) = delete;
+  store::StoreState& stores;
+};
+
+void walkArea(Pass& pass, hostdata::FileArea& area) {
+  PassCounters& c = pass.counters;
+  store::StoreState& stores = pass.stores;
+  c.currentAreaName = area.name;
+  if (pass.progress.areaStarted) pass.progress.areaStarted(area.name);
+  ++c.areasListed;
+  if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
+  store::clearStore(stores.areaFilesStore);
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
+
+  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  if (header.fileCount != 0) {
+    scanArea(pass, settings::live.sortType == 1 ? hostdata::readDateChainFirst() : hostdata::readNameTreeRoot());
+  }
+  store::clearStore(stores.areaHeaderStore);
+  if (!settings::live.fileInfoOnly) {
+    bool shown = settings::live.showEmptyDirs || c.areaFileCount > 0;
+    if (!shown) {
+      --c.areasListed;
+    } else if (pass.masks.dirMaskLoaded) {
+      buildMaskAreaHeader(pass, area);
+    } else {
+      buildAreaHeader(pass, area, header);
+    }
+  }
+  if (pass.progress.building) pass.progress.building(area.name);
+  if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
+  if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
+}
+
+}  // namespace
+
+void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
+  pass.stores.hooks = pass.progress.storeHooks;
+  StoresGuard guard(pass.stores);
+  loadDirMask(pass);
+  if (pass.progress.passStarted) pass.progress.passStarted();
+  selectAreas(pass, given, hostAreas);
+  beginStreamedOutput(pass);
+  std::vector<hostdata::FileArea>& areas = pass.selection.areas;
+  // Indexing, not references kept across the loop: opening a database
+  // refreshes an entry of the list.
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const std::string name = areas[i].name;
+    if (!hostdata::openAreaDatabase(areas, name)) continue;
+    if (!isAreaSelected(pass, areas[i])) continue;
+    walkArea(pass, areas[i]);
+    hostdata::closeAreaDatabase();
+  }
+  assembleOutput(pass);
+}
+
+}  // namespace listing

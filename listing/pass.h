@@ -1,0 +1,75 @@
+// One listing pass: everything a pass changes lives in a Pass value that is
+// built fresh for the pass and dropped at its end, so the set-up menu can
+// run pass after pass in one process and nothing of one reaches the next.
+//
+// What lives for the whole run stays outside: the host configuration and
+// the host's area list (hostdata), the live settings and the program's
+// directories (settings), the palette and the terminal (screen, platform),
+// and what the command line gave (CommandLineLists, applied on every pass).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hostdata/fileareas.h"
+#include "listing/masks.h"
+#include "listing/output.h"
+#include "store/linestore.h"
+
+namespace listing {
+
+// How a pass tells what it is doing. The program points these at the run
+// display's status rows; a null entry shows nothing.
+struct Progress {
+  void (*passStarted)() = nullptr;  // masks loaded; the run display may be drawn
+  void (*areaStarted)(const std::string& areaName) = nullptr;  // before each area and description
+  void (*areaNumber)(int areasListed) = nullptr;
+  void (*building)(const std::string& areaName) = nullptr;  // for every file and area
+  void (*filesListed)(int filesListed) = nullptr;
+  void (*creatingFile)(const std::string& outputName) = nullptr;
+  store::StoreHooks storeHooks;
+};
+
+struct PassCounters {
+  // 32-bit: a host of 100,000 files must not count negative.
+  int32_t areasListed = 0;
+  int32_t filesListed = 0;
+  int32_t areaFileCount = 0;
+  int64_t areaByteTotal = 0;  // 64-bit: areas past 2 GiB must not wrap
+  std::string currentAreaName;
+};
+
+// What the command line selected; it keeps applying on every pass. The
+// names themselves are in the two list temporaries.
+struct CommandLineLists {
+  bool excludeGiven = false;  // an exclude name or list file was given
+  bool excludeLines = false;  // a line went into the exclude temporary
+};
+
+struct PassSelection {
+  std::vector<hostdata::FileArea> areas;  // the areas walked, in order
+  std::string excludeListPath;            // read again for every area; empty: none
+};
+
+struct Pass {
+  std::string startTimeText;  // %T of the list header mask
+  Progress progress;
+  PassCounters counters;
+  store::StoreState stores;
+  MaskState masks;
+  PassSelection selection;
+  ListingOutput output;
+
+  Pass() = default;
+  // The stores may point into the output: a pass stays where it was made.
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+};
+
+// The whole pass on the live settings: stores, directory mask, selection
+// from the host's areas, the walk and the output. The listing for a
+// terminal is left in pass.output.terminalListingPath for the caller.
+void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas);
+
+}  // namespace listing
