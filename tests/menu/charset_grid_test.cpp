@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "menu/xconfig_format.h"
-#include "menu/key_script.h"
 #include "screen/screen_fixture.h"
 #include "settings/settings.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
 
 namespace {
 
@@ -30,17 +31,18 @@ TEST(CharGrid, CellsHoldCharactersInCodeOrder) {
 TEST(CharGrid, MovementRules) {
   struct Case {
     int from;
-    Scan key;
+    int key;
     int to;
   };
   const Case cases[] = {
-      {254, kRight, 33}, {33, kLeft, 254},  {33, kUp, 253},    {254, kDown, 34},  {34, kUp, 254},
-      {49, kRight, 50},  {50, kLeft, 49},   {253, kRight, 254}, {254, kLeft, 253}, {237, kDown, 254},
-      {238, kDown, 35},  {253, kDown, 33},  {35, kUp, 238},    {50, kUp, 33},     {100, kHome, 33},
-      {100, kEnd, 254},  {100, kPgUp, 100}, {33, kDown, 50},
+      {254, kRightKey, 33}, {33, kLeftKey, 254},  {33, kUpKey, 253},     {254, kDownKey, 34},
+      {34, kUpKey, 254},    {49, kRightKey, 50},  {50, kLeftKey, 49},    {253, kRightKey, 254},
+      {254, kLeftKey, 253}, {237, kDownKey, 254}, {238, kDownKey, 35},   {253, kDownKey, 33},
+      {35, kUpKey, 238},    {50, kUpKey, 33},     {100, kHomeKey, 33},   {100, kEndKey, 254},
+      {100, kPgUpKey, 100}, {33, kDownKey, 50},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(charAfter(c.from, static_cast<uint8_t>(c.key.code)), c.to) << c.from << " key " << c.key.code;
+    EXPECT_EQ(charAfter(c.from, static_cast<uint8_t>(c.key)), c.to) << c.from << " key " << c.key;
   }
 }
 
@@ -74,11 +76,12 @@ struct CharGridScreen : ScreenTest {
     ScreenTest::SetUp();
     settings::resetFileSetConfig();
     cfg = settings::live;
-    clearKeys();
   }
-  void TearDown() override {
-    clearKeys();
-    ScreenTest::TearDown();
+  // Runs the grid editor on the keys; true when it returned (Esc), false
+  // when it was still waiting for keys.
+  bool runGrid(const std::vector<int>& keys) {
+    scriptKeys(keys);
+    return exitCodeOf([&] { menu::editWrapCharSet(cfg); }) == -1;
   }
   // Screen position of character ch.
   static int columnOf(int ch) { return menu::kCharGridLeft - 1 + menu::gridCellOf(ch).x; }
@@ -87,8 +90,7 @@ struct CharGridScreen : ScreenTest {
 
 TEST_F(CharGridScreen, DefaultSetInTwoColours) {
   // The grid is cleared on leaving: look at it before Esc.
-  pressKeys({kEnd});
-  EXPECT_THROW(menu::editWrapCharSet(cfg), KeysRanOut);
+  EXPECT_FALSE(runGrid({kExt, kEndKey}));
   for (int ch = 33; ch <= 254; ++ch) {
     ASSERT_EQ(platform::screenImage.chars[rowOf(ch) - 1][columnOf(ch) - 1], ch) << ch;
     EXPECT_EQ(screenAttr(columnOf(ch), rowOf(ch)), ch <= 127 ? kNormal : kAccent) << ch;
@@ -100,8 +102,7 @@ TEST_F(CharGridScreen, DefaultSetInTwoColours) {
 }
 
 TEST_F(CharGridScreen, SpaceThreeTimesTogglesAndMovesOn) {
-  pressKeys({kSpace, kSpace, kSpace});
-  EXPECT_THROW(menu::editWrapCharSet(cfg), KeysRanOut);
+  EXPECT_FALSE(runGrid({' ', ' ', ' '}));
   for (int ch : {33, 34, 35}) {
     EXPECT_FALSE(cfg.wrapCharSet.has(static_cast<unsigned>(ch))) << ch;
     EXPECT_EQ(screenAttr(columnOf(ch), rowOf(ch)), kAccent) << ch;
@@ -111,8 +112,7 @@ TEST_F(CharGridScreen, SpaceThreeTimesTogglesAndMovesOn) {
   EXPECT_EQ(imageCursorRow(), rowOf(36));
 
   // Enter on a non-member puts it in; Esc leaves the grid window cleared.
-  pressKeys({kEnd, kEnter, kEsc});
-  menu::editWrapCharSet(cfg);
+  EXPECT_TRUE(runGrid({kExt, kEndKey, 13, 27}));
   EXPECT_TRUE(cfg.wrapCharSet.has(254));
   EXPECT_FALSE(cfg.wrapCharSet.has(33)) << "a second opening changes only what is pressed";
   EXPECT_FALSE(platform::screenImage.cursorVisible);
