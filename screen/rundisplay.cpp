@@ -19,8 +19,10 @@ void openDisplay(bool interactive) {
   display.opened = true;
   bool onTerminal = platform::consoleOpen(interactive ? platform::ConsoleMode::Interactive : platform::ConsoleMode::Batch);
   if (interactive && !onTerminal) {
-    platform::writeMessageLine("Quillory needs a terminal of at least 80 x 25 for the set-up menu.");
-    platform::stopProgram(3);
+    platform::writeMessageLine(
+        "Quillory needs a terminal of at least 80 x 25 for the set-up menu; run quillory --help for the command "
+        "line.");
+    platform::stopProgram(kNoTerminalExitCode);
   }
 }
 
