@@ -119,6 +119,8 @@ void showHeldListing() {
   run.heldListingPath.clear();
 }
 
+}  // namespace
+
 void runOnePass() {
   ++run.passNumber;
   applyCommandLine();
@@ -133,28 +135,34 @@ void runOnePass() {
   takeTerminalListing(pass.output.terminalListingPath);
 }
 
-}  // namespace
-
 void removeTemporaryFiles() {
   if (settings::dirs.programDir.empty()) return;
   listing::removeListTemporaries();
   store::deleteFile(store::kSpillFileName);
 }
 
-int runProgram(int argc, char** argv) {
+void startRun(int argc, char** argv) {
   run = RunState{};
   run.argc = argc;
   run.argv = argv;
+  startUp();
+  startUpSettings();
+  hostdata::readAreas();
+}
+
+void endRun() {
+  hostdata::closeHostFiles();
+  removeTemporaryFiles();
+}
+
+int runProgram(int argc, char** argv) {
   int code = 0;
   try {
-    startUp();
-    startUpSettings();
-    hostdata::readAreas();
+    startRun(argc, argv);
     do {
       runOnePass();
     } while (run.interactiveMode);
-    hostdata::closeHostFiles();
-    removeTemporaryFiles();
+    endRun();
   } catch (const platform::ProgramExit& e) {
     code = e.code;
   } catch (const std::bad_alloc&) {

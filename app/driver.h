@@ -24,6 +24,13 @@ extern RunState run;
 // The whole program: returns the exit code.
 int runProgram(int argc, char** argv);
 
+// The steps of runProgram, for tests that run several passes in one
+// process: start-up (host configuration, settings, the host's areas), one
+// pass (the menu first when interactive), and the exit path.
+void startRun(int argc, char** argv);
+void runOnePass();
+void endRun();
+
 // Deletes the two list temporaries in programDir and the spill file, each
 // only when it exists.
 void removeTemporaryFiles();
