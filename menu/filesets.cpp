@@ -65,7 +65,8 @@ void moveHighlight(Manager& m, int i) {
 // its first "." (the rule the save uses).
 std::string typedSetName(const std::string& text) {
   std::string n = store::upperCase(text);
-  n.erase(0, n.find_first_not_of(' ') == std::string::npos ? n.size() : n.find_first_not_of(' '));
+  size_t lead = n.find_first_not_of(' ');
+  n.erase(0, lead == std::string::npos ? n.size() : lead);
   size_t cut = n.find_last_of("\\/:");
   if (cut != std::string::npos) n = n.substr(cut + 1);
   size_t dot = n.find('.');

@@ -18,8 +18,9 @@ const char* const kLabels[kFormatOptionCount] = {
     "Date Format........... ", "Word Wrap Char Set.... ",
 };
 
-// The byte a switch acts on.
-uint8_t* switchField(FileSetConfig& c, int option) {
+// The byte a switch acts on (const or not, as the record is).
+template <typename Config>
+auto switchField(Config& c, int option) -> decltype(&c.sortType) {
   switch (option) {
     case 2: return &c.blankLineAfterEdf;
     case 4: return &c.shortDescriptions;
@@ -83,7 +84,7 @@ std::string formatOptionValue(const FileSetConfig& c, int option) {
     case 8: return screen::sortTypeText(c.sortType);
     case 13: return screen::dateFormatText(c.dateFormat);
     case 14: return "...";
-    default: return screen::onOffText(*switchField(const_cast<FileSetConfig&>(c), option));
+    default: return screen::onOffText(*switchField(c, option));
   }
 }
 
