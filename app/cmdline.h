@@ -17,9 +17,11 @@ struct CommandLineState {
 };
 extern CommandLineState commandLine;
 
-// The command-line step of a pass: the parameters (first pass only), then
-// finishSettings.
+// The command-line step of a pass: applyParameters, then finishSettings.
 void applyCommandLine();
+
+// The parameters (first pass only); without any, the run is interactive.
+void applyParameters();
 
 // One parameter as given (it is upper-cased here).
 void applyParameter(const std::string& parameter);

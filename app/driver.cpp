@@ -14,6 +14,7 @@
 #include "listing/selection.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -123,8 +124,11 @@ void showHeldListing() {
 
 void runOnePass() {
   ++run.passNumber;
-  applyCommandLine();
+  applyParameters();
+  // A menu that cannot be shown stops the run before anything is written
+  // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
+  finishSettings();
   if (run.interactiveMode) menu::runSetupMenu();
   listing::Pass pass;
   pass.startTimeText = run.startTimeText;
@@ -143,8 +147,9 @@ void removeTemporaryFiles() {
 
 void startRun(int argc, char** argv) {
   run = RunState{};
-  run.argc = argc;
-  run.argv = argv;
+  splitLinuxOptions(argc, argv, run.options, run.argvStorage);
+  run.argc = static_cast<int>(run.argvStorage.size()) - 1;
+  run.argv = run.argvStorage.data();
   startUp();
   startUpSettings();
   hostdata::readAreas();
@@ -167,7 +172,7 @@ int runProgram(int argc, char** argv) {
     code = e.code;
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
-    code = 203;
+    code = platform::kExitNoMemory;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "app/options.h"
 #include "listing/pass.h"
 
 namespace app {
@@ -10,8 +13,12 @@ namespace app {
 // The state of the run (the process), not stored in any file. One instance;
 // what belongs to one listing pass is in listing::Pass.
 struct RunState {
+  // The command line without the Linux options ("--..."), which are in
+  // `options`.
   int argc = 0;
   char** argv = nullptr;
+  std::vector<char*> argvStorage;
+  LinuxOptions options;
   bool interactiveMode = false;
   bool writeConfigRequested = false;
   std::string startTimeText;

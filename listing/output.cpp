@@ -12,8 +12,6 @@
 
 namespace listing {
 
-const char kProgramLine[] = "Quillory v0.99.9\xE1";
-
 namespace {
 
 // The file a pass is writing and has not finished: removed when the run
@@ -73,7 +71,7 @@ void openOutput(ListingOutput& out) {
 void writeListingStart(Pass& pass) {
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
-  store::writeText(pass.output.writer, store::centerText(kProgramLine) + "\r\n");
+  store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
 }
 
 // True when the list header mask is missing or holds no percent sign, so

@@ -1,5 +1,6 @@
 #include "menu/editor.h"
 
+#include "platform/ascii.h"
 #include "platform/video.h"
 #include "screen/screen.h"
 
@@ -69,7 +70,7 @@ void deleteWord(Edit& e) {
 void typeCharacter(Edit& e, uint8_t c) {
   if (e.pos > e.maxLen) return;
   if (editor.overwrite) deleteAtCursor(e);
-  if (editor.upperCase && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (editor.upperCase) c = static_cast<uint8_t>(platform::upperAscii(static_cast<char>(c)));
   if (e.firstKey) e.text.clear();
   if (length(e) < e.maxLen) {
     e.text.insert(static_cast<size_t>(e.pos - 1), 1, static_cast<char>(c));
@@ -86,8 +87,7 @@ uint8_t secondKeyLetter() {
     return 0;
   }
   if (k >= 1 && k <= 26) return static_cast<uint8_t>('A' + k - 1);
-  if (k >= 'a' && k <= 'z') return static_cast<uint8_t>(k - 'a' + 'A');
-  return k;
+  return static_cast<uint8_t>(platform::upperAscii(static_cast<char>(k)));
 }
 
 void quickCommand(Edit& e) {

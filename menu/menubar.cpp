@@ -1,5 +1,6 @@
 #include "menu/menubar.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 

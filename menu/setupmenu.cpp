@@ -4,6 +4,7 @@
 #include "menu/menuactions.h"
 #include "menu/menubar.h"
 #include "menu/xconfig.h"
+#include "platform/ascii.h"
 #include "screen/banner.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
@@ -15,7 +16,7 @@ constexpr uint8_t kEnter = 13, kSpace = 32, kLeftArrow = 75, kRightArrow = 77;
 
 // The item a hot key names (either case), or 0.
 int itemOfHotKey(uint8_t key) {
-  if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
+  key = static_cast<uint8_t>(platform::upperAscii(static_cast<char>(key)));
   static const char hotKeys[] = "HCTOLXSRDQ";
   for (int n = 1; n <= kMenuItemCount; ++n)
     if (hotKeys[n - 1] == key) return n;

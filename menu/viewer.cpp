@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "screen/screen.h"
 
@@ -99,14 +100,13 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
 void drawKeyRow(const Listing& l, int64_t top) {
   screen::gotoXY(1, 25);
   screen::useColor(ColorRole::bar);
-  std::string keys = " Up Down PgUp PgDn Home End Space: scroll   Esc Enter Q: back to the menu";
+  std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
   int64_t last = std::min(top + kViewRows, l.lineCount);
-  std::string where = l.lineCount == 0 ? std::string("empty ")
-                                       : std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
+  std::string where = l.lineCount == 0 ? std::string("Empty ")
+                                       : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
                                              std::to_string(l.lineCount) + " ";
-  std::string row = keys;
-  if (row.size() + where.size() < 80) row += std::string(80 - row.size() - where.size(), ' ');
-  row += where;
+  size_t used = row.size() + where.size();
+  row += std::string(used < 79 ? 80 - used : 1, ' ') + where;
   row.resize(80, ' ');
   screen::writeClipped(row);
 }
@@ -131,6 +131,10 @@ void viewListing(const std::string& linuxPath) {
   if (platform::openExisting(l.file, linuxPath) != 0) return;
   if (platform::fileLength(l.file, l.length) != 0) l.length = 0;
   indexLines(l);
+  // The screen goes back to what it showed (the finished run display), so
+  // nothing of the listing is left round what is drawn next.
+  const platform::ScreenImage savedImage = platform::screenImage;
+  const screen::ScreenState savedState = screen::state;
   screen::hideCursor();
   int64_t top = 0;
   const int64_t lastTop = std::max<int64_t>(0, l.lineCount - kViewRows);
@@ -154,6 +158,10 @@ void viewListing(const std::string& linuxPath) {
     top = std::clamp<int64_t>(wanted, 0, lastTop);
   }
   platform::closeFile(l.file);
+  const uint32_t version = platform::screenImage.version;
+  platform::screenImage = savedImage;
+  platform::screenImage.version = version + 1;
+  screen::state = savedState;
 }
 
 }  // namespace menu

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/codes.h"
+
 namespace platform {
 namespace {
 
@@ -17,13 +19,13 @@ int dosCodeOfStartFailure(int err) {
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 2;
+      return kDosFileNotFound;
     case ENOMEM:
     case EAGAIN:
     case E2BIG:
-      return 8;
+      return kDosNoMemory;
     default:
-      return 5;  // EACCES, EPERM, ENOEXEC, ETXTBSY ...: the file cannot be run
+      return kDosAccessDenied;  // EACCES, EPERM, ENOEXEC, ETXTBSY ...: the file cannot be run
   }
 }
 
@@ -45,7 +47,8 @@ void giveTerminalTo(int terminalFd, pid_t group) {
   // The interpreter talks to the terminal even when Quillory's own standard
   // output is a redirected listing.
   if (terminalFd >= 0)
-    for (int fd = 0; fd <= 2; ++fd) dup2(terminalFd, fd);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (!isatty(fd)) dup2(terminalFd, fd);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD}) signal(sig, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
@@ -61,11 +64,11 @@ void giveTerminalTo(int terminalFd, pid_t group) {
 }  // namespace
 
 int runChildProgram(const std::string& path, int terminalFd) {
-  if (path.empty()) return 2;
+  if (path.empty()) return kDosFileNotFound;
   if (terminalFd >= 0 && (!isatty(terminalFd) || tcgetpgrp(terminalFd) != getpgrp())) terminalFd = -1;
   // A close-on-exec pipe tells whether execv worked: it closes unread then.
   int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return 8;
+  if (pipe2(report, O_CLOEXEC) != 0) return kDosNoMemory;
 
   // While the child runs, Ctrl-C and Ctrl-\ typed to it must not end
   // Quillory (they cannot reach it when the child has the terminal, but

@@ -125,9 +125,10 @@ void installSignals() {
   sigaction(SIGHUP, &sa, &con.oldHup);
 }
 
-void abandonTerminal() {
+// Frees the ncurses screen and the terminal's file, and puts the signal
+// handlers back: the end of every open, complete or not.
+void freeTerminal() {
   if (con.term) {
-    endwin();
     delscreen(con.term);
     con.term = nullptr;
   }
@@ -139,6 +140,12 @@ void abandonTerminal() {
   }
   con.fd = -1;
   restoreSignals();
+}
+
+// An open that found the terminal unusable after newterm.
+void abandonTerminal() {
+  if (con.term) endwin();
+  freeTerminal();
 }
 
 void setUpColours() {
@@ -401,16 +408,7 @@ void consoleClose() {
     consoleRefresh(true);
     releaseTerminal();
   }
-  if (con.term) {
-    delscreen(con.term);
-    con.term = nullptr;
-  }
-  if (con.tty) {
-    std::fclose(con.tty);
-    con.tty = nullptr;
-  }
-  con.fd = -1;
-  restoreSignals();
+  freeTerminal();
   con.active = false;
   con.closing = false;
   con.drawnOnce = false;

@@ -44,6 +44,22 @@ void writeMessageLine(std::string_view line) {
 
 void writeMessageText(std::string_view text) { emit(text); }
 
+namespace {
+bool& warningsEnabled() {
+  static bool enabled = true;
+  return enabled;
+}
+}  // namespace
+
+void writeWarning(std::string_view text) {
+  if (!warningsEnabled()) return;
+  std::string line = "Quillory: warning: ";
+  line += text;
+  writeMessageLine(line);
+}
+
+void setWarningsEnabled(bool enabled) { warningsEnabled() = enabled; }
+
 void setMessagesDeferred(bool deferred) {
   auto& s = state();
   s.deferred = deferred;

@@ -17,6 +17,11 @@ void writeMessageLine(std::string_view line);
 // Writes text without a line end (the same routing as writeMessageLine).
 void writeMessageText(std::string_view text);
 
+// One warning line: "Quillory: warning: " and the text, routed like a
+// message line; nothing while warnings are off (--quiet).
+void writeWarning(std::string_view text);
+void setWarningsEnabled(bool enabled);
+
 // While deferred, lines are queued instead of written. Turning deferral off
 // writes the queue out in order.
 void setMessagesDeferred(bool deferred);

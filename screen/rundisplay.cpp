@@ -1,5 +1,6 @@
 #include "screen/rundisplay.h"
 
+#include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
@@ -22,7 +23,7 @@ void openDisplay(bool interactive) {
     platform::writeMessageLine(
         "Quillory needs a terminal of at least 80 x 25 for the set-up menu; run quillory --help for the command "
         "line.");
-    platform::stopProgram(kNoTerminalExitCode);
+    platform::stopProgram(platform::kExitUsage);
   }
 }
 

@@ -5,13 +5,10 @@
 
 namespace screen {
 
-// The usage code of sysexits.h: no DOS code uses it (3 is "path not
-// found").
-constexpr int kNoTerminalExitCode = 64;
-
 // Opens the terminal once the run knows whether it is interactive: full
 // screen on a terminal, headless without one. An interactive run without a
-// terminal of at least 80 x 25 stops with kNoTerminalExitCode.
+// terminal of at least 80 x 25 stops with the usage code 64 (no DOS code
+// uses it; 3 is "path not found").
 void openDisplay(bool interactive);
 
 // Draws the banner and the two panels of the run display.

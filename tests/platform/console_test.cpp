@@ -138,7 +138,7 @@ TEST_F(Console, HeadlessWithoutAUsableTerminal) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "headless message\n");
 }
 
-TEST_F(Console, BatchRunsNeedAFull80By25Screen) {
+TEST_F(Console, BothModesNeedAFull80By25Screen) {
   const struct {
     int cols, rows;
     ConsoleMode mode;
@@ -146,7 +146,8 @@ TEST_F(Console, BatchRunsNeedAFull80By25Screen) {
   } cases[] = {
       {79, 25, ConsoleMode::Batch, false},      {80, 24, ConsoleMode::Batch, false},
       {80, 25, ConsoleMode::Batch, true},       {132, 50, ConsoleMode::Batch, true},
-      {79, 25, ConsoleMode::Interactive, true},
+      {79, 25, ConsoleMode::Interactive, false}, {80, 24, ConsoleMode::Interactive, false},
+      {80, 25, ConsoleMode::Interactive, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));

@@ -1,6 +1,7 @@
 #include "support/scripted_keys.h"
 
 #include <cstddef>
+#include <utility>
 
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -9,8 +10,10 @@ namespace testsupport {
 namespace {
 std::vector<int> script;
 size_t next = 0;
+std::function<void(int)> observer;
 
 int readScripted(int) {
+  if (observer) observer(static_cast<int>(next));
   if (next >= script.size()) platform::stopProgram(kKeysRanOut);
   return script[next++];
 }
@@ -19,8 +22,11 @@ int readScripted(int) {
 void scriptKeys(const std::vector<int>& keys) {
   script = keys;
   next = 0;
+  observer = nullptr;
   platform::consoleHooks.readKey = readScripted;
 }
+
+void observeKeyReads(std::function<void(int)> fn) { observer = std::move(fn); }
 
 int keysLeft() { return static_cast<int>(script.size() - next); }
 

@@ -1,6 +1,7 @@
 // Keys for the menu, the editor and the viewer, scripted in tests.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace testsupport {
@@ -16,6 +17,12 @@ constexpr int kHomeKey = 71, kUpKey = 72, kPgUpKey = 73, kLeftKey = 75, kRightKe
 // code waits for more keys than it was given fails instead of hanging.
 void scriptKeys(const std::vector<int>& keys);
 constexpr int kKeysRanOut = 99;
+
+// Called when key number `index` (0-based) of the script is read, that is
+// with the screen as the program shows it while waiting for that key; the
+// index of the read that runs out is the script's size. scriptKeys drops
+// the observer.
+void observeKeyReads(std::function<void(int index)> observer);
 
 // Keys of the script not yet read.
 int keysLeft();

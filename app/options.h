@@ -1,0 +1,26 @@
+// The program's Linux options: parameters that begin with "--". They are
+// taken out of the command line before anything else looks at it (so they
+// are never upper-cased, never taken as area names, and never make a run
+// interactive) and act on how the program runs, not on the settings.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct LinuxOptions {
+  bool help = false;       // --help
+  bool version = false;    // --version
+  bool quiet = false;      // --quiet: no warnings
+  std::string charset = "cp437";  // --charset=cp437|utf-8
+  std::string newline = "crlf";   // --newline=crlf|lf
+  std::string format = "text";    // --format=text|html|json
+  std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
+};
+
+// Splits argv: the "--" options into `options`, every other parameter
+// (argv[0] first) into `rest`, in order.
+void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest);
+
+}  // namespace app
