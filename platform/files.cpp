@@ -335,12 +335,13 @@ int createTempBeside(DosFile& f, const std::string& linuxPath) {
     }
     if (errno != EEXIST) return dosErrorFromErrno(errno, IoOp::Create);
   }
-  return 5;
+  return kDosAccessDenied;
 }
 
 int replaceFileContents(const std::string& path, const void* data, size_t count) {
   std::string linuxPath;
-  if (!isReplaceableFile(path, linuxPath)) return linuxPath.empty() ? 3 : 5;
+  // An unresolvable path, or a device or directory that a rename must not replace.
+  if (!isReplaceableFile(path, linuxPath)) return linuxPath.empty() ? kDosPathNotFound : kDosAccessDenied;
   DosFile f;
   if (int code = createTempBeside(f, linuxPath)) return code;
   int code = writeBytes(f, data, count);
