@@ -88,7 +88,9 @@ void add(Manager& m, bool fromKey) {
   }
   if (fromKey) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
-  std::string name = editField("", 8);
+  // Blanks alone name nothing; a leading blank or a path is not part of
+  // the name the masks get.
+  std::string name = typedSetName(editField("", 8));
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));

@@ -221,6 +221,16 @@ TEST_F(FileSets, AddWritesTheLiveSettingsUnderTheNewName) {
   EXPECT_EQ(highlighted(), 2);
   EXPECT_EQ(cell(3), std::string(10, ' ')) << "the prompt's cell is cleared";
   EXPECT_EQ(onDisk().size(), 2u);
+
+  // Blanks alone add nothing and leave the live names; a leading blank and
+  // an extension are not part of the name.
+  EXPECT_FALSE(runManager({kExt, kF1Key, ' ', ' ', 13}));
+  EXPECT_EQ(onDisk().size(), 2u);
+  EXPECT_EQ(settings::live.dirMaskName.str(), "DEFAULT.MSK");
+  EXPECT_FALSE(runManager({kExt, kF1Key, ' ', 'a', 'b', '.', 'x', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"AB.CFG", "DEFAULT.CFG", "NEWSET.CFG"}));
+  EXPECT_EQ(settings::live.dirMaskName.str(), "AB.MSK");
+  EXPECT_EQ(settings::live.configFileName.str(), "AB.CFG");
 }
 
 TEST_F(FileSets, AddIsRefusedWith91Sets) {
@@ -357,6 +367,23 @@ TEST_F(FileSets, ASetSpeltInSmallLettersIsLoadedEditedRenamedAndDeleted) {
   EXPECT_EQ(settings::live.maxAccess.get(), 21);
   EXPECT_FALSE(runManager({kExt, 60}));
   EXPECT_TRUE(onDisk().empty());
+}
+
+// A set that cannot be read: Edit does nothing (nothing to hand X-Config,
+// nothing written back), Load leaves the live settings and still ends.
+TEST_F(FileSets, UnreadableSetIsNeitherEditedNorLoaded) {
+  const std::string a = makeSet("A.CFG", 5);
+  const std::string liveBefore = bytesOf(settings::live);
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Read ? 5 : 0; };
+  EXPECT_FALSE(runManager({kExt, 62}));
+  EXPECT_EQ(screenText(7, 4, 8), "LOAD ") << "X-Config did not open";
+  EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
+  EXPECT_EQ(highlighted(), 1);
+  EXPECT_TRUE(runManager({13}));
+  platform::resetServices();
+  EXPECT_EQ(bytesOf(settings::live), liveBefore);
+  EXPECT_EQ(readFile(home.path + "A.CFG"), a);
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
 }
 
 }  // namespace
