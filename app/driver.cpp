@@ -72,6 +72,9 @@ void startUpSettings() {
   lockRunFiles(settings::dirs.programDir);
   removeTemporaryFiles();
   platform::addStopHandler(removeTemporaryFiles);
+  for (const std::string& path : {listing::includeTempPath(), listing::excludeTempPath(),
+                                  std::string(store::kSpillFileName)})
+    platform::removeOnFatalSignal(path);
   run.interactiveMode = false;
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
@@ -108,6 +111,7 @@ void takeTerminalListing(const std::string& path) {
   if (run.interactiveMode) {
     menu::viewListing(path);
     platform::unlinkLinuxFile(path);
+    platform::keepOnFatalSignal(path);
   } else {
     run.heldListingPath = path;
   }
@@ -117,6 +121,7 @@ void showHeldListing() {
   if (run.heldListingPath.empty()) return;
   platform::copyFileToStdoutAsUtf8(run.heldListingPath);
   platform::unlinkLinuxFile(run.heldListingPath);
+  platform::keepOnFatalSignal(run.heldListingPath);
   run.heldListingPath.clear();
 }
 

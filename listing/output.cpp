@@ -24,6 +24,13 @@ std::string& partialOutputPath() {
 void markPartial(const std::string& linuxPath) {
   partialOutputPath() = linuxPath;
   platform::addStopHandler(discardPartialOutput);
+  platform::removeOnFatalSignal(linuxPath);
+}
+
+// The partial output is done with: renamed, removed or handed on.
+void forgetPartial() {
+  platform::keepOnFatalSignal(partialOutputPath());
+  partialOutputPath().clear();
 }
 
 // Creates the output file, or for a regular file the temporary file beside
@@ -39,7 +46,7 @@ int createOutputFile(ListingOutput& out, const std::string& name) {
   }
   int code = store::createTextWrite(out.writer, target);
   if (code != 0) {
-    if (replaceable) partialOutputPath().clear();
+    if (replaceable) forgetPartial();
     out.finalPath.clear();
   }
   return code;
@@ -96,7 +103,7 @@ bool headerKnownBeforeTheWalk() {
 
 void discardPartialOutput() {
   if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
-  partialOutputPath().clear();
+  forgetPartial();
 }
 
 // A listing to a regular file is written straight into its temporary file
@@ -140,10 +147,11 @@ void assembleOutput(Pass& pass) {
   if (!out.finalPath.empty()) {
     code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
     if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
-    partialOutputPath().clear();
+    forgetPartial();
   }
   if (out.toTerminal) {
-    // Finished: from here the caller shows it and removes it.
+    // Finished: from here the caller shows it and removes it (a fatal
+    // signal still removes it until then).
     out.terminalListingPath = partialOutputPath();
     partialOutputPath().clear();
   }

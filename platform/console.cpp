@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
 
@@ -108,6 +109,7 @@ void releaseTerminal() {
 }
 
 void onFatalSignal(int sig) {
+  removeFilesForFatalSignal();
   releaseTerminal();
   setMessagesDeferred(false);
   signal(sig, SIG_DFL);

@@ -147,4 +147,34 @@ TEST(TuiMenu, AListingForTheTerminalIsShownInTheViewer) {
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
+TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  // An interactive shell runs the program as a job of its own, so Ctrl-C
+  // reaches the program, not the shell.
+  ASSERT_TRUE(s.start("env PS1='$ ' bash --norc --noprofile -i"));
+  s.sendText(programCommand(s, "/GAMES -UTILS @OUT.TXT ?"));
+  s.sendKeys("Enter");
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.sendText("r");
+  ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+  s.sendText("r");
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  // The run made the include and exclude temporaries; they outlive the pass.
+  ASSERT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
+  s.sendKeys("C-c");
+  s.sendText("echo \"RC=$?\"; stty -a > " + shellQuote(s.dir() + "stty-after"));
+  s.sendKeys("Enter");
+  ASSERT_TRUE(s.waitFor("RC=130")) << s.capture();
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLEXC.TMP"));
+  std::string ttyAfter;
+  for (int i = 0; i < 600 && !has(ttyAfter, "susp"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ttyAfter = testsupport::readFile(s.dir() + "stty-after");
+  }
+  EXPECT_TRUE(has(ttyAfter, " icanon") && has(ttyAfter, " echo ") && has(ttyAfter, "susp = ^Z")) << ttyAfter;
+}
+
 }  // namespace
