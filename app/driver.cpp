@@ -84,7 +84,7 @@ void startUpSettings() {
   std::string home = platform::getEnv("VUZIZ");
   if (home.size() > 78) home.resize(78);
   if (home.empty()) home.push_back('/');
-  platform::addBackslash(home);
+  platform::addTrailingSeparator(home);
   settings::dirs.bbsHomeDir = home;
   settings::loadFileSet(run.argc, run.argv);
 }

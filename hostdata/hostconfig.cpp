@@ -26,7 +26,7 @@ constexpr size_t kConfigDirLimit = 60;
 }
 
 bool findConfig(int64_t& size) {
-  platform::addBackslash(hostConfig.configDir);
+  platform::addTrailingSeparator(hostConfig.configDir);
   return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
 }
 
