@@ -491,4 +491,15 @@ bool consoleHasKeyboard() { return consoleHooks.readKey != nullptr || con.active
 
 long consoleDrawCount() { return con.drawCount; }
 
+namespace {
+long bellCount = 0;
+}
+
+void consoleBell() {
+  ++bellCount;
+  if (con.active) ::beep();
+}
+
+long consoleBellCount() { return bellCount; }
+
 }  // namespace platform

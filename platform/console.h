@@ -92,6 +92,10 @@ bool consoleHasKeyboard();
 // throttle).
 long consoleDrawCount();
 
+// Rings the terminal's bell (a refused key); counted, for tests.
+void consoleBell();
+long consoleBellCount();
+
 // The terminal colour number (curses numbering) of a DOS colour 0..7.
 int terminalColourOfDos(int dosColour);
 

@@ -90,7 +90,11 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
   return true;
 }
 
-void saveFileSet(const FileSetConfig& record) {
+bool writeFileSet(const std::string& path, const FileSetConfig& record) {
+  return platform::replaceFileContents(path, &record, sizeof record) == 0;
+}
+
+bool saveFileSet(const FileSetConfig& record) {
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
   std::string path = dirs.programDir + copy.configFileName.str();
@@ -101,13 +105,10 @@ void saveFileSet(const FileSetConfig& record) {
     copy.footnoteMaskName = base + ".FTN";
     copy.dizMaskName = base + ".DIZ";
   }
-  platform::DosFile f;
-  if (platform::createFile(f, path) != 0) return;  // a failed save is silent
-  platform::writeBytes(f, &copy, sizeof copy);
-  platform::closeFile(f);
+  return writeFileSet(path, copy);
 }
 
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
   std::string n = name;
   size_t lead = 0;
   while (lead < n.size() && n[lead] == ' ') ++lead;
@@ -115,9 +116,9 @@ void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelle
   size_t dot = n.find('.');
   if (dot != std::string::npos) n.resize(dot);
   if (!n.empty()) record.fileSetName = n;
-  if (cancelled) return;
+  if (cancelled) return false;
   record.configFileName = record.fileSetName.str() + ".CFG";
-  saveFileSet(record);
+  return saveFileSet(record);
 }
 
 }  // namespace settings
