@@ -255,8 +255,12 @@ void applyParameter(const std::string& parameter) {
   }
 }
 
-void finishSettings() {
+void updateDescColumn() {
   if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(listing::autoDescColumnValue());
+}
+
+void finishSettings() {
+  updateDescColumn();
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
   if (run.writeConfigRequested) settings::saveFileSet(settings::live);
 }

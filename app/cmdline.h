@@ -26,6 +26,9 @@ void applyParameters();
 // One parameter as given (it is upper-cased here).
 void applyParameter(const std::string& parameter);
 
+// descColumn worked out from the shown columns, when autoDescColumn is set.
+void updateDescColumn();
+
 // descColumn (when worked out), configFileName, and the -W save when asked.
 void finishSettings();
 

@@ -134,7 +134,11 @@ void runOnePass() {
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
   finishSettings();
-  if (run.interactiveMode) menu::runSetupMenu();
+  if (run.interactiveMode) {
+    menu::runSetupMenu();
+    // The columns may have changed in X-Config or with a loaded set.
+    updateDescColumn();
+  }
   listing::Pass pass;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();

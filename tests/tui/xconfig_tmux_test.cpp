@@ -149,14 +149,16 @@ TEST(TuiMenu, XConfigSaveAndRunListAsTheCommandLineDoes) {
   ASSERT_TRUE(pane.waitFor("X-Config - NIGHTLY"));
   ASSERT_TRUE(pane.waitFor("List Format Options"));
 
-  // List Format Options: underline "=", EDF blank line on, date sort,
-  // European dates.
+  // List Format Options: underline "=", EDF blank line on, date sort, no
+  // download counts (the description column moves with it), European dates.
   pane.keys({"End", "Enter"});
   ASSERT_TRUE(pane.waitFor("Word Wrap Char Set"));
   pane.type("=");
   pane.keys({"Enter", "Down", "Space", "Down", "Down", "Down", "Down", "Down", "Down", "Space"});
-  for (int i = 0; i < 5; ++i) pane.keys({"Down"});
+  for (int i = 0; i < 3; ++i) pane.keys({"Down"});
   pane.keys({"Space"});
+  ASSERT_TRUE(pane.waitFor("File Download Count...  Off"));
+  pane.keys({"Down", "Down", "Space"});
   ASSERT_TRUE(pane.waitFor("European"));
   ASSERT_TRUE(pane.waitFor("Date-Sort"));
   pane.keys({"Escape"});
