@@ -97,18 +97,21 @@ void warnBadLimiter(const std::string& typed, LimiterResult result) {
   }
 }
 
-// A whole decimal number (an optional sign, then digits only).
-bool parseNumber(const std::string& text, long& value) {
+// A whole decimal number: digits only, after one sign when `signAllowed`;
+// at most nine digits, beyond any value these fields take.
+bool wholeNumber(const std::string& text, bool signAllowed, long& value) {
   if (text.empty()) return false;
-  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  size_t i = (signAllowed && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
   if (i == text.size()) return false;
   for (size_t k = i; k < text.size(); ++k) {
     if (!store::isDigit(text[k])) return false;
   }
-  if (text.size() - i > 9) return false;  // beyond any value these fields take
+  if (text.size() - i > 9) return false;
   value = std::strtol(text.c_str(), nullptr, 10);
   return true;
 }
+
+bool parseNumber(const std::string& text, long& value) { return wholeNumber(text, true, value); }
 
 void excludeAttributes(const std::string& letters) {
   for (char c : letters) {
@@ -196,15 +199,8 @@ void skipSeparator(const std::string& s, size_t& i) {
   if (i < s.size() && !store::isDigit(s[i])) ++i;
 }
 
-bool fieldValue(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!store::isDigit(c)) return false;
-  }
-  if (text.size() > 9) return false;
-  value = std::strtol(text.c_str(), nullptr, 10);
-  return true;
-}
+// A date field or a limiter's count: digits only.
+bool fieldValue(const std::string& text, long& value) { return wholeNumber(text, false, value); }
 
 // Finds the date by stepping back from today one day at a time, which also
 // gives its weekday. Fails for a date after today or no calendar date.
@@ -370,8 +366,12 @@ void applyParameter(const std::string& parameter) {
   }
 }
 
-void finishSettings() {
+void updateDescColumn() {
   if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(listing::autoDescColumnValue());
+}
+
+void finishSettings() {
+  updateDescColumn();
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
   if (run.writeConfigRequested) {
     std::string whyNot;
@@ -382,13 +382,17 @@ void finishSettings() {
   }
 }
 
-void applyCommandLine() {
+void applyParameters() {
   if (run.argc <= 1) {
     run.interactiveMode = true;
   } else if (run.passNumber == 1) {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
     warnFileSetNotLoaded();
   }
+}
+
+void applyCommandLine() {
+  applyParameters();
   finishSettings();
 }
 

@@ -15,6 +15,7 @@
 #include "listing/selection.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -76,6 +77,9 @@ void startUpSettings() {
   lockRunFiles(settings::dirs.programDir);
   removeTemporaryFiles();
   platform::addStopHandler(removeTemporaryFiles);
+  for (const std::string& path : {listing::includeTempPath(), listing::excludeTempPath(),
+                                  std::string(store::kSpillFileName)})
+    platform::removeOnFatalSignal(path);
   run.interactiveMode = false;
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
@@ -85,7 +89,7 @@ void startUpSettings() {
   std::string home = platform::getEnv("VUZIZ");
   if (home.size() > 78) home.resize(78);
   if (home.empty()) home.push_back('/');
-  platform::addBackslash(home);
+  platform::addTrailingSeparator(home);
   settings::dirs.bbsHomeDir = home;
   run.startupFileSet = settings::loadFileSet(run.argc, run.argv);
 }
@@ -112,6 +116,7 @@ void takeTerminalListing(const std::string& path) {
   if (run.interactiveMode) {
     menu::viewListing(path);
     platform::unlinkLinuxFile(path);
+    platform::keepOnFatalSignal(path);
   } else {
     run.heldListingPath = path;
   }
@@ -121,6 +126,7 @@ void showHeldListing() {
   if (run.heldListingPath.empty()) return;
   platform::copyFileToStdoutAsUtf8(run.heldListingPath);
   platform::unlinkLinuxFile(run.heldListingPath);
+  platform::keepOnFatalSignal(run.heldListingPath);
   run.heldListingPath.clear();
 }
 
@@ -128,9 +134,16 @@ void showHeldListing() {
 
 void runOnePass() {
   ++run.passNumber;
-  applyCommandLine();
+  applyParameters();
+  // A menu that cannot be shown stops the run before anything is written
+  // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
-  if (run.interactiveMode) menu::runSetupMenu();
+  finishSettings();
+  if (run.interactiveMode) {
+    menu::runSetupMenu();
+    // The columns may have changed in X-Config or with a loaded set.
+    updateDescColumn();
+  }
   listing::Pass pass;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();
@@ -184,7 +197,7 @@ int runProgram(int argc, char** argv) {
     code = e.code;
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
-    code = 203;
+    code = platform::kExitNoMemory;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

@@ -4,6 +4,7 @@
 
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -21,11 +22,11 @@ constexpr size_t kConfigDirLimit = 60;
 [[noreturn]] void versionMismatch() {
   platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
   closeHostFiles();
-  platform::stopProgram(1);
+  platform::stopProgram(platform::kExitVersionMismatch);
 }
 
 bool findConfig(int64_t& size) {
-  platform::addBackslash(hostConfig.configDir);
+  platform::addTrailingSeparator(hostConfig.configDir);
   return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
 }
 
@@ -116,7 +117,7 @@ bool readHostConfig() {
       std::memset(hostConfig.record, 0, sizeof hostConfig.record);
       size_t got = 0;
       int code = platform::readBytesAt(hostConfig.configFile, 0, hostConfig.record, kHostConfigSize, got);
-      if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = 100;
+      if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = platform::kDosReadPastEnd;
       if (code != 0) platform::runtimeError(code, "reading " + configPath, hostConfig.configFile);
       takeFields();
       sharedLayer.multiNode = hostConfig.nodeCount > 1;
@@ -156,7 +157,7 @@ void startHostData() {
     platform::writeMessageLine("Could not open CONFIG.SL2!  Halting.");
     if (!hostConfig.failure.empty()) platform::writeMessageLine(hostConfig.failure);
     platform::writeMessageLine("Error code = 37");
-    platform::stopProgram(37);
+    platform::stopProgram(platform::kExitNoConfig);
   }
   loadHostColours();
 }

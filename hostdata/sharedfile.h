@@ -100,7 +100,7 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);
 void commitFile(SharedFile& f);
-int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length);
+int lockRange(platform::LockAction action, platform::DosFile& file, int64_t offset, int64_t length);
 // "<OP> Error <code> on file <path>", then `detail` (the Linux path and the
 // system's reason) when not empty; ends the run with code 2 for reads and
 // writes.

@@ -12,8 +12,6 @@
 
 namespace listing {
 
-const char kProgramLine[] = "Quillory v0.99.9\xE1";
-
 namespace {
 
 // The file a pass is writing and has not finished: removed when the run
@@ -26,6 +24,13 @@ std::string& partialOutputPath() {
 void markPartial(const std::string& linuxPath) {
   partialOutputPath() = linuxPath;
   platform::addStopHandler(discardPartialOutput);
+  platform::removeOnFatalSignal(linuxPath);
+}
+
+// The partial output is done with: renamed, removed or handed on.
+void forgetPartial() {
+  platform::keepOnFatalSignal(partialOutputPath());
+  partialOutputPath().clear();
 }
 
 // Creates the output file, or for a regular file the temporary file beside
@@ -41,7 +46,7 @@ int createOutputFile(ListingOutput& out, const std::string& name) {
   }
   int code = store::createTextWrite(out.writer, target);
   if (code != 0) {
-    if (replaceable) partialOutputPath().clear();
+    if (replaceable) forgetPartial();
     out.finalPath.clear();
   } else {
     out.writer.file.path = name;  // messages name the output, not its temporary file
@@ -76,7 +81,7 @@ void openOutput(ListingOutput& out) {
 void writeListingStart(Pass& pass) {
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
-  store::writeText(pass.output.writer, store::centerText(kProgramLine) + "\r\n");
+  store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
 }
 
 // True when the list header mask is missing or holds no percent sign, so
@@ -101,7 +106,7 @@ bool headerKnownBeforeTheWalk() {
 
 void discardPartialOutput() {
   if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
-  partialOutputPath().clear();
+  forgetPartial();
 }
 
 // A listing to a regular file is written straight into its temporary file
@@ -125,14 +130,18 @@ void assembleOutput(Pass& pass) {
   store::StoreState& stores = pass.stores;
   stores.directOutput = nullptr;
   if (!out.streamed) openOutput(out);
-  // Writing to a pipe may wait: the display shows the final state first.
-  if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
+  // Writing to a pipe may wait for its reader: the display is brought up to
+  // date after the last drawing before each write, so it shows the state
+  // the run is waiting in.
+  const bool mayWait = out.toStdout && !out.toTerminal;
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  if (mayWait) platform::consoleRefresh(true);
   if (!out.streamed) {
     writeListingStart(pass);
     if (stores.spillUsed) store::copySpillFile(stores, out.writer);
   }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
+  if (mayWait) platform::consoleRefresh(true);
   store::writeStoreTo(stores.listingStore, out.writer);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
@@ -144,10 +153,11 @@ void assembleOutput(Pass& pass) {
       platform::runtimeErrorWithDetail(code, "replacing " + settings::live.outputFileName.str(),
                                        platform::failureDetail(out.finalPath, code));
     }
-    partialOutputPath().clear();
+    forgetPartial();
   }
   if (out.toTerminal) {
-    // Finished: from here the caller shows it and removes it.
+    // Finished: from here the caller shows it and removes it (a fatal
+    // signal still removes it until then).
     out.terminalListingPath = partialOutputPath();
     partialOutputPath().clear();
   }

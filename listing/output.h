@@ -27,9 +27,6 @@ struct ListingOutput {
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
 };
 
-// "Quillory v0.99.9" and the character 0xE1.
-extern const char kProgramLine[];
-
 // Before the walk: a listing to a regular file whose list header mask
 // cannot depend on the walk is written straight into its temporary file.
 void beginStreamedOutput(Pass& pass);

@@ -1,6 +1,10 @@
 #include "platform/exit.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/messages.h"
@@ -11,7 +15,40 @@ std::vector<StopHandler>& handlers() {
   static std::vector<StopHandler> list;
   return list;
 }
+// Fixed storage: the signal handler reads it without allocating.
+constexpr int kSignalCleanupSlots = 8;
+constexpr size_t kSignalCleanupPathMax = 4096;
+struct SignalCleanupSlot {
+  char path[kSignalCleanupPathMax];
+  volatile sig_atomic_t inUse;
+};
+SignalCleanupSlot signalCleanup[kSignalCleanupSlots];
+
+SignalCleanupSlot* slotOf(const std::string& path) {
+  for (auto& slot : signalCleanup)
+    if (slot.inUse && path == slot.path) return &slot;
+  return nullptr;
+}
 }  // namespace
+
+void removeOnFatalSignal(const std::string& path) {
+  if (path.empty() || path.size() >= kSignalCleanupPathMax || slotOf(path)) return;
+  for (auto& slot : signalCleanup) {
+    if (slot.inUse) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.inUse = 1;
+    return;
+  }
+}
+
+void keepOnFatalSignal(const std::string& path) {
+  if (SignalCleanupSlot* slot = slotOf(path)) slot->inUse = 0;
+}
+
+void removeFilesForFatalSignal() {
+  for (auto& slot : signalCleanup)
+    if (slot.inUse) unlink(slot.path);
+}
 
 void addStopHandler(StopHandler handler) {
   auto& list = handlers();

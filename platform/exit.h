@@ -29,6 +29,14 @@ void runStopHandlers();
 // Drops every registered handler without running it (tests).
 void clearStopHandlers();
 
+// Temporary files that a fatal signal (Ctrl-C, SIGTERM, SIGHUP) must not
+// leave behind: the signal handler cannot run the stop handlers, so it
+// removes the files named here. Up to 8 paths; a path is named once.
+void removeOnFatalSignal(const std::string& path);
+void keepOnFatalSignal(const std::string& path);
+// Removes them; safe in a signal handler.
+void removeFilesForFatalSignal();
+
 // Ends the program with `code` by throwing ProgramExit.
 [[noreturn]] void stopProgram(int code);
 

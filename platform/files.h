@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/codes.h"
 
 #include "platform/services.h"
 
@@ -71,7 +74,7 @@ int fileLength(DosFile& f, int64_t& length);
 // Region lock (lock = true) or unlock on [offset, offset + length), as an
 // open-file-description lock that never waits: a write lock on a read/write
 // handle, a read lock on a read-only one. A conflict gives 33.
-int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length);
+int lockRange(DosFile& f, LockAction action, int64_t offset, int64_t length);
 
 // Flushes the file to disk.
 int commitFile(DosFile& f);
@@ -103,6 +106,27 @@ bool matchesDosPattern(const std::string& pattern, const std::string& name);
 // devices, pipes and unresolvable paths. Gives the Linux path.
 bool isReplaceableFile(const std::string& path, std::string& linuxPath);
 int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinuxPath);
+
+// Creates a new file of a name no other file has, in the directory of
+// `linuxPath` (so that a rename can put it in place of that file): opened
+// exclusively, mode 0666 less the umask. Its Linux path is in f.linuxPath.
+int createTempBeside(DosFile& f, const std::string& linuxPath);
+
+// Replaces the whole file `path` by `count` bytes: they go to a new
+// temporary file beside it (createTempBeside), which is flushed and then
+// renamed over the old file, so a failure at any step leaves the old file
+// as it was and no temporary behind. Returns the DOS error code; when it
+// fails, `failure` (when given) gets "<Linux path>: <the system's reason>".
+int replaceFileContents(const std::string& path, const void* data, size_t count, std::string* failure = nullptr);
+
+// The regular files that the DOS search pattern finds (the last component
+// may hold "*" and "?", matched without regard to case), in the order the
+// directory gives them; hidden files included, directories never.
+struct FoundFile {
+  std::string name;  // as spelt on disk
+  int64_t size = 0;
+};
+std::vector<FoundFile> findFiles(const std::string& pattern);
 void unlinkLinuxFile(const std::string& linuxPath);
 
 // Makes a new, empty file that only this user may read or write, in $TMPDIR

@@ -34,6 +34,8 @@ struct DriveMapping {
   std::string dir;
 };
 std::vector<DriveMapping> driveMappings();
+// The directory of a drive letter (upper case) in `maps`; false when unmapped.
+bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir);
 
 // getenv, with an unset variable giving "".
 std::string getEnv(const char* name);
@@ -53,7 +55,7 @@ std::string findProgramDir();
 bool makeDirectories(const std::string& dir);
 
 // Appends "/" unless the path is empty or already ends in "/", "\" or ":".
-void addBackslash(std::string& path);
+void addTrailingSeparator(std::string& path);
 
 // The part after the last "/", "\" or ":".
 std::string namePart(const std::string& path);

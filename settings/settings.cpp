@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -14,9 +15,28 @@ ProgramDirs dirs;
 
 namespace {
 
-std::string whereAndWhy(const platform::DosFile& f, int code) {
-  const std::string place = platform::failurePlace(f);
-  return place + ": " + platform::failureReason(place, code, f.sysError);
+// A file set read whole. `opened` false: no such file (or no access), with
+// the open's DOS code; else the DOS codes of the read (100 when the file is
+// shorter than the record) and of the close. `file` tells where and why.
+struct RecordRead {
+  bool opened = false;
+  int openCode = 0;
+  int readCode = 0;
+  int closeCode = 0;
+  platform::DosFile file;
+};
+
+RecordRead readRecord(const std::string& path, FileSetConfig& record) {
+  RecordRead r;
+  platform::DosFile& f = r.file;
+  r.openCode = platform::openExisting(f, path);
+  if (r.openCode != 0) return r;
+  r.opened = true;
+  size_t got = 0;
+  r.readCode = platform::readBytes(f, &record, sizeof record, got);
+  if (r.readCode == 0 && got < sizeof record) r.readCode = platform::kDosReadPastEnd;
+  r.closeCode = platform::closeFile(f);
+  return r;
 }
 
 }  // namespace
@@ -57,24 +77,17 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   }
   live.configFileName = live.fileSetName.str() + ".CFG";
 
-  platform::DosFile f;
   std::string path = dirs.programDir + live.configFileName.str();
-  result.openCode = platform::openExisting(f, path);
-  if (result.openCode != 0) {  // no such file set: defaults stay
-    result.where = platform::failurePlace(f);
-    result.failure = whereAndWhy(f, result.openCode);
+  FileSetConfig loaded;
+  RecordRead r = readRecord(path, loaded);
+  if (!r.opened) {  // no such file set: defaults stay
+    result.openCode = r.openCode;
+    result.where = platform::failurePlace(r.file);
+    result.failure = result.where + ": " + platform::failureReason(result.where, r.openCode, r.file.sysError);
     return result;
   }
-  FileSetConfig loaded;
-  size_t got = 0;
-  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
-  if (code == 0 && got < sizeof loaded) code = 100;
-  if (code != 0) {
-    platform::closeFile(f);
-    platform::runtimeError(code, "reading " + path, f);
-  }
-  code = platform::closeFile(f);
-  if (code != 0) platform::runtimeError(code, "closing " + path, f);
+  if (r.readCode != 0) platform::runtimeError(r.readCode, "reading " + path, r.file);
+  if (r.closeCode != 0) platform::runtimeError(r.closeCode, "closing " + path, r.file);
   std::memcpy(&live, &loaded, sizeof live);
   live.newestDate.set(hostdata::dates.today);
   result.loaded = true;
@@ -82,15 +95,15 @@ FileSetLoad loadFileSet(int argc, char** argv) {
 }
 
 bool readFileSet(const std::string& path, FileSetConfig& record) {
-  platform::DosFile f;
-  if (platform::openExisting(f, path) != 0) return false;
   FileSetConfig loaded;
-  size_t got = 0;
-  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
-  platform::closeFile(f);
-  if (code != 0 || got < sizeof loaded) return false;
+  RecordRead r = readRecord(path, loaded);
+  if (!r.opened || r.readCode != 0) return false;
   std::memcpy(&record, &loaded, sizeof record);
   return true;
+}
+
+bool writeFileSet(const std::string& path, const FileSetConfig& record, std::string* whyNot) {
+  return platform::replaceFileContents(path, &record, sizeof record, whyNot) == 0;
 }
 
 bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
@@ -104,18 +117,10 @@ bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
     copy.footnoteMaskName = base + ".FTN";
     copy.dizMaskName = base + ".DIZ";
   }
-  platform::DosFile f;
-  int code = platform::createFile(f, path);
-  if (code == 0) {
-    code = platform::writeBytes(f, &copy, sizeof copy);
-    int closeCode = platform::closeFile(f);
-    if (code == 0) code = closeCode;
-  }
-  if (code != 0 && whyNot) *whyNot = whereAndWhy(f, code);
-  return code == 0;
+  return writeFileSet(path, copy, whyNot);
 }
 
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
   std::string n = name;
   size_t lead = 0;
   while (lead < n.size() && n[lead] == ' ') ++lead;
@@ -123,9 +128,9 @@ void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelle
   size_t dot = n.find('.');
   if (dot != std::string::npos) n.resize(dot);
   if (!n.empty()) record.fileSetName = n;
-  if (cancelled) return;
+  if (cancelled) return false;
   record.configFileName = record.fileSetName.str() + ".CFG";
-  saveFileSet(record);
+  return saveFileSet(record);
 }
 
 }  // namespace settings

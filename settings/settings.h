@@ -130,8 +130,13 @@ bool saveFileSet(const FileSetConfig& record, std::string* whyNot = nullptr);
 
 // Save under a typed name: leading blanks removed, its name part without
 // extension becomes fileSetName when not empty; unless `cancelled`, the
-// record is saved as <fileSetName>.CFG.
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+// record is saved as <fileSetName>.CFG. True when a file was written.
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+
+// Writes `record` as the whole file at `path`. The bytes go to a new
+// temporary file beside it, which is renamed over the old file only once
+// complete, so a full disk or a crash leaves the previous file set intact.
+bool writeFileSet(const std::string& path, const FileSetConfig& record, std::string* whyNot = nullptr);
 
 // The "-N:" rule: upper-cased, cut at the first "." and to 8 characters.
 std::string fileSetNameFrom(const std::string& text);
