@@ -69,7 +69,7 @@ void warnFileSetNotLoaded() {
   const settings::FileSetLoad& load = run.startupFileSet;
   if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   const std::string name = settings::live.configFileName.str();
-  if (load.openCode == 2) {
+  if (load.openCode == platform::kDosFileNotFound) {
     platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " does not exist (looked for " +
                            load.where + "); the defaults are used");
   } else {

@@ -240,7 +240,7 @@ bool openShared(SharedFile& f) {
     readAt(f, bytes, 0, 12);
     unlockHeader(f);
   } else {
-    f.openError = 33;
+    f.openError = platform::kDosLockViolation;
   }
   f.header = decodeSharedHeader(bytes);
   f.recordSize = f.header.recordSize;

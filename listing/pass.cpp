@@ -60,7 +60,7 @@ void warnAreaSkipped(const std::string& name) {
   const hostdata::SharedFile& db = hostdata::areaDb.sl2;
   const std::string place = platform::failurePlace(db.file);
   std::string why = db.damagedHeader       ? "its header is damaged"
-                    : db.openError == 33 ? "its header stayed locked by another node"
+                    : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
                                          : platform::failureReason(place, db.openError, db.file.sysError);
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }

@@ -88,19 +88,19 @@ namespace {
 // fault, a short read or write, an unmapped drive).
 const char* dosCodeText(int code) {
   switch (code) {
-    case 1: return "the file system has no region locks";
-    case 2: return strerror(ENOENT);
-    case 3: return "path not found";
-    case 4: return strerror(EMFILE);
-    case 5: return strerror(EACCES);
-    case 6: return strerror(EBADF);
-    case 8: return strerror(ENOMEM);
-    case 25: return "seek error (no such record)";
-    case 33: return "locked by another process";
-    case 36: return "too many region locks";
-    case 100: return "the file ends before the data read";
-    case 101: return strerror(ENOSPC);
-    case 103: return "file not open";
+    case kDosInvalidFunction: return "the file system has no region locks";
+    case kDosFileNotFound: return strerror(ENOENT);
+    case kDosPathNotFound: return "path not found";
+    case kDosTooManyOpenFiles: return strerror(EMFILE);
+    case kDosAccessDenied: return strerror(EACCES);
+    case kDosInvalidHandle: return strerror(EBADF);
+    case kDosNoMemory: return strerror(ENOMEM);
+    case kDosSeekError: return "seek error (no such record)";
+    case kDosLockViolation: return "locked by another process";
+    case kDosShareBufferOverflow: return "too many region locks";
+    case kDosReadPastEnd: return "the file ends before the data read";
+    case kDosDiskFull: return strerror(ENOSPC);
+    case kDosFileNotOpen: return "file not open";
     default: return "I/O error";
   }
 }
