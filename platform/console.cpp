@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
 
@@ -71,18 +72,17 @@ struct ConsoleState {
   bool drawnOnce = false;
   long drawCount = 0;
   int pendingScanCode = -1;
-  struct sigaction oldInt {}, oldTerm {}, oldHup {};
   bool atexitRegistered = false;
+  // What a signal handler writes and sets to give the terminal back: made
+  // before the handler may need them, since it may call nothing that
+  // allocates.
+  std::string signalRestoreBytes;
+  struct termios shellModes {};
+  bool shellModesKnown = false;
 };
 ConsoleState con;
 
 bool capabilityPresent(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
-
-void restoreSignals() {
-  sigaction(SIGINT, &con.oldInt, nullptr);
-  sigaction(SIGTERM, &con.oldTerm, nullptr);
-  sigaction(SIGHUP, &con.oldHup, nullptr);
-}
 
 void writeTty(const std::string& s) {
   size_t done = 0;
@@ -104,25 +104,32 @@ void releaseTerminal() {
   con.active = false;
 }
 
-void onFatalSignal(int sig) {
-  releaseTerminal();
-  setMessagesDeferred(false);
-  signal(sig, SIG_DFL);
-  raise(sig);
+// In a signal handler: the precomputed bytes (cursor shape, cursor shown,
+// attributes off, the normal screen back), the shell's terminal modes, and
+// the message lines held back while the display was up.
+void restoreTerminalInSignal() {
+  if (con.fd >= 0 && !con.signalRestoreBytes.empty()) {
+    (void)!::write(con.fd, con.signalRestoreBytes.data(), con.signalRestoreBytes.size());
+  }
+  if (con.fd >= 0 && con.shellModesKnown) tcsetattr(con.fd, TCSANOW, &con.shellModes);
+  writeDeferredMessagesInSignal();
+}
+
+std::string capabilityText(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return capabilityPresent(s) ? std::string(s) : std::string();
+}
+
+void prepareSignalRestore() {
+  con.signalRestoreBytes = con.cursorResetCap + capabilityText("cnorm") + capabilityText("sgr0") +
+                           capabilityText("rmcup");
+  signalTerminalRestore = restoreTerminalInSignal;
 }
 
 void closeAtExit() { consoleClose(); }
 
-void installSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &con.oldInt);
-  sigaction(SIGTERM, &sa, &con.oldTerm);
-  sigaction(SIGHUP, &sa, &con.oldHup);
-}
-
 void abandonTerminal() {
+  signalTerminalRestore = nullptr;
   if (con.term) {
     endwin();
     delscreen(con.term);
@@ -135,7 +142,6 @@ void abandonTerminal() {
     ::close(con.fd);
   }
   con.fd = -1;
-  restoreSignals();
 }
 
 void setUpColours() {
@@ -306,6 +312,7 @@ bool consoleOpen(ConsoleMode mode) {
     return false;
   }
   con.fd = fd;
+  con.shellModesKnown = tcgetattr(fd, &con.shellModes) == 0;
   std::setlocale(LC_CTYPE, "");
   con.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
@@ -315,7 +322,7 @@ bool consoleOpen(ConsoleMode mode) {
     return false;
   }
   // Our handlers go in first, so ncurses keeps its own out of the way.
-  installSignals();
+  installTerminationHandlers();
   const char* type = consoleHooks.termType;
   if (type == nullptr) {
     const char* env = std::getenv("TERM");
@@ -361,6 +368,7 @@ bool consoleOpen(ConsoleMode mode) {
   con.shadowValid = false;
   con.pendingScanCode = -1;
   con.active = true;
+  prepareSignalRestore();
   // The message queue exists before the exit hook is registered, so it is
   // still alive when the hook writes it out.
   setMessagesDeferred(true);
@@ -391,6 +399,7 @@ void consoleFlushBeforeWait() { consoleRefresh(true); }
 
 void consoleClose() {
   if (!con.active && !con.term) return;
+  signalTerminalRestore = nullptr;  // the descriptor is about to go
   if (con.active) {
     consoleRefresh(true);
     releaseTerminal();
@@ -404,7 +413,6 @@ void consoleClose() {
     con.tty = nullptr;
   }
   con.fd = -1;
-  restoreSignals();
   con.active = false;
   con.closing = false;
   con.drawnOnce = false;

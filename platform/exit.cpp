@@ -1,6 +1,10 @@
 #include "platform/exit.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/messages.h"
@@ -11,7 +15,41 @@ std::vector<StopHandler>& handlers() {
   static std::vector<StopHandler> list;
   return list;
 }
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Fixed slots, so that the handler reads only memory that is complete
+// whenever it may run: a slot is filled with the signals blocked.
+constexpr int kCleanupSlots = 16;
+constexpr size_t kCleanupPathRoom = 4096;
+struct CleanupSlot {
+  volatile sig_atomic_t used;
+  char path[kCleanupPathRoom];
+};
+CleanupSlot cleanupSlots[kCleanupSlots];
+
+// Blocks the termination signals while it lives.
+struct SignalsBlocked {
+  sigset_t old;
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kTerminationSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+extern "C" void onTerminationSignal(int sig) {
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used) ::unlink(slot.path);
+  }
+  if (signalTerminalRestore) signalTerminalRestore();
+  _exit(128 + sig);
+}
 }  // namespace
+
+void (*signalTerminalRestore)() = nullptr;
 
 void addStopHandler(StopHandler handler) {
   auto& list = handlers();
@@ -39,6 +77,44 @@ void runtimeError(int code, const std::string& what) {
   if (!what.empty()) line += " " + what;
   writeMessageLine(line);
   stopProgram(code);
+}
+
+void stopOnBrokenPipe() { stopProgram(kBrokenPipeExit); }
+
+void installTerminationHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int sig : kTerminationSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // nohup, or a background job of a script: the caller wants it ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigfillset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void addSignalCleanupPath(const std::string& linuxPath) {
+  if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;
+  SignalsBlocked blocked;
+  CleanupSlot* free = nullptr;
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used && linuxPath == slot.path) return;
+    if (!slot.used && !free) free = &slot;
+  }
+  if (!free) return;
+  std::memcpy(free->path, linuxPath.c_str(), linuxPath.size() + 1);
+  free->used = 1;
+}
+
+void removeSignalCleanupPath(const std::string& linuxPath) {
+  SignalsBlocked blocked;
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used && linuxPath == slot.path) slot.used = 0;
+  }
 }
 
 }  // namespace platform

@@ -3,6 +3,11 @@
 // Only main() ends the program. Deep fatal stops throw ProgramExit, which
 // main() catches; on the way the stop handlers run (each data layer closes
 // its host files, releasing held locks) and the screen is released.
+//
+// A signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE) cannot take that path: its
+// handler removes the files registered below, gives the terminal back and
+// ends the process with 128 + the signal. A write into a closed pipe that
+// did not raise SIGPIPE (the signal ignored) stops with the same 141.
 #pragma once
 
 #include <string>
@@ -32,5 +37,22 @@ void clearStopHandlers();
 
 // The unchecked-I/O exit: reports "Runtime error N <what>" and stops with N.
 [[noreturn]] void runtimeError(int code, const std::string& what);
+
+// The exit code of a listing cut off by a closed pipe: 128 + SIGPIPE.
+constexpr int kBrokenPipeExit = 141;
+[[noreturn]] void stopOnBrokenPipe();
+
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (once); a
+// signal that the process was started with ignored stays ignored.
+void installTerminationHandlers();
+
+// Files (Linux paths) a signal removes: the temporaries and the partial
+// output. Adding a path twice keeps one entry.
+void addSignalCleanupPath(const std::string& linuxPath);
+void removeSignalCleanupPath(const std::string& linuxPath);
+
+// Run by the signal handler before the process ends; only
+// async-signal-safe calls (the console sets it while it owns the terminal).
+extern void (*signalTerminalRestore)();
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/exit.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -214,6 +215,8 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
     ssize_t n = ::write(f.fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // The reader of the listing went away (SIGPIPE ignored): as the signal would.
+      if (errno == EPIPE) stopOnBrokenPipe();
       return dosErrorFromErrno(errno, IoOp::Write);
     }
     if (n == 0) return 101;
@@ -314,25 +317,6 @@ bool isReplaceableFile(const std::string& path, std::string& linuxPath) {
   struct stat st {};
   if (::stat(r.path.c_str(), &st) != 0) return errno == ENOENT;
   return S_ISREG(st.st_mode);
-}
-
-int renameLinuxFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
-  return 0;
-}
-
-void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
-
-int createPrivateTempFile(const std::string& prefix, std::string& linuxPath) {
-  std::string dir = getEnv("TMPDIR");
-  if (dir.empty()) dir = "/tmp";
-  if (dir.back() != '/') dir.push_back('/');
-  std::string name = dir + prefix + "XXXXXX";
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
-  ::close(fd);
-  linuxPath = name;
-  return 0;
 }
 
 int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {

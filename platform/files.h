@@ -88,13 +88,6 @@ bool matchesDosPattern(const std::string& pattern, const std::string& name);
 // there may go to a temporary file first and be renamed over it); false for
 // devices, pipes and unresolvable paths. Gives the Linux path.
 bool isReplaceableFile(const std::string& path, std::string& linuxPath);
-int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinuxPath);
-void unlinkLinuxFile(const std::string& linuxPath);
-
-// Makes a new, empty file that only this user may read or write, in $TMPDIR
-// (else /tmp), named `prefix` and a unique ending; never follows or reuses
-// an existing name. Gives its Linux path; returns the DOS error code.
-int createPrivateTempFile(const std::string& prefix, std::string& linuxPath);
 
 // Takes an exclusive lock on the file `path` (created when missing) for the
 // rest of the process, waiting while another process holds it;
