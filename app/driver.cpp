@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/rundisplay.h"
@@ -43,6 +44,11 @@ void lockRunFiles(const std::string& programDir) {
   // the run goes on as a single one would.
   platform::acquireRunLock(programDir + "QUILLORY.LCK", sayWaiting);
   platform::acquireRunLock("DAZOZU.LCK", sayWaiting);
+  // Temporaries that a run killed outright left behind (no live run holds
+  // them): in the current directory, the program directory and $TMPDIR.
+  platform::removeAbandonedTemporaries("");
+  platform::removeAbandonedTemporaries(platform::absoluteLinuxPath(programDir));
+  platform::removeAbandonedTemporaries(platform::privateTempDir());
 }
 
 void startUp() {
@@ -106,7 +112,7 @@ void takeTerminalListing(const std::string& path) {
   if (path.empty()) return;
   if (run.interactiveMode) {
     menu::viewListing(path);
-    platform::unlinkLinuxFile(path);
+    listing::dropTerminalListing();
   } else {
     run.heldListingPath = path;
   }
@@ -115,7 +121,7 @@ void takeTerminalListing(const std::string& path) {
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
   platform::copyFileToStdoutAsUtf8(run.heldListingPath);
-  platform::unlinkLinuxFile(run.heldListingPath);
+  listing::dropTerminalListing();
   run.heldListingPath.clear();
 }
 
@@ -143,6 +149,7 @@ void removeTemporaryFiles() {
 
 void startRun(int argc, char** argv) {
   run = RunState{};
+  platform::installTerminationHandlers();
   splitLinuxOptions(argc, argv, run.options, run.argvStorage);
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();

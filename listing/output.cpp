@@ -2,9 +2,14 @@
 
 #include "listing/masks.h"
 #include "listing/pass.h"
+#include "listing/selection.h"
+#include "platform/paths.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/replacefile.h"
+#include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
@@ -18,33 +23,42 @@ namespace {
 
 // The file a pass is writing and has not finished: removed when the run
 // stops, so a failed run leaves the previous listing and no temporary.
-std::string& partialOutputPath() {
-  static std::string path;
-  return path;
+platform::FileReplacement& pendingReplacement() {
+  static platform::FileReplacement r;
+  return r;
 }
 
-void markPartial(const std::string& linuxPath) {
-  partialOutputPath() = linuxPath;
-  platform::addStopHandler(discardPartialOutput);
+// The listing for the terminal, from its creation until it has been shown.
+platform::TempFile& terminalListing() {
+  static platform::TempFile t;
+  return t;
+}
+bool& terminalListingFinished() {
+  static bool finished = false;
+  return finished;
 }
 
 // Creates the output file, or for a regular file the temporary file beside
-// it that is renamed over it at the end. Returns the DOS error code.
-int createOutputFile(ListingOutput& out, const std::string& name) {
+// it that is renamed over it at the end. Where no temporary can be made,
+// an existing listing may be written in place (`mayWriteInPlace`, only
+// when the whole listing is ready to be written). Returns the DOS error
+// code.
+int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace) {
   std::string linuxPath;
-  std::string target = name;
-  bool replaceable = platform::isReplaceableFile(name, linuxPath);
-  if (replaceable) {
-    out.finalPath = linuxPath;
-    target = linuxPath + ".QTMP";
-    markPartial(target);
+  if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
+  platform::addStopHandler(discardPartialOutput);
+  // What a run killed outright left beside the listing goes first.
+  platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
+  platform::FileReplacement& r = pendingReplacement();
+  int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
+  if (code != 0) return code;
+  store::adoptTextWrite(out.writer, r.file);
+  out.finalPath = r.targetPath;
+  if (r.inPlace) {
+    platform::writeWarning("no temporary file can be made beside " + name +
+                           ": it is written in place, and the previous listing could not be kept while writing");
   }
-  int code = store::createTextWrite(out.writer, target);
-  if (code != 0) {
-    if (replaceable) partialOutputPath().clear();
-    out.finalPath.clear();
-  }
-  return code;
+  return 0;
 }
 
 void openOutput(ListingOutput& out) {
@@ -53,19 +67,19 @@ void openOutput(ListingOutput& out) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
     if (out.toTerminal) {
-      std::string path;
-      int code = platform::createPrivateTempFile("quillory-listing-", path);
-      if (code == 0) {
-        markPartial(path);
-        code = store::createTextWrite(out.writer, path);
-      }
+      dropTerminalListing();
+      platform::addStopHandler(discardPartialOutput);
+      platform::TempFile& t = terminalListing();
+      int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) platform::runtimeError(code, "creating the listing for the terminal");
+      store::adoptTextWrite(out.writer, t.file);
+      t.file.fd = -1;  // the writer closes it; the hold keeps the lock
     } else {
       store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
     }
     return;
   }
-  int code = createOutputFile(out, name);
+  int code = createOutputFile(out, name, true);
   if (code != 0) platform::runtimeError(code, "creating " + name);
 }
 
@@ -96,9 +110,31 @@ bool headerKnownBeforeTheWalk() {
 
 }  // namespace
 
+void refuseOwnFileAsOutput() {
+  const std::string name = settings::live.outputFileName.str();
+  std::string linuxPath;
+  if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
+  const std::string target = platform::followLinks(platform::absoluteLinuxPath(name));
+  const std::string base = platform::namePart(target);
+  // The run's own files are deleted at its end (a listing there would be
+  // lost) or replaced under a lock the run holds; the lock files' names
+  // are the driver's.
+  bool own = platform::isTemporaryName(base);
+  for (const std::string& file : {std::string(store::kSpillFileName), std::string("DAZOZU.LCK"), includeTempPath(),
+                                  excludeTempPath(), settings::dirs.programDir + "QUILLORY.LCK"}) {
+    if (platform::namesSameFile(target, platform::absoluteLinuxPath(file))) own = true;
+  }
+  if (own) platform::runtimeError(5, "creating " + name + ": that is one of Quillory's own temporary files");
+}
+
 void discardPartialOutput() {
-  if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
-  partialOutputPath().clear();
+  platform::abandonReplacement(pendingReplacement());
+  if (!terminalListingFinished()) platform::removeTempFile(terminalListing());
+}
+
+void dropTerminalListing() {
+  platform::removeTempFile(terminalListing());
+  terminalListingFinished() = false;
 }
 
 // A listing to a regular file is written straight into its temporary file
@@ -111,7 +147,7 @@ void beginStreamedOutput(Pass& pass) {
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
   if (!headerKnownBeforeTheWalk()) return;
-  if (createOutputFile(pass.output, name) != 0) return;
+  if (createOutputFile(pass.output, name, false) != 0) return;
   writeListingStart(pass);
   pass.output.streamed = true;
   pass.stores.directOutput = &pass.output.writer;
@@ -136,14 +172,14 @@ void assembleOutput(Pass& pass) {
   int code = store::closeTextWrite(out.writer);
   if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
   if (!out.finalPath.empty()) {
-    code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
+    code = platform::commitReplacement(pendingReplacement());
     if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
-    partialOutputPath().clear();
+    pendingReplacement() = platform::FileReplacement{};
   }
   if (out.toTerminal) {
-    // Finished: from here the caller shows it and removes it.
-    out.terminalListingPath = partialOutputPath();
-    partialOutputPath().clear();
+    // Finished: from here the caller shows it and drops it.
+    out.terminalListingPath = terminalListing().path;
+    terminalListingFinished() = true;
   }
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
 }

@@ -55,6 +55,7 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
 }  // namespace
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
+  refuseOwnFileAsOutput();
   pass.stores.hooks = pass.progress.storeHooks;
   StoresGuard guard(pass.stores);
   loadDirMask(pass);

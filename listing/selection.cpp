@@ -1,5 +1,6 @@
 #include "listing/selection.h"
 
+#include <set>
 #include <vector>
 
 #include "platform/exit.h"
@@ -11,12 +12,21 @@ namespace listing {
 
 namespace {
 
+// The list temporaries this run has made: only those are appended to; any
+// other file of that name (one left behind, a planted link) is replaced.
+std::set<std::string>& madeTemporaries() {
+  static std::set<std::string> made;
+  return made;
+}
+
 // Appends the lines to a list temporary (created when missing). Nothing is
 // created for no lines, as adding names one by one would not.
 void appendToTemp(const std::string& path, const std::vector<std::string>& names) {
   if (names.empty()) return;
   store::TextWriter out;
-  int code = store::appendTextWrite(out, path);
+  const bool made = madeTemporaries().count(path) != 0;
+  int code = made ? store::appendPrivateTextWrite(out, path) : store::createPrivateTextWrite(out, path);
+  if (code == 0) madeTemporaries().insert(path);
   if (code != 0) platform::runtimeError(code, "opening " + path);
   for (const std::string& name : names) {
     store::writeText(out, name);
@@ -115,6 +125,7 @@ bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
 void removeListTemporaries() {
   store::deleteFile(includeTempPath());
   store::deleteFile(excludeTempPath());
+  madeTemporaries().clear();
 }
 
 }  // namespace listing

@@ -1,6 +1,7 @@
 #include "store/textfile.h"
 
 #include "platform/exit.h"
+#include "platform/tempfiles.h"
 
 namespace store {
 namespace {
@@ -81,6 +82,26 @@ int appendTextWrite(TextWriter& w, const std::string& path) {
   if (code != 0) code = platform::createFile(w.file, path);
   w.isOpen = code == 0;
   return code;
+}
+
+int createPrivateTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::createExclusiveFile(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+int appendPrivateTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::appendNoFollow(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+void adoptTextWrite(TextWriter& w, const platform::DosFile& file) {
+  w = TextWriter{};
+  w.file = file;
+  w.isOpen = file.fd >= 0;
 }
 
 void attachTextWrite(TextWriter& w, int fd, const std::string& name) {

@@ -51,6 +51,13 @@ struct TextWriter {
 int createTextWrite(TextWriter& w, const std::string& path);
 // Opens for appending; creates the file when it does not exist.
 int appendTextWrite(TextWriter& w, const std::string& path);
+// A temporary of fixed name: made exclusively with mode 0600 (whatever held
+// the name deleted first, a link never followed), or appended to without
+// following a link. The file is registered for removal by a signal.
+int createPrivateTextWrite(TextWriter& w, const std::string& path);
+int appendPrivateTextWrite(TextWriter& w, const std::string& path);
+// Writes to a file opened elsewhere; closeTextWrite closes it.
+void adoptTextWrite(TextWriter& w, const platform::DosFile& file);
 // Writes to an already open descriptor (standard output).
 void attachTextWrite(TextWriter& w, int fd, const std::string& name);
 // Collects everything written in w.memory.
