@@ -19,18 +19,21 @@ namespace {
 
 using hostdata::CalendarDate;
 
-// A whole decimal number (an optional sign, then digits only).
-bool parseNumber(const std::string& text, long& value) {
+// A whole decimal number: digits only, after one sign when `signAllowed`;
+// at most nine digits, beyond any value these fields take.
+bool wholeNumber(const std::string& text, bool signAllowed, long& value) {
   if (text.empty()) return false;
-  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  size_t i = (signAllowed && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
   if (i == text.size()) return false;
   for (size_t k = i; k < text.size(); ++k) {
     if (!store::isDigit(text[k])) return false;
   }
-  if (text.size() - i > 9) return false;  // beyond any value these fields take
+  if (text.size() - i > 9) return false;
   value = std::strtol(text.c_str(), nullptr, 10);
   return true;
 }
+
+bool parseNumber(const std::string& text, long& value) { return wholeNumber(text, true, value); }
 
 void excludeAttributes(const std::string& letters) {
   for (char c : letters) {
@@ -110,15 +113,8 @@ void skipSeparator(const std::string& s, size_t& i) {
   if (i < s.size() && !store::isDigit(s[i])) ++i;
 }
 
-bool fieldValue(const std::string& text, long& value) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!store::isDigit(c)) return false;
-  }
-  if (text.size() > 9) return false;
-  value = std::strtol(text.c_str(), nullptr, 10);
-  return true;
-}
+// A date field or a limiter's count: digits only.
+bool fieldValue(const std::string& text, long& value) { return wholeNumber(text, false, value); }
 
 // Finds the date by stepping back from today one day at a time, which also
 // gives its weekday. False for a date after today or no calendar date.

@@ -14,6 +14,7 @@
 #include "listing/selection.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -175,7 +176,7 @@ int runProgram(int argc, char** argv) {
     code = e.code;
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
-    code = 203;
+    code = platform::kExitNoMemory;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       hostdata::hostConfig.dataPath = dir;
       hostdata::sharedLayer.multiNode = multiNode;
       hostdata::readAreas();
-      for (const hostdata::FileArea& a : hostdata::areaList) hostdata::findArea(a.name);
+      for (const hostdata::FileArea& a : hostdata::areaList) hostdata::findArea(hostdata::areaList, a.name);
     });
     hostdata::freeAreaList();
   }

@@ -4,6 +4,7 @@
 
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -21,7 +22,7 @@ constexpr size_t kConfigDirLimit = 60;
 [[noreturn]] void versionMismatch() {
   platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
   closeHostFiles();
-  platform::stopProgram(1);
+  platform::stopProgram(platform::kExitVersionMismatch);
 }
 
 bool findConfig(int64_t& size) {
@@ -82,7 +83,7 @@ bool readHostConfig() {
       std::memset(hostConfig.record, 0, sizeof hostConfig.record);
       size_t got = 0;
       int code = platform::readBytesAt(hostConfig.configFile, 0, hostConfig.record, kHostConfigSize, got);
-      if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = 100;
+      if (code == 0 && got != static_cast<size_t>(kHostConfigSize)) code = platform::kDosReadPastEnd;
       if (code != 0) platform::runtimeError(code, "reading " + configPath);
       takeFields();
       sharedLayer.multiNode = hostConfig.nodeCount > 1;
@@ -121,7 +122,7 @@ void startHostData() {
   if (!readHostConfig()) {
     platform::writeMessageLine("Could not open CONFIG.SL2!  Halting.");
     platform::writeMessageLine("Error code = 37");
-    platform::stopProgram(37);
+    platform::stopProgram(platform::kExitNoConfig);
   }
   loadHostColours();
 }

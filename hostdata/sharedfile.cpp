@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostdata/multitasker.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "store/pstring.h"
@@ -26,12 +27,11 @@ constexpr int kSeekError = 25;
 constexpr size_t kRefreshPiece = 65520;  // largest block copied at once
 constexpr int32_t kSharedHeaderBytes = 12;
 
-bool isRefused(int code) { return code == 5 || code == 33; }
+// Refused by another node: worth retrying after a pause.
+bool isRefused(int code) { return code == platform::kDosAccessDenied || code == platform::kDosLockViolation; }
 
-// One read attempt. Record reads all pass through here, so a block cache
-// belongs in this function: it would serve hits from memory, fall through
-// to the file on a miss, and be emptied by refreshFileLength; the retry
-// and refresh logic around it would not change.
+// One read attempt from the file itself (the record cache below calls this
+// on a miss).
 int readOnce(platform::DosFile& file, void* dest, int64_t position, uint32_t count) {
   size_t got = 0;
   int code = platform::readBytesAt(file, position, dest, count, got);
@@ -123,16 +123,16 @@ SharedFileHeader decodeSharedHeader(const uint8_t in[12]) {
   return h;
 }
 
-int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length) {
+int lockRange(platform::LockAction action, platform::DosFile& file, int64_t offset, int64_t length) {
   if (!sharedLayer.multiNode) return 0;
   if (sharedLayer.dosVersion < 33) {
     platform::writeMessageLine("DOS 3.3 or higher is required for running multinode systems.");
-    platform::stopProgram(2);
+    platform::stopProgram(platform::kExitHostFileFailure);
   }
   int attempts = 0;
   int code = 0;
   do {
-    code = platform::lockRange(file, !unlock, offset, length);
+    code = platform::lockRange(file, action, offset, length);
     if (code != 0) {
       checkShareError(code);
       pauseTicks(kRetryPauseTicks);
@@ -145,13 +145,13 @@ int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t leng
 void checkShareError(int code) {
   const char* text = nullptr;
   switch (code) {
-    case 1:
+    case platform::kDosInvalidFunction:
       text = "Share not detected.  Load SHARE.EXE or equivalent.";
       break;
-    case 6:
+    case platform::kDosInvalidHandle:
       text = "Invalid file handle";
       break;
-    case 36:
+    case platform::kDosShareBufferOverflow:
       text = "SHARE buffer overflow";
       break;
     default:
@@ -159,14 +159,14 @@ void checkShareError(int code) {
   }
   platform::writeMessageLine("");
   platform::writeMessageLine(text);
-  platform::stopProgram(2);
+  platform::stopProgram(platform::kExitHostFileFailure);
 }
 
 void reportFileError(const std::string& path, FileOperation op, int code) {
   static const char* const words[] = {"LOCK", "UNLOCK", "READ", "WRITE"};
   platform::writeMessageLine(std::string(words[static_cast<int>(op)]) + " Error " + std::to_string(code) +
                              " on file " + path);
-  if (op == FileOperation::Read || op == FileOperation::Write) platform::stopProgram(2);
+  if (op == FileOperation::Read || op == FileOperation::Write) platform::stopProgram(platform::kExitHostFileFailure);
 }
 
 bool lockHeader(SharedFile& f) {
@@ -175,7 +175,7 @@ bool lockHeader(SharedFile& f) {
     return true;
   }
   dropCache(f);
-  int code = lockRange(false, f.file, 0, 12);
+  int code = lockRange(platform::LockAction::Lock, f.file, 0, 12);
   if (code != 0) {
     reportFileError(f.path, FileOperation::Lock, code);
     return false;
@@ -187,7 +187,7 @@ bool lockHeader(SharedFile& f) {
 void unlockHeader(SharedFile& f) {
   if (f.lockDepth <= 0) return;
   if (--f.lockDepth > 0) return;
-  int code = lockRange(true, f.file, 0, 12);
+  int code = lockRange(platform::LockAction::Unlock, f.file, 0, 12);
   if (code != 0) reportFileError(f.path, FileOperation::Unlock, code);
 }
 

@@ -96,7 +96,7 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);
 void commitFile(SharedFile& f);
-int lockRange(bool unlock, platform::DosFile& file, int64_t offset, int64_t length);
+int lockRange(platform::LockAction action, platform::DosFile& file, int64_t offset, int64_t length);
 void reportFileError(const std::string& path, FileOperation op, int code);
 void checkShareError(int code);
 

@@ -1,7 +1,9 @@
 #include "listing/masks.h"
 
+#include "platform/ascii.h"
 #include "listing/layout.h"
 #include "listing/pass.h"
+#include "screen/screen.h"
 #include "settings/settings.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
@@ -15,7 +17,7 @@ namespace {
 
 enum class Placement { Left, Centred, Right };
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+using platform::upperAscii;
 
 Placement placementAt(const std::string& line, size_t j) {
   if (j + 3 < line.size() && line[j + 2] == ':') {
@@ -74,7 +76,7 @@ std::string longDate(const settings::StoredDate& date) {
 bool listFieldValue(const Pass& pass, char letter, bool headerTime, std::string& value) {
   switch (letter) {
     case 'A': value = store::totalDiskFree(); return true;
-    case 'B': value = settings::live.sortType == 1 ? "Date-Sort" : "Alpha-Sort"; return true;
+    case 'B': value = screen::sortTypeText(settings::live.sortType == 1); return true;  // as the walk reads it
     case 'C': value = std::to_string(pass.counters.areasListed); return true;
     case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0); return true;
     case 'F': value = std::to_string(pass.counters.filesListed); return true;
@@ -157,29 +159,37 @@ void placeField(std::string& line, size_t j, const std::string& value) {
   }
 }
 
-void expandDirMaskLine(const Pass& pass, std::string& line, const hostdata::FileArea& area) {
-  // Values may shift text, but the scan stops where the line first ended.
+namespace {
+
+// Replaces each field code of the line that `valueOf(letter, value)` knows,
+// cutting the line to `width` after each. With `inclusions`, %% starts a
+// file inclusion, so neither of its signs is a field code. Values may shift
+// text, but the scan stops where the line first ended.
+template <typename ValueOf>
+void expandFieldCodes(std::string& line, size_t width, bool inclusions, ValueOf valueOf) {
   const size_t scanEnd = line.size();
   for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
     if (line[j] != '%') continue;
+    if (inclusions && (line[j + 1] == '%' || (j > 0 && line[j - 1] == '%'))) continue;
     std::string value;
-    if (!dirFieldValue(pass.counters, upperAscii(line[j + 1]), area, value)) continue;
+    if (!valueOf(upperAscii(line[j + 1]), value)) continue;
     placeField(line, j, value);
-    if (line.size() > kDirMaskWidth) line.resize(kDirMaskWidth);
+    if (line.size() > width) line.resize(width);
   }
 }
 
+}  // namespace
+
+void expandDirMaskLine(const Pass& pass, std::string& line, const hostdata::FileArea& area) {
+  expandFieldCodes(line, kDirMaskWidth, false, [&](char letter, std::string& value) {
+    return dirFieldValue(pass.counters, letter, area, value);
+  });
+}
+
 void expandListMaskLine(const Pass& pass, std::string& line, bool headerTime) {
-  const size_t scanEnd = line.size();
-  for (size_t j = 0; j < scanEnd && j + 1 < line.size(); ++j) {
-    if (line[j] != '%') continue;
-    // %% starts a file inclusion, so neither of its signs is a field code.
-    if (line[j + 1] == '%' || (j > 0 && line[j - 1] == '%')) continue;
-    std::string value;
-    if (!listFieldValue(pass, upperAscii(line[j + 1]), headerTime, value)) continue;
-    placeField(line, j, value);
-    if (line.size() > kListMaskWidth) line.resize(kListMaskWidth);
-  }
+  expandFieldCodes(line, kListMaskWidth, true, [&](char letter, std::string& value) {
+    return listFieldValue(pass, letter, headerTime, value);
+  });
 }
 
 void writeMaskText(const std::string& text, store::TextWriter& out) {

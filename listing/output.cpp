@@ -4,6 +4,7 @@
 #include "listing/pass.h"
 #include "listing/selection.h"
 #include "platform/paths.h"
+#include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -16,8 +17,6 @@
 #include "store/textutil.h"
 
 namespace listing {
-
-const char kProgramLine[] = "Quillory v0.99.9\xE1";
 
 namespace {
 
@@ -87,7 +86,7 @@ void openOutput(ListingOutput& out) {
 void writeListingStart(Pass& pass) {
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
-  store::writeText(pass.output.writer, store::centerText(kProgramLine) + "\r\n");
+  store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
 }
 
 // True when the list header mask is missing or holds no percent sign, so
@@ -124,7 +123,7 @@ void refuseOwnFileAsOutput() {
                                   excludeTempPath(), settings::dirs.programDir + "QUILLORY.LCK"}) {
     if (platform::namesSameFile(target, platform::absoluteLinuxPath(file))) own = true;
   }
-  if (own) platform::runtimeError(5, "creating " + name + ": that is one of Quillory's own temporary files");
+  if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");
 }
 
 void discardPartialOutput() {

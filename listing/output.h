@@ -27,9 +27,6 @@ struct ListingOutput {
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
 };
 
-// "Quillory v0.99.9" and the character 0xE1.
-extern const char kProgramLine[];
-
 // Before anything is written: an output that is one of the program's own
 // temporary or lock files ends the run (Runtime error 5).
 void refuseOwnFileAsOutput();

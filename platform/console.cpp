@@ -128,10 +128,11 @@ void prepareSignalRestore() {
 
 void closeAtExit() { consoleClose(); }
 
-void abandonTerminal() {
+// Frees the ncurses screen and the terminal's file: the end of every open,
+// complete or not. The signal handler stops using the terminal first.
+void freeTerminal() {
   signalTerminalRestore = nullptr;
   if (con.term) {
-    endwin();
     delscreen(con.term);
     con.term = nullptr;
   }
@@ -142,6 +143,12 @@ void abandonTerminal() {
     ::close(con.fd);
   }
   con.fd = -1;
+}
+
+// An open that found the terminal unusable after newterm.
+void abandonTerminal() {
+  if (con.term) endwin();
+  freeTerminal();
 }
 
 void setUpColours() {
@@ -404,15 +411,7 @@ void consoleClose() {
     consoleRefresh(true);
     releaseTerminal();
   }
-  if (con.term) {
-    delscreen(con.term);
-    con.term = nullptr;
-  }
-  if (con.tty) {
-    std::fclose(con.tty);
-    con.tty = nullptr;
-  }
-  con.fd = -1;
+  freeTerminal();
   con.active = false;
   con.closing = false;
   con.drawnOnce = false;

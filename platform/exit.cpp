@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -45,7 +46,7 @@ extern "C" void onTerminationSignal(int sig) {
     if (slot.used) ::unlink(slot.path);
   }
   if (signalTerminalRestore) signalTerminalRestore();
-  _exit(128 + sig);
+  _exit(kExitSignalBase + sig);
 }
 }  // namespace
 
@@ -79,7 +80,7 @@ void runtimeError(int code, const std::string& what) {
   stopProgram(code);
 }
 
-void stopOnBrokenPipe() { stopProgram(kBrokenPipeExit); }
+void stopOnBrokenPipe() { stopProgram(kExitBrokenPipe); }
 
 void installTerminationHandlers() {
   static bool installed = false;

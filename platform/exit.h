@@ -38,8 +38,7 @@ void clearStopHandlers();
 // The unchecked-I/O exit: reports "Runtime error N <what>" and stops with N.
 [[noreturn]] void runtimeError(int code, const std::string& what);
 
-// The exit code of a listing cut off by a closed pipe: 128 + SIGPIPE.
-constexpr int kBrokenPipeExit = 141;
+// A listing cut off by a closed pipe: stops with kExitBrokenPipe.
 [[noreturn]] void stopOnBrokenPipe();
 
 // Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (once); a

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/paths.h"
 
@@ -23,7 +25,6 @@ int injected(IoOp op, const std::string& linuxPath) {
   return services.injectIoError(op, linuxPath.c_str());
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool globMatch(const char* p, const char* n) {
   while (*p) {
@@ -47,7 +48,7 @@ int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
   f = DosFile{};
   f.path = path;
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   f.linuxPath = r.path;
   if (int code = injected(op, r.path)) return code;
   int fd = ::open(r.path.c_str(), flags | O_CLOEXEC, 0666);
@@ -65,15 +66,7 @@ int64_t driveSpace(int drive, bool freeSpace) {
     if (drive != 3) return -1;
     dir.push_back('.');
   } else {
-    char letter = static_cast<char>('A' + drive - 1);
-    bool found = false;
-    for (const auto& m : maps) {
-      if (m.letter == letter) {
-        dir = m.dir;
-        found = true;
-      }
-    }
-    if (!found) return -1;
+    if (!findDrive(maps, static_cast<char>('A' + drive - 1), dir)) return -1;
   }
   struct statvfs vfs {};
   if (::statvfs(dir.c_str(), &vfs) != 0) return -1;
@@ -88,44 +81,45 @@ int dosErrorFromErrno(int err, IoOp op) {
     switch (err) {
       case EAGAIN:
       case EACCES:
-        return 33;
+        return kDosLockViolation;
       case ENOLCK:
-        return 36;
+        return kDosShareBufferOverflow;
       case EBADF:
-        return 6;
+        return kDosInvalidHandle;
       default:
-        return 1;
+        return kDosInvalidFunction;
     }
   }
   switch (err) {
     case ENOENT:
-      return op == IoOp::Create ? 3 : 2;  // creating in a missing directory
+      // creating in a missing directory
+      return op == IoOp::Create ? kDosPathNotFound : kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-      return 3;
+      return kDosPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return kDosTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-      return 5;
+      return kDosAccessDenied;
     case EBADF:
-      return 6;
+      return kDosInvalidHandle;
     case ENOMEM:
-      return 8;
+      return kDosNoMemory;
     case ENOSPC:
     case EDQUOT:
-      return op == IoOp::Write ? 101 : 5;
+      return op == IoOp::Write ? kDosDiskFull : kDosAccessDenied;
     default:
-      return op == IoOp::Read ? 100 : (op == IoOp::Write ? 101 : 5);
+      return op == IoOp::Read ? kDosReadPastEnd : (op == IoOp::Write ? kDosDiskFull : kDosAccessDenied);
   }
 }
 
 int openExisting(DosFile& f, const std::string& path) {
   int code = openResolved(f, path, O_RDWR, IoOp::Open);
-  if (code == 5) code = openResolved(f, path, O_RDONLY, IoOp::Open);
+  if (code == kDosAccessDenied) code = openResolved(f, path, O_RDONLY, IoOp::Open);
   if (code == 0) {
     struct stat st {};
     if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -153,7 +147,7 @@ int openAppend(DosFile& f, const std::string& path) {
 }
 
 int closeFile(DosFile& f) {
-  if (f.fd < 0) return 6;
+  if (f.fd < 0) return kDosInvalidHandle;
   int code = injected(IoOp::Close, f.linuxPath);
   int rc = ::close(f.fd);
   f.fd = -1;
@@ -162,8 +156,8 @@ int closeFile(DosFile& f) {
 }
 
 int seekTo(DosFile& f, int64_t position) {
-  if (f.fd < 0) return 103;
-  if (position < 0) return 25;  // seek error
+  if (f.fd < 0) return kDosFileNotOpen;
+  if (position < 0) return kDosSeekError;
   if (int code = injected(IoOp::Seek, f.linuxPath)) return code;
   if (::lseek(f.fd, static_cast<off_t>(position), SEEK_SET) < 0) {
     return dosErrorFromErrno(errno, IoOp::Seek);
@@ -171,13 +165,18 @@ int seekTo(DosFile& f, int64_t position) {
   return 0;
 }
 
-int readBytes(DosFile& f, void* dest, size_t count, size_t& got) {
+namespace {
+
+// Reads until `count` bytes or the end of the file; `position` < 0 reads
+// at the file's own position.
+int readFully(DosFile& f, int64_t position, void* dest, size_t count, size_t& got) {
   got = 0;
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return kDosFileNotOpen;
   if (int code = injected(IoOp::Read, f.linuxPath)) return code;
   char* p = static_cast<char*>(dest);
   while (got < count) {
-    ssize_t n = ::read(f.fd, p + got, count - got);
+    ssize_t n = position < 0 ? ::read(f.fd, p + got, count - got)
+                             : ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return dosErrorFromErrno(errno, IoOp::Read);
@@ -187,27 +186,20 @@ int readBytes(DosFile& f, void* dest, size_t count, size_t& got) {
   }
   return 0;
 }
+
+}  // namespace
+
+int readBytes(DosFile& f, void* dest, size_t count, size_t& got) { return readFully(f, -1, dest, count, got); }
 
 int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& got) {
   got = 0;
-  if (f.fd < 0) return 103;
-  if (position < 0) return 25;
-  if (int code = injected(IoOp::Read, f.linuxPath)) return code;
-  char* p = static_cast<char*>(dest);
-  while (got < count) {
-    ssize_t n = ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return dosErrorFromErrno(errno, IoOp::Read);
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return 0;
+  if (f.fd >= 0 && position < 0) return kDosSeekError;
+  return readFully(f, position, dest, count, got);
 }
 
+
 int writeBytes(DosFile& f, const void* src, size_t count) {
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return kDosFileNotOpen;
   if (int code = injected(IoOp::Write, f.linuxPath)) return code;
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
@@ -219,7 +211,7 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
       if (errno == EPIPE) stopOnBrokenPipe();
       return dosErrorFromErrno(errno, IoOp::Write);
     }
-    if (n == 0) return 101;
+    if (n == 0) return kDosDiskFull;
     done += static_cast<size_t>(n);
   }
   return 0;
@@ -227,15 +219,16 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
 
 int fileLength(DosFile& f, int64_t& length) {
   length = 0;
-  if (f.fd < 0) return 103;
+  if (f.fd < 0) return kDosFileNotOpen;
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return dosErrorFromErrno(errno, IoOp::Read);
   length = static_cast<int64_t>(st.st_size);
   return 0;
 }
 
-int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length) {
-  if (f.fd < 0) return 6;
+int lockRange(DosFile& f, LockAction action, int64_t offset, int64_t length) {
+  const bool lock = action == LockAction::Lock;
+  if (f.fd < 0) return kDosInvalidHandle;
   if (int code = injected(IoOp::Lock, f.linuxPath)) return code;
   struct flock fl {};
   fl.l_type = static_cast<short>(lock ? (f.writable ? F_WRLCK : F_RDLCK) : F_UNLCK);
@@ -248,7 +241,7 @@ int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length) {
 }
 
 int commitFile(DosFile& f) {
-  if (f.fd < 0) return 6;
+  if (f.fd < 0) return kDosInvalidHandle;
   if (::fsync(f.fd) != 0) return dosErrorFromErrno(errno, IoOp::Write);
   return 0;
 }
@@ -261,17 +254,17 @@ int findFile(const std::string& path) {
 int findFile(const std::string& path, int64_t& size) {
   size = 0;
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   struct stat st {};
   if (::stat(r.path.c_str(), &st) != 0) return errno == ENOTDIR ? 3 : 2;
-  if (!S_ISREG(st.st_mode)) return 2;
+  if (!S_ISREG(st.st_mode)) return kDosFileNotFound;
   size = static_cast<int64_t>(st.st_size);
   return 0;
 }
 
 int removeFile(const std::string& path) {
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   if (::unlink(r.path.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
   return 0;
 }
@@ -321,7 +314,7 @@ bool isReplaceableFile(const std::string& path, std::string& linuxPath) {
 
 int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   static std::vector<std::string> held;
   if (std::find(held.begin(), held.end(), r.path) != held.end()) return 0;
   int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -344,7 +337,7 @@ int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
 }
 
 int copyRestOfFile(DosFile& from, DosFile& to) {
-  if (from.fd < 0 || to.fd < 0) return 103;
+  if (from.fd < 0 || to.fd < 0) return kDosFileNotOpen;
   if (int code = injected(IoOp::Write, to.linuxPath)) return code;
   bool inKernel = true;
   char buffer[64 * 1024];

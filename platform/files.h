@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codes.h"
+
 #include "platform/services.h"
 
 namespace platform {
@@ -57,7 +59,7 @@ int fileLength(DosFile& f, int64_t& length);
 // Region lock (lock = true) or unlock on [offset, offset + length), as an
 // open-file-description lock that never waits: a write lock on a read/write
 // handle, a read lock on a read-only one. A conflict gives 33.
-int lockRange(DosFile& f, bool lock, int64_t offset, int64_t length);
+int lockRange(DosFile& f, LockAction action, int64_t offset, int64_t length);
 
 // Flushes the file to disk.
 int commitFile(DosFile& f);

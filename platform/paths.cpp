@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/ascii.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -19,7 +20,6 @@ std::set<char>& reportedDrives() {
   return drives;
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 bool equalsIgnoreCase(const std::string& a, const char* b) {
   size_t i = 0;
@@ -75,6 +75,16 @@ std::vector<DriveMapping> driveMappings() {
   return out;
 }
 
+bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir) {
+  for (const auto& m : maps) {
+    if (m.letter == letter) {
+      dir = m.dir;
+      return true;
+    }
+  }
+  return false;
+}
+
 ResolvedPath resolvePath(const std::string& dosPath) {
   std::string p = dosPath;
   std::replace(p.begin(), p.end(), '\\', '/');
@@ -83,14 +93,7 @@ ResolvedPath resolvePath(const std::string& dosPath) {
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
     char letter = upperAscii(p[0]);
     std::string dir;
-    bool found = false;
-    for (const auto& m : driveMappings()) {
-      if (m.letter == letter) {
-        dir = m.dir;
-        found = true;
-      }
-    }
-    if (!found) {
+    if (!findDrive(driveMappings(), letter, dir)) {
       if (reportedDrives().insert(letter).second) {
         writeMessageLine(std::string("Drive ") + letter + ": is not mapped (set QUILLORY_DRIVES)");
       }

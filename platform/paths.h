@@ -34,6 +34,8 @@ struct DriveMapping {
   std::string dir;
 };
 std::vector<DriveMapping> driveMappings();
+// The directory of a drive letter (upper case) in `maps`; false when unmapped.
+bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir);
 
 // getenv, with an unset variable giving "".
 std::string getEnv(const char* name);

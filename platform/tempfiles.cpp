@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/paths.h"
 
@@ -141,7 +142,7 @@ int createExclusiveFile(DosFile& f, const std::string& path) {
   f = DosFile{};
   f.path = path;
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   f.linuxPath = r.path;
   if (services.injectIoError) {
     if (int code = services.injectIoError(IoOp::Create, r.path.c_str())) return code;
@@ -167,13 +168,13 @@ int appendNoFollow(DosFile& f, const std::string& path) {
   f = DosFile{};
   f.path = path;
   ResolvedPath r = resolvePath(path);
-  if (!r.ok) return 3;
+  if (!r.ok) return kDosPathNotFound;
   f.linuxPath = r.path;
   if (services.injectIoError) {
     if (int code = services.injectIoError(IoOp::Open, r.path.c_str())) return code;
   }
   int fd = ::open(r.path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? 5 : dosErrorFromErrno(errno, IoOp::Open);
+  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : dosErrorFromErrno(errno, IoOp::Open);
   f.fd = fd;
   f.writable = true;
   return 0;

@@ -4,18 +4,11 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/screen.h"
+#include "store/textutil.h"
 
 namespace screen {
 
 namespace {
-
-const char kProgramLine[] = "Quillory v0.99.9\xE1";
-
-// Centred the way banner lines are: 39 - (length div 2) blanks in front.
-std::string centred(const std::string& text) {
-  int pad = 39 - static_cast<int>(text.size() / 2);
-  return std::string(pad > 0 ? pad : 0, ' ') + text;
-}
 
 // A label in normalColor, then its value in `valueRole`, at (col, row) of
 // the full screen. Values never run onto the next row.
@@ -47,7 +40,7 @@ void drawTitleBanner() {
   gotoXY(1, 2);
   clearToLineEnd();
   gotoXY(1, 3);
-  writeText(centred(kProgramLine));
+  writeText(store::centerText(store::kProgramLine));
   lineEnd();
   clearToLineEnd();
   gotoXY(1, 5);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,6 +12,31 @@ namespace settings {
 
 FileSetConfig live;
 ProgramDirs dirs;
+
+namespace {
+
+// A file set read whole. `opened` false: no such file (or no access);
+// else the DOS codes of the read (100 when the file is shorter than the
+// record) and of the close.
+struct RecordRead {
+  bool opened = false;
+  int readCode = 0;
+  int closeCode = 0;
+};
+
+RecordRead readRecord(const std::string& path, FileSetConfig& record) {
+  RecordRead r;
+  platform::DosFile f;
+  if (platform::openExisting(f, path) != 0) return r;
+  r.opened = true;
+  size_t got = 0;
+  r.readCode = platform::readBytes(f, &record, sizeof record, got);
+  if (r.readCode == 0 && got < sizeof record) r.readCode = platform::kDosReadPastEnd;
+  r.closeCode = platform::closeFile(f);
+  return r;
+}
+
+}  // namespace
 
 void resetFileSetConfig() {
   std::memset(static_cast<void*>(&live), 0, sizeof live);
@@ -46,31 +72,20 @@ void loadFileSet(int argc, char** argv) {
   }
   live.configFileName = live.fileSetName.str() + ".CFG";
 
-  platform::DosFile f;
   std::string path = dirs.programDir + live.configFileName.str();
-  if (platform::openExisting(f, path) != 0) return;  // no such file set: defaults stay
   FileSetConfig loaded;
-  size_t got = 0;
-  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
-  if (code == 0 && got < sizeof loaded) code = 100;
-  if (code != 0) {
-    platform::closeFile(f);
-    platform::runtimeError(code, "reading " + path);
-  }
-  code = platform::closeFile(f);
-  if (code != 0) platform::runtimeError(code, "closing " + path);
+  RecordRead r = readRecord(path, loaded);
+  if (!r.opened) return;  // no such file set: defaults stay
+  if (r.readCode != 0) platform::runtimeError(r.readCode, "reading " + path);
+  if (r.closeCode != 0) platform::runtimeError(r.closeCode, "closing " + path);
   std::memcpy(&live, &loaded, sizeof live);
   live.newestDate.set(hostdata::dates.today);
 }
 
 bool readFileSet(const std::string& path, FileSetConfig& record) {
-  platform::DosFile f;
-  if (platform::openExisting(f, path) != 0) return false;
   FileSetConfig loaded;
-  size_t got = 0;
-  int code = platform::readBytes(f, &loaded, sizeof loaded, got);
-  platform::closeFile(f);
-  if (code != 0 || got < sizeof loaded) return false;
+  RecordRead r = readRecord(path, loaded);
+  if (!r.opened || r.readCode != 0) return false;
   std::memcpy(&record, &loaded, sizeof record);
   return true;
 }

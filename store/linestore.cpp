@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
@@ -21,7 +22,7 @@ enum class StoreKind { BigFirst, BigSecond, SmallFirst, SmallSecond, SmallThird 
   platform::writeMessageLine("Quillory requires " + formatSize(missing) + " more memory to run.");
   platform::writeMessageLine("Halting with error code 203");
   platform::writeMessageLine(" ");
-  platform::stopProgram(203);
+  platform::stopProgram(platform::kExitNoMemory);
 }
 
 void testMemory(StoreKind kind) {
@@ -95,7 +96,7 @@ void checkWrapBufferMemory() {
   platform::writeMessageLine("Please reconfigure your system for more memory or disable extended");
   platform::writeMessageLine("descriptions with the -1,/1 command line parameter.");
   platform::writeMessageLine("Halting with error code 203 ");
-  platform::stopProgram(203);
+  platform::stopProgram(platform::kExitNoMemory);
 }
 
 void clearStore(LineStore& s) { s.bytes.clear(); }

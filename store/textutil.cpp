@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace store {
@@ -75,11 +76,11 @@ std::string centerText(const std::string& text) {
 }
 
 std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  for (char& c : text) c = platform::upperAscii(c);
   return text;
 }
+
+const char kProgramLine[] = "Quillory v0.99.9\xE1";
 
 std::string trimLeft(const std::string& text) {
   size_t i = 0;

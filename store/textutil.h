@@ -23,6 +23,10 @@ std::string centerText(const std::string& text);
 // ASCII letters a..z to A..Z; every other byte stays.
 std::string upperCase(std::string text);
 
+// "Quillory v0.99.9" and the character 0xE1: the program line of the
+// listing and the title banner, both centred by centerText.
+extern const char kProgramLine[];
+
 // Removes leading characters of code 32 or below while more than one is left.
 std::string trimLeft(const std::string& text);
 
@@ -41,8 +45,7 @@ int64_t directoryBytes(const std::string& pattern);
 std::string totalDiskFree();
 std::string totalDiskSize();
 
-// Decimal text of a whole number, padded on the left with blanks to `width`
-// (never cut).
+// The text padded on the left with blanks to `width` (never cut).
 std::string padLeft(const std::string& text, size_t width);
 std::string padRight(const std::string& text, size_t width);
 

@@ -51,7 +51,7 @@ LockHolder holdLock(const std::string& linuxPath, int64_t offset, int64_t length
     platform::resetServices();
     platform::DosFile f;
     char ok = 'n';
-    if (platform::openExisting(f, linuxPath) == 0 && platform::lockRange(f, true, offset, length) == 0) ok = 'y';
+    if (platform::openExisting(f, linuxPath) == 0 && platform::lockRange(f, platform::LockAction::Lock, offset, length) == 0) ok = 'y';
     ssize_t w = ::write(ready[1], &ok, 1);
     (void)w;
     if (holdMs >= 0) {
@@ -276,11 +276,11 @@ TEST_F(SharedFileTest, NestedHeaderLocksReleaseAtDepthZero) {
   EXPECT_EQ(count(platform::IoOp::Lock), 1);
   unlockHeader(file_);
   EXPECT_EQ(file_.lockDepth, 1);
-  EXPECT_EQ(platform::lockRange(other, true, 0, 12), 33);
+  EXPECT_EQ(platform::lockRange(other, platform::LockAction::Lock, 0, 12), 33);
   unlockHeader(file_);
   EXPECT_EQ(file_.lockDepth, 0);
-  EXPECT_EQ(platform::lockRange(other, true, 0, 12), 0);
-  EXPECT_EQ(platform::lockRange(other, false, 0, 12), 0);
+  EXPECT_EQ(platform::lockRange(other, platform::LockAction::Lock, 0, 12), 0);
+  EXPECT_EQ(platform::lockRange(other, platform::LockAction::Unlock, 0, 12), 0);
   int before = count(platform::IoOp::Lock);
   unlockHeader(file_);
   EXPECT_EQ(file_.lockDepth, 0);
@@ -298,7 +298,7 @@ TEST_F(SharedFileTest, CloseAtDepthThreeUnlocksOnce) {
   EXPECT_FALSE(file_.isOpen);
   platform::DosFile other;
   ASSERT_EQ(platform::openExisting(other, file_.path), 0);
-  EXPECT_EQ(platform::lockRange(other, true, 0, 12), 0);
+  EXPECT_EQ(platform::lockRange(other, platform::LockAction::Lock, 0, 12), 0);
   platform::closeFile(other);
   closeShared(file_);  // closing again does nothing
   EXPECT_EQ(count(platform::IoOp::Lock), 2);
