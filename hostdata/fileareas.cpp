@@ -6,6 +6,7 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 
@@ -93,7 +94,14 @@ void readAreas() {
   freeAreaList();
   platform::addStopHandler(closeFileDir);
   fileDirFile.path = hostConfig.dataPath + "FILEDIR.SL2";
-  if (!openShared(fileDirFile)) return;
+  if (!openShared(fileDirFile)) {
+    // No area list, no listing: the run stops and the previous listing
+    // stays (a refused lock has given its LOCK Error line already).
+    if (fileDirFile.openError != platform::kDosLockViolation) {
+      reportFileError(fileDirFile.path, FileOperation::Read, fileDirFile.openError);
+    }
+    platform::stopProgram(platform::kExitHostFileFailure);
+  }
   uint8_t owner[12] = {};
   readAt(fileDirFile, owner, 12, sizeof owner);
   int32_t root = readLe32s(owner);

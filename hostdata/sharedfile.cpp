@@ -214,12 +214,18 @@ bool openShared(SharedFile& f) {
   f.header = SharedFileHeader{};
   f.recordSize = 0;
   f.dataOffset = 0;
-  if (platform::openExisting(f.file, f.path) != 0) return false;
+  f.openError = platform::openExisting(f.file, f.path);
+  if (f.openError != 0) return false;
   f.isOpen = true;
   f.lockDepth = 0;
   uint8_t bytes[12];
   encodeSharedHeader(f.header, bytes);
-  readHeader(f, bytes);
+  // readHeader, telling a refused lock apart.
+  const bool locked = lockHeader(f);
+  if (locked) {
+    readAt(f, bytes, 0, 12);
+    unlockHeader(f);
+  }
   f.header = decodeSharedHeader(bytes);
   f.recordSize = f.header.recordSize;
   f.dataOffset = f.header.dataOffset;
@@ -227,6 +233,7 @@ bool openShared(SharedFile& f) {
   // below 12 is a damaged header (a negative one would make the record
   // count, and the walks' bitmaps sized by it, run to thousands of millions).
   if (f.recordSize == 0 || f.dataOffset < kSharedHeaderBytes) {
+    f.openError = locked ? platform::kDosReadPastEnd : platform::kDosLockViolation;
     closeShared(f);
     return false;
   }

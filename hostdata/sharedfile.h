@@ -36,6 +36,10 @@ struct SharedFile {
   platform::DosFile file;
   std::string path;  // as assigned; used for a second handle and in messages
   bool isOpen = false;
+  // Why the last openShared failed: the open's DOS code, kDosLockViolation
+  // (header lock refused, reported already) or kDosReadPastEnd (a damaged
+  // header); 0 after a good open.
+  int openError = 0;
   int16_t lockDepth = 0;
   uint16_t recordSize = 0;
   int32_t dataOffset = 0;

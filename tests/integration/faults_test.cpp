@@ -1,11 +1,13 @@
 // Damaged hosts, files shared with running nodes, and runs at the same time.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -229,6 +231,43 @@ TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
     }
     EXPECT_EQ(testsupport::readFile(h.work.path + "A.TXT"), expectA);
     EXPECT_EQ(testsupport::readFile(h.work.path + "B.TXT"), expectB);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A run that cannot read the host's area list stops with exit 2 after its
+// message, and the previous listing stays as it was.
+TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
+  struct Case {
+    const char* what;
+    std::function<pid_t(const std::string&)> damage;  // gives a lock holder to stop, or 0
+    const char* message;
+  } cases[] = {
+      {"missing", [](const std::string& p) { return ::unlink(p.c_str()) == 0 ? 0 : -1; }, "READ Error 2 on file "},
+      {"record size 0", [](const std::string& p) { patch(p, 2, std::string(2, '\0')); return 0; },
+       "READ Error 100 on file "},
+      {"lock held by another node", [](const std::string& p) { return holdHeaderLock(p, 60); },
+       "LOCK Error 33 on file "},
+  };
+  for (const Case& c : cases) {
+    HostRun host;
+    host.build(twoAreas(2));
+    ASSERT_EQ(host.run({"@OUT.TXT"}).exitCode, 0);
+    const std::string before = testsupport::readFile(host.work.path + "OUT.TXT");
+    const std::string fileDir = host.hostFile("BBS/DATA/FILEDIR.SL2");
+    pid_t holder = c.damage(fileDir);
+    ASSERT_GE(holder, 0) << c.what;
+    ProgramResult r = host.run({"@OUT.TXT"});
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    EXPECT_EQ(r.err, std::string(c.message) + "C:\\BBS\\DATA\\FILEDIR.SL2\n") << c.what;
+    EXPECT_EQ(testsupport::readFile(host.work.path + "OUT.TXT"), before) << c.what;
   }
 }
 
