@@ -41,6 +41,15 @@ void sizeNodeFile() {
   int64_t length = 0;
   if (int code = platform::fileLength(f, length)) platform::runtimeError(code, "measuring " + f.path);
   int64_t have = length / kNodeRecordSize;
+  if (have > hostConfig.nodeCount) return;
+  if (!f.writable) {
+    // A host that cannot be written (a read-only copy) is listed as it is:
+    // the listing needs none of the missing records.
+    platform::writeWarning(f.path + " holds " + std::to_string(have) + " node records of the " +
+                           std::to_string(hostConfig.nodeCount + 1) +
+                           " the host's node count needs; it cannot be written and is left as it is");
+    return;
+  }
   static const uint8_t zeros[kNodeRecordSize] = {};
   for (int64_t i = have; i <= hostConfig.nodeCount; ++i) {
     writeAt(f, f.path, zeros, i * kNodeRecordSize, kNodeRecordSize);

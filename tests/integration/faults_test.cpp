@@ -272,3 +272,26 @@ TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A read-only copy of a host whose NODES.SL2 is short of the node count is
+// listed as it is, with one warning; the file is not touched.
+TEST_F(FaultTest, ReadOnlyHostWithShortNodeFileIsListed) {
+  h.build(std::string("config nodes=4 noderecords=2\n") + kAreas);
+  const std::string nodes = h.hostFile("BBS/DATA/NODES.SL2");
+  ASSERT_EQ(fileSize(nodes), 256);
+  if (::geteuid() != 0) {
+    ASSERT_EQ(std::system(("chmod -R a-w " + h.host.path).c_str()), 0);
+  }
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
+  if (::geteuid() != 0) std::system(("chmod -R u+w " + h.host.path).c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "Quillory: warning: C:\\BBS\\DATA\\NODES.SL2 holds 2 node records of the 5 the host's node count "
+                   "needs; it cannot be written and is left as it is\n");
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+  EXPECT_EQ(fileSize(nodes), 256);
+}
+
+}  // namespace
