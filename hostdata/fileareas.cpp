@@ -9,6 +9,7 @@
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "store/textfile.h"
 
 namespace hostdata {
 
@@ -18,54 +19,12 @@ SharedFile fileDirFile;
 namespace {
 
 constexpr size_t kFileDirFields = 114;  // bytes of a FILEDIR.SL2 record that are read
-constexpr size_t kListLineLimit = 255;
 
 void closeFileDir() { closeShared(fileDirFile); }
 
 std::string cut(std::string text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
-}
-
-// The lines of a text file, as a line-by-line read gives them: ended by
-// CR LF, LF or CR, each cut to 255 characters, and the file ending at the
-// first Ctrl-Z. False when the file cannot be opened.
-bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
-  platform::DosFile f;
-  if (platform::openExisting(f, path) != 0) return false;
-  std::string line;
-  bool lineOpen = false;
-  bool afterCr = false;
-  bool done = false;
-  char chunk[8192];
-  while (!done) {
-    size_t got = 0;
-    if (int code = platform::readBytes(f, chunk, sizeof chunk, got)) {
-      platform::closeFile(f);
-      platform::runtimeError(code, "reading " + path);
-    }
-    if (got == 0) break;
-    for (size_t i = 0; i < got && !done; ++i) {
-      char c = chunk[i];
-      if (c == 26) {
-        done = true;
-      } else if (c == '\n' && afterCr) {
-        afterCr = false;
-      } else if (c == '\r' || c == '\n') {
-        lines.push_back(line);
-        line.clear();
-        lineOpen = false;
-        afterCr = c == '\r';
-      } else {
-        afterCr = false;
-        lineOpen = true;
-        if (line.size() < kListLineLimit) line.push_back(c);
-      }
-    }
-  }
-  if (lineOpen) lines.push_back(line);
-  platform::closeFile(f);
-  return true;
 }
 
 std::string listLineName(std::string line) {
@@ -118,20 +77,20 @@ void freeAreaList() {
 }
 
 std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path) {
-  std::vector<std::string> lines;
-  if (!readTextLines(path, lines)) return all;
   std::vector<FileArea> selected;
-  for (const std::string& raw : lines) {
+  // Line by line: a list of any size costs no more memory than its areas.
+  int code = store::forEachTextLine(path, store::CtrlZ::EndsTheFile, [&](const std::string& raw) {
     std::string name = listLineName(raw);
-    if (name.empty() || name[0] == '#') continue;
+    if (name.empty() || name[0] == '#') return true;
     for (const FileArea& a : all) {
       if (a.name == name) {
         selected.push_back(a);
         break;
       }
     }
-  }
-  if (selected.empty()) return all;
+    return true;
+  });
+  if (code != 0 || selected.empty()) return all;
   return selected;
 }
 

@@ -1,8 +1,10 @@
 #include "listing/selection.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
@@ -19,21 +21,55 @@ std::set<std::string>& madeTemporaries() {
   return made;
 }
 
-// Appends the lines to a list temporary (created when missing). Nothing is
-// created for no lines, as adding names one by one would not.
-void appendToTemp(const std::string& path, const std::vector<std::string>& names) {
-  if (names.empty()) return;
+// Lines appended to a list temporary (created when missing), one at a time
+// so that a list file of any size goes through in flat memory. The file is
+// opened at the first line: nothing is created for no lines, as adding
+// names one by one would not.
+struct TempAppender {
+  std::string path;
   store::TextWriter out;
-  const bool made = madeTemporaries().count(path) != 0;
-  int code = made ? store::appendPrivateTextWrite(out, path) : store::createPrivateTextWrite(out, path);
-  if (code == 0) madeTemporaries().insert(path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
-  for (const std::string& name : names) {
-    store::writeText(out, name);
+  bool opened = false;
+  size_t lines = 0;
+
+  explicit TempAppender(std::string p) : path(std::move(p)) {}
+  void add(const std::string& line) {
+    if (!opened) {
+      const bool made = madeTemporaries().count(path) != 0;
+      int code = made ? store::appendPrivateTextWrite(out, path) : store::createPrivateTextWrite(out, path);
+      if (made && code == platform::kDosFileNotFound) code = store::createPrivateTextWrite(out, path);
+      if (code != 0) platform::runtimeError(code, "opening " + path);
+      madeTemporaries().insert(path);
+      opened = true;
+    }
+    store::writeText(out, line);
     store::writeText(out, "\r\n");
+    ++lines;
   }
-  code = store::closeTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + path);
+  void finish() {
+    if (!opened) return;
+    opened = false;
+    int code = store::closeTextWrite(out);
+    if (code != 0) platform::runtimeError(code, "writing " + path);
+  }
+};
+
+// Every line of the existing list file at `path` into the temporary.
+size_t copyListToTemp(const std::string& path, const std::string& tempPath) {
+  TempAppender temp(tempPath);
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, [&](const std::string& line) {
+    temp.add(line);
+    return true;
+  });
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  temp.finish();
+  return temp.lines;
+}
+
+// Calls `onLine` for each line of an existing list file until it returns
+// false; a file that cannot be opened ends the run.
+void readListFile(const std::string& path, const std::function<bool(const std::string&)>& onLine) {
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
 }
 
 // An exclude line as it is compared: control characters and blanks off
@@ -46,12 +82,14 @@ std::string excludeKey(const std::string& line) {
 }
 
 bool isExcluded(const std::string& listPath, const std::string& areaName) {
-  // The exclude list is read again for every area; it is short.
-  for (const std::string& line : store::readAllTextLines(listPath)) {
+  // The exclude list is read again for every area, as a stream.
+  bool excluded = false;
+  readListFile(listPath, [&](const std::string& line) {
     std::string key = excludeKey(line);
-    if (!key.empty() && key == areaName) return true;
-  }
-  return false;
+    excluded = !key.empty() && key == areaName;
+    return !excluded;
+  });
+  return excluded;
 }
 
 // The include list of a pass: the command line's, else the stored one, else
@@ -73,8 +111,12 @@ std::string excludeListOfPass(const CommandLineLists& given) {
   if (settings::live.excludeListName.empty()) return {};
   const std::string stored = settings::live.excludeListName.str();
   if (!store::fileExists(stored)) return {};
-  if (store::readAllTextLines(stored).empty()) return {};
-  return stored;
+  bool anyLine = false;
+  readListFile(stored, [&](const std::string&) {
+    anyLine = true;
+    return false;
+  });
+  return anyLine ? stored : std::string();
 }
 
 }  // namespace
@@ -82,27 +124,31 @@ std::string excludeListOfPass(const CommandLineLists& given) {
 std::string includeTempPath() { return settings::dirs.programDir + "QuilLINC.TMP"; }
 std::string excludeTempPath() { return settings::dirs.programDir + "QuilLEXC.TMP"; }
 
-void addIncludeName(const std::string& name) { appendToTemp(includeTempPath(), {name}); }
+void addIncludeName(const std::string& name) {
+  TempAppender temp(includeTempPath());
+  temp.add(name);
+  temp.finish();
+}
 
 void addExcludeName(CommandLineLists& given, const std::string& name) {
   given.excludeGiven = true;
-  appendToTemp(excludeTempPath(), {name});
+  TempAppender temp(excludeTempPath());
+  temp.add(name);
+  temp.finish();
   given.excludeLines = true;
 }
 
 void addIncludeListFile(const std::string& path) {
   if (!store::fileExists(path)) return;
   settings::live.includeListName.assign(path);
-  appendToTemp(includeTempPath(), store::readAllTextLines(path));
+  copyListToTemp(path, includeTempPath());
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path) {
   given.excludeGiven = true;
   if (!store::fileExists(path)) return;
   settings::live.excludeListName.assign(path);
-  std::vector<std::string> names = store::readAllTextLines(path);
-  appendToTemp(excludeTempPath(), names);
-  if (!names.empty()) given.excludeLines = true;
+  if (copyListToTemp(path, excludeTempPath()) > 0) given.excludeLines = true;
 }
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {

@@ -7,6 +7,8 @@ namespace store {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
+constexpr size_t kLineLimit = 255;
+constexpr char kCtrlZ = 26;
 
 // Makes at least one unread byte available unless the file is done.
 bool fill(TextReader& r) {
@@ -48,20 +50,43 @@ int readTextLine(TextReader& r, std::string& line, size_t maxLen) {
   return r.error;
 }
 
-std::vector<std::string> readAllTextLines(const std::string& path) {
-  std::vector<std::string> lines;
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine) {
   TextReader in;
   int code = openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  if (code != 0) return code;
+  const bool endAtCtrlZ = ctrlZ == CtrlZ::EndsTheFile;
   std::string line;
-  while (!textEof(in)) {
-    code = readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + path);
-    lines.push_back(line);
+  bool more = true;
+  while (more && !textEof(in)) {
+    if (endAtCtrlZ && in.buffer[in.pos] == kCtrlZ) break;
+    line.clear();
+    // readTextLine, with a Ctrl-Z ending the line and the file.
+    bool ended = false;
+    while (!ended && fill(in)) {
+      char c = in.buffer[in.pos++];
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (fill(in) && in.buffer[in.pos] == '\n') ++in.pos;
+        break;
+      }
+      if (endAtCtrlZ && c == kCtrlZ) {
+        ended = true;
+      } else if (line.size() < kLineLimit) {
+        line += c;
+      }
+    }
+    if (in.error != 0) {
+      closeTextRead(in);
+      platform::runtimeError(in.error, "reading " + path);
+    }
+    more = onLine(line) && !ended;
   }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path);
+  if (in.error != 0) {
+    closeTextRead(in);
+    platform::runtimeError(in.error, "reading " + path);
+  }
   closeTextRead(in);
-  return lines;
+  return 0;
 }
 
 int closeTextRead(TextReader& r) {
