@@ -220,7 +220,7 @@ void applyParameter(const std::string& parameter) {
       run.interactiveMode = true;
       return;
     case '@':
-      settings::live.outputFileName = p.substr(1);
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, p.substr(1));
       return;
     case '#':
       excludeAttributes(p.substr(1));

@@ -83,9 +83,9 @@ void startUpSettings() {
   commandLine = CommandLineState{};
   run.commandLineLists = listing::CommandLineLists{};
   run.startTimeText = hostdata::timeText();
+  settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
   std::string home = platform::getEnv("VUZIZ");
-  if (home.size() > 78) home.resize(78);
   if (home.empty()) home.push_back('/');
   platform::addBackslash(home);
   settings::dirs.bbsHomeDir = home;

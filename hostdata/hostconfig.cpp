@@ -17,7 +17,6 @@ HostConfigState hostConfig;
 namespace {
 
 constexpr int kNodeRecordSize = 128;
-constexpr size_t kConfigDirLimit = 60;
 
 [[noreturn]] void versionMismatch() {
   platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
@@ -77,7 +76,8 @@ bool readHostConfig() {
   int64_t size = 0;
   bool found = findConfig(size);
   if (!found && hostConfig.configDir.empty()) {
-    hostConfig.configDir = platform::getEnv("VUZIZ").substr(0, kConfigDirLimit);
+    // Used whole: a Linux path is often longer than the 60 characters of DOS.
+    hostConfig.configDir = platform::getEnv("VUZIZ");
     found = findConfig(size);
   }
   const std::string configPath = hostConfig.configDir + "CONFIG.SL2";

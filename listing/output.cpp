@@ -61,7 +61,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
 }
 
 void openOutput(ListingOutput& out) {
-  std::string name = settings::live.outputFileName.str();
+  std::string name = settings::outputPath();
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
@@ -110,7 +110,7 @@ bool headerKnownBeforeTheWalk() {
 }  // namespace
 
 void refuseOwnFileAsOutput() {
-  const std::string name = settings::live.outputFileName.str();
+  const std::string name = settings::outputPath();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
   const std::string target = platform::followLinks(platform::absoluteLinuxPath(name));
@@ -142,7 +142,7 @@ void dropTerminalListing() {
 // temporary file cannot be made now, the listing is collected as usual and
 // any failure is reported at output time.
 void beginStreamedOutput(Pass& pass) {
-  std::string name = settings::live.outputFileName.str();
+  std::string name = settings::outputPath();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
   if (!headerKnownBeforeTheWalk()) return;
@@ -159,7 +159,7 @@ void assembleOutput(Pass& pass) {
   if (!out.streamed) openOutput(out);
   // Writing to a pipe may wait: the display shows the final state first.
   if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
-  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::outputPath());
   if (!out.streamed) {
     writeListingStart(pass);
     if (stores.spillUsed) store::copySpillFile(stores, out.writer);
@@ -169,10 +169,10 @@ void assembleOutput(Pass& pass) {
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
   int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
+  if (code != 0) platform::runtimeError(code, "writing " + settings::outputPath());
   if (!out.finalPath.empty()) {
     code = platform::commitReplacement(pendingReplacement());
-    if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
+    if (code != 0) platform::runtimeError(code, "replacing " + settings::outputPath());
     pendingReplacement() = platform::FileReplacement{};
   }
   if (out.toTerminal) {

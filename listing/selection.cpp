@@ -98,9 +98,9 @@ bool isExcluded(const std::string& listPath, const std::string& areaName) {
 std::string includeListOfPass() {
   if (store::fileExists(includeTempPath())) return includeTempPath();
   std::string list = settings::live.includeListName.empty() ? settings::dirs.bbsHomeDir + "MAIN.DIR"
-                                                             : settings::live.includeListName.str();
+                                                             : settings::includeListPath();
   if (!store::fileExists(list)) return {};
-  settings::live.includeListName.assign(list);
+  settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, list);
   return list;
 }
 
@@ -109,7 +109,7 @@ std::string includeListOfPass() {
 std::string excludeListOfPass(const CommandLineLists& given) {
   if (given.excludeGiven) return given.excludeLines ? excludeTempPath() : std::string();
   if (settings::live.excludeListName.empty()) return {};
-  const std::string stored = settings::live.excludeListName.str();
+  const std::string stored = settings::excludeListPath();
   if (!store::fileExists(stored)) return {};
   bool anyLine = false;
   readListFile(stored, [&](const std::string&) {
@@ -140,14 +140,14 @@ void addExcludeName(CommandLineLists& given, const std::string& name) {
 
 void addIncludeListFile(const std::string& path) {
   if (!store::fileExists(path)) return;
-  settings::live.includeListName.assign(path);
+  settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, path);
   copyListToTemp(path, includeTempPath());
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path) {
   given.excludeGiven = true;
   if (!store::fileExists(path)) return;
-  settings::live.excludeListName.assign(path);
+  settings::assignPath(settings::live.excludeListName, settings::runPaths.excludeListName, path);
   if (copyListToTemp(path, excludeTempPath()) > 0) given.excludeLines = true;
 }
 
