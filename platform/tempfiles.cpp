@@ -123,12 +123,14 @@ void removeAbandonedTemporaries(const std::string& directory) {
   while (struct dirent* e = ::readdir(d)) {
     if (!isTemporaryName(e->d_name)) continue;
     std::string path = linuxDir + e->d_name;
+    struct stat named {};
+    // Nothing but a regular file is even opened (a device may act on it).
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
-    struct stat named {};
-    // Only this user's regular files, and only when no live run holds the
-    // lock (the name still naming the file that was opened).
+    // Only this user's files, and only when no live run holds the lock (the
+    // name still naming the file that was opened).
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && lockWhole(fd) &&
         ::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
       ::unlink(path.c_str());
