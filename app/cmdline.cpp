@@ -255,18 +255,26 @@ void applyParameter(const std::string& parameter) {
   }
 }
 
-void finishSettings() {
+void updateDescColumn() {
   if (settings::live.autoDescColumn) settings::live.descColumn = static_cast<uint8_t>(listing::autoDescColumnValue());
+}
+
+void finishSettings() {
+  updateDescColumn();
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
   if (run.writeConfigRequested) settings::saveFileSet(settings::live);
 }
 
-void applyCommandLine() {
+void applyParameters() {
   if (run.argc <= 1) {
     run.interactiveMode = true;
   } else if (run.passNumber == 1) {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
   }
+}
+
+void applyCommandLine() {
+  applyParameters();
   finishSettings();
 }
 

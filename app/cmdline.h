@@ -17,12 +17,17 @@ struct CommandLineState {
 };
 extern CommandLineState commandLine;
 
-// The command-line step of a pass: the parameters (first pass only), then
-// finishSettings.
+// The command-line step of a pass: applyParameters, then finishSettings.
 void applyCommandLine();
+
+// The parameters (first pass only); without any, the run is interactive.
+void applyParameters();
 
 // One parameter as given (it is upper-cased here).
 void applyParameter(const std::string& parameter);
+
+// descColumn worked out from the shown columns, when autoDescColumn is set.
+void updateDescColumn();
 
 // descColumn (when worked out), configFileName, and the -W save when asked.
 void finishSettings();

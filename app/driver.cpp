@@ -77,6 +77,7 @@ void startUpSettings() {
   settings::dirs.programDir = platform::findProgramDir();
   lockRunFiles(settings::dirs.programDir);
   removeTemporaryFiles();
+  // A signal removes them too: each is named to its handler when it is made.
   platform::addStopHandler(removeTemporaryFiles);
   run.interactiveMode = false;
   run.writeConfigRequested = false;
@@ -87,7 +88,7 @@ void startUpSettings() {
   settings::resetFileSetConfig();
   std::string home = platform::getEnv("VUZIZ");
   if (home.empty()) home.push_back('/');
-  platform::addBackslash(home);
+  platform::addTrailingSeparator(home);
   settings::dirs.bbsHomeDir = home;
   settings::loadFileSet(run.argc, run.argv);
 }
@@ -130,9 +131,16 @@ void showHeldListing() {
 
 void runOnePass() {
   ++run.passNumber;
-  applyCommandLine();
+  applyParameters();
+  // A menu that cannot be shown stops the run before anything is written
+  // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
-  if (run.interactiveMode) menu::runSetupMenu();
+  finishSettings();
+  if (run.interactiveMode) {
+    menu::runSetupMenu();
+    // The columns may have changed in X-Config or with a loaded set.
+    updateDescColumn();
+  }
   listing::Pass pass;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();

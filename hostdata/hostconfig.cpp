@@ -25,7 +25,7 @@ constexpr int kNodeRecordSize = 128;
 }
 
 bool findConfig(int64_t& size) {
-  platform::addBackslash(hostConfig.configDir);
+  platform::addTrailingSeparator(hostConfig.configDir);
   return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
 }
 

@@ -157,14 +157,18 @@ void assembleOutput(Pass& pass) {
   store::StoreState& stores = pass.stores;
   stores.directOutput = nullptr;
   if (!out.streamed) openOutput(out);
-  // Writing to a pipe may wait: the display shows the final state first.
-  if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
+  // Writing to a pipe may wait for its reader: the display is brought up to
+  // date after the last drawing before each write, so it shows the state
+  // the run is waiting in.
+  const bool mayWait = out.toStdout && !out.toTerminal;
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::outputPath());
+  if (mayWait) platform::consoleRefresh(true);
   if (!out.streamed) {
     writeListingStart(pass);
     if (stores.spillUsed) store::copySpillFile(stores, out.writer);
   }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
+  if (mayWait) platform::consoleRefresh(true);
   store::writeStoreTo(stores.listingStore, out.writer);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);

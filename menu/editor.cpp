@@ -1,16 +1,255 @@
 #include "menu/editor.h"
 
+#include "platform/ascii.h"
+#include "platform/video.h"
+#include "screen/screen.h"
+
 namespace menu {
 
 EditorState editor;
 
-// Not built yet: returns the initial text as an accepted edit.
-std::string editField(const std::string& initial, int) {
-  editor.cancelled = editor.exitUp = editor.exitDown = editor.exitEnter = false;
-  return initial;
+namespace {
+
+using screen::ColorRole;
+
+constexpr uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83;
+constexpr uint8_t kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlH = 8, kCtrlK = 11, kEnter = 13,
+                  kCtrlQ = 17, kCtrlS = 19, kCtrlT = 20, kCtrlU = 21, kCtrlY = 25, kCtrlZ = 26, kEsc = 27;
+
+// One edit in progress; pos is 1-based, 1 .. length + 1.
+struct Edit {
+  std::string initialText;
+  std::string text;
+  int maxLen = 1;
+  int x0 = 1;
+  int row = 1;
+  int pos = 1;
+  bool firstKey = true;
+  bool done = false;
+  std::string shown;  // what the field shows now, padded to maxLen + 1
+};
+
+int length(const Edit& e) { return static_cast<int>(e.text.size()); }
+char at(const Edit& e, int p) { return e.text[static_cast<size_t>(p - 1)]; }
+void deleteAtCursor(Edit& e) {
+  if (e.pos <= length(e)) e.text.erase(static_cast<size_t>(e.pos - 1), 1);
+}
+bool wordStartsAt(const Edit& e, int p) { return at(e, p) != ' ' && at(e, p - 1) == ' '; }
+
+void drawField(Edit& e) {
+  std::string padded = e.text;
+  padded.resize(static_cast<size_t>(e.maxLen) + 1, ' ');
+  if (padded == e.shown) return;
+  screen::hideCursor();
+  screen::gotoXY(e.x0, e.row);
+  screen::writeClipped(padded);
+  screen::showCursor();
+  e.shown = padded;
 }
 
-void drawEditModeIndicator() {}
-void eraseEditModeIndicator() {}
+void wordLeft(Edit& e) {
+  if (e.pos <= 1) return;
+  do --e.pos;
+  while (e.pos > 1 && !wordStartsAt(e, e.pos));
+}
+
+void wordRight(Edit& e) {
+  if (e.pos > length(e)) return;
+  do ++e.pos;
+  while (e.pos <= length(e) && !wordStartsAt(e, e.pos));
+}
+
+void deleteWord(Edit& e) {
+  if (e.pos < length(e)) {
+    deleteAtCursor(e);
+    while (e.pos <= length(e) && at(e, e.pos) != ' ') deleteAtCursor(e);
+  }
+  while (e.pos <= length(e) && at(e, e.pos) == ' ') deleteAtCursor(e);
+}
+
+void typeCharacter(Edit& e, uint8_t c) {
+  if (e.pos > e.maxLen) return;
+  if (editor.overwrite) deleteAtCursor(e);
+  if (editor.upperCase) c = static_cast<uint8_t>(platform::upperAscii(static_cast<char>(c)));
+  if (e.firstKey) e.text.clear();
+  if (length(e) < e.maxLen) {
+    e.text.insert(static_cast<size_t>(e.pos - 1), 1, static_cast<char>(c));
+    ++e.pos;
+  }
+}
+
+// The second key of Ctrl-Q and Ctrl-K: a letter in either case, with or
+// without Ctrl. 0 for a key that names no letter.
+uint8_t secondKeyLetter() {
+  uint8_t k = screen::waitKey();
+  if (k == 0) {
+    screen::waitKey();  // the scan code of an extended key
+    return 0;
+  }
+  if (k >= 1 && k <= 26) return static_cast<uint8_t>('A' + k - 1);
+  return static_cast<uint8_t>(platform::upperAscii(static_cast<char>(k)));
+}
+
+void quickCommand(Edit& e) {
+  switch (secondKeyLetter()) {
+    case 'D': e.pos = length(e) + 1; break;
+    case 'S': e.pos = 1; break;
+    case 'L':
+      e.text = e.initialText;
+      if (e.pos > length(e) + 1) e.pos = length(e) + 1;
+      break;
+    case 'Y': e.text.erase(static_cast<size_t>(e.pos - 1)); break;
+    default: break;
+  }
+}
+
+void blockCommand(Edit& e) {
+  switch (secondKeyLetter()) {
+    case 'S': e.done = true; break;
+    case 'Q':
+      e.done = true;
+      editor.cancelled = true;
+      break;
+    default: break;
+  }
+}
+
+void extendedKey(Edit& e, uint8_t scan) {
+  switch (scan) {
+    case kHome: e.pos = 1; break;
+    case kEnd: e.pos = length(e) + 1; break;
+    case kLeft:
+      if (e.pos > 1) --e.pos;
+      break;
+    case kRight:
+      if (e.pos <= length(e)) ++e.pos;
+      break;
+    case kUp:
+      e.done = true;
+      editor.exitUp = true;
+      break;
+    case kDown:
+      e.done = true;
+      editor.exitDown = true;
+      break;
+    case kIns:
+      editor.overwrite = !editor.overwrite;
+      drawEditModeIndicator();
+      break;
+    case kDel: deleteAtCursor(e); break;
+    default: break;
+  }
+}
+
+void handleKey(Edit& e, uint8_t key) {
+  switch (key) {
+    case 0: extendedKey(e, screen::waitKey()); break;
+    case kCtrlS: extendedKey(e, kLeft); break;
+    case kCtrlD: extendedKey(e, kRight); break;
+    case kCtrlG: deleteAtCursor(e); break;
+    case kCtrlH:
+      if (e.pos > 1) {
+        --e.pos;
+        deleteAtCursor(e);
+      }
+      break;
+    case kCtrlA: wordLeft(e); break;
+    case kCtrlF: wordRight(e); break;
+    case kCtrlT: deleteWord(e); break;
+    case kCtrlY:
+      e.text.clear();
+      e.pos = 1;
+      break;
+    case kCtrlU:
+      e.text = e.initialText;
+      e.pos = 1;
+      break;
+    case kCtrlQ: quickCommand(e); break;
+    case kCtrlK: blockCommand(e); break;
+    case kEnter:
+      e.done = true;
+      editor.exitEnter = true;
+      break;
+    case kCtrlZ: e.done = true; break;
+    case kEsc:
+      e.done = true;
+      editor.cancelled = true;
+      break;
+    default:
+      if (key >= 32) typeCharacter(e, key);
+      break;
+  }
+}
+
+// Runs `draw` in the title line and puts the cursor, the work window and
+// the attribute back as they were.
+template <typename Draw>
+void drawInTitleLine(Draw draw) {
+  int column = screen::cursorColumn();
+  int row = screen::cursorRow();
+  uint8_t attribute = screen::state.currentAttribute;
+  screen::titleLine();
+  draw();
+  screen::workWindow(false);
+  screen::gotoXY(column, row);
+  screen::setAttribute(attribute);
+}
+
+}  // namespace
+
+void drawEditModeIndicator() {
+  drawInTitleLine([] {
+    screen::gotoXY(73, 1);
+    screen::useColor(ColorRole::indicator);
+    screen::writeText(editor.overwrite ? " OVR" : " INS");
+    platform::setCursorShape(editor.overwrite ? platform::blockCursor : platform::normalCursor);
+  });
+}
+
+void eraseEditModeIndicator() {
+  drawInTitleLine([] {
+    screen::gotoXY(72, 1);
+    screen::useColor(ColorRole::frame);
+    screen::writeText("\xC4\xC4\xC4\xC4\xC4");
+  });
+}
+
+std::string editField(const std::string& initial, int maxLen) {
+  if (maxLen < 1) maxLen = 1;
+  if (maxLen > 255) maxLen = 255;
+  screen::showCursor();
+  drawEditModeIndicator();
+  Edit e;
+  e.initialText = initial;
+  e.text = initial;
+  if (length(e) > maxLen) e.text.resize(static_cast<size_t>(maxLen));
+  e.maxLen = maxLen;
+  editor.cancelled = editor.exitUp = editor.exitDown = editor.exitEnter = false;
+  screen::useColor(ColorRole::bar);
+  e.x0 = screen::cursorColumn() + 1;
+  e.row = screen::cursorRow();
+  // The field's area reaches from one cell before the text to one after
+  // the longest text.
+  screen::gotoXY(e.x0 - 1, e.row);
+  screen::writeClipped(std::string(static_cast<size_t>(maxLen) + 2, ' '));
+  screen::gotoXY(e.x0, e.row);
+  screen::writeClipped(e.text + " ");
+  e.shown = e.text + " ";
+  e.shown.resize(static_cast<size_t>(maxLen) + 1, ' ');
+
+  while (!e.done) {
+    drawField(e);
+    screen::gotoXY(e.x0 + e.pos - 1, e.row);
+    handleKey(e, screen::waitKey());
+    e.firstKey = false;
+  }
+
+  screen::useColor(ColorRole::normal);
+  if (editor.cancelled) e.text = e.initialText;
+  eraseEditModeIndicator();
+  platform::setCursorShape(platform::normalCursor);
+  screen::hideCursor();
+  return e.text;
+}
 
 }  // namespace menu

@@ -29,6 +29,7 @@ struct MenuBarState {
 extern MenuBarState menuBar;
 
 int menuItemColumn(int n);
+// Both draw on row 24 and leave the full screen as the current window.
 void drawMenuItem(int n);       // blank and hot key in accentColor, the rest in menuTextColor
 void highlightMenuItem(int n);  // the whole text in barColor
 void drawMenuBar();

@@ -1,8 +1,167 @@
 #include "menu/viewer.h"
 
-namespace menu {
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
-// Not built yet: nothing is shown.
-void viewListing(const std::string&) {}
+#include "platform/console.h"
+#include "platform/files.h"
+#include "screen/screen.h"
+
+namespace menu {
+namespace {
+
+using screen::ColorRole;
+
+constexpr int kViewRows = 24;       // rows 1-24 show the listing, row 25 the keys
+constexpr int64_t kIndexStep = 64;  // every 64th line start is kept
+constexpr size_t kChunk = 64 * 1024;
+
+constexpr uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
+constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81;
+
+// The listing file and where its lines start: the offsets of lines 0, 64,
+// 128 ... so the index stays small whatever the listing's size.
+struct Listing {
+  platform::DosFile file;
+  int64_t length = 0;
+  int64_t lineCount = 0;
+  std::vector<int64_t> blockStart;
+};
+
+void indexLines(Listing& l) {
+  l.blockStart.assign(1, 0);
+  std::vector<char> chunk(kChunk);
+  int64_t at = 0;
+  int64_t line = 0;
+  while (at < l.length) {
+    size_t got = 0;
+    if (platform::readBytesAt(l.file, at, chunk.data(), chunk.size(), got) != 0 || got == 0) break;
+    for (size_t i = 0; i < got; ++i) {
+      if (chunk[i] != '\n') continue;
+      ++line;
+      if (line % kIndexStep == 0) l.blockStart.push_back(at + static_cast<int64_t>(i) + 1);
+    }
+    at += static_cast<int64_t>(got);
+  }
+  l.length = at;
+  // A last line without a line end still counts.
+  bool endsWithLineEnd = false;
+  if (at > 0) {
+    char last = 0;
+    size_t got = 0;
+    if (platform::readBytesAt(l.file, at - 1, &last, 1, got) == 0 && got == 1) endsWithLineEnd = last == '\n';
+  }
+  l.lineCount = line + (at > 0 && !endsWithLineEnd ? 1 : 0);
+}
+
+// Up to `count` lines from line `first`, each cut to the screen's width,
+// without their line ends.
+std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
+  std::vector<std::string> lines;
+  size_t block = static_cast<size_t>(first / kIndexStep);
+  if (block >= l.blockStart.size()) return lines;
+  int64_t skip = first - static_cast<int64_t>(block) * kIndexStep;
+  int64_t at = l.blockStart[block];
+  std::vector<char> chunk(16 * 1024);
+  std::string current;
+  bool inLine = false;
+  while (at < l.length && static_cast<int>(lines.size()) < count) {
+    size_t got = 0;
+    if (platform::readBytesAt(l.file, at, chunk.data(), chunk.size(), got) != 0 || got == 0) break;
+    for (size_t i = 0; i < got && static_cast<int>(lines.size()) < count; ++i) {
+      char c = chunk[i];
+      if (c == '\n') {
+        if (skip > 0) {
+          --skip;
+        } else {
+          if (!current.empty() && current.back() == '\r') current.pop_back();
+          lines.push_back(current);
+        }
+        current.clear();
+        inLine = false;
+        continue;
+      }
+      inLine = true;
+      if (skip == 0 && current.size() <= 80) current.push_back(c);
+    }
+    at += static_cast<int64_t>(got);
+  }
+  if (inLine && skip == 0 && static_cast<int>(lines.size()) < count) {
+    if (!current.empty() && current.back() == '\r') current.pop_back();
+    lines.push_back(current);
+  }
+  for (std::string& s : lines)
+    if (s.size() > 80) s.resize(80);
+  return lines;
+}
+
+void drawKeyRow(const Listing& l, int64_t top) {
+  screen::gotoXY(1, 25);
+  screen::useColor(ColorRole::bar);
+  std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
+  int64_t last = std::min(top + kViewRows, l.lineCount);
+  std::string where = l.lineCount == 0 ? std::string("Empty ")
+                                       : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
+                                             std::to_string(l.lineCount) + " ";
+  size_t used = row.size() + where.size();
+  row += std::string(used < 79 ? 80 - used : 1, ' ') + where;
+  row.resize(80, ' ');
+  screen::writeClipped(row);
+}
+
+void drawView(Listing& l, int64_t top) {
+  screen::fullScreen();
+  std::vector<std::string> lines = readLines(l, top, kViewRows);
+  for (int r = 0; r < kViewRows; ++r) {
+    screen::gotoXY(1, r + 1);
+    screen::useColor(ColorRole::normal);
+    bool full = false;
+    if (r < static_cast<int>(lines.size())) full = screen::writeClipped(lines[static_cast<size_t>(r)]);
+    if (!full) screen::clearToLineEnd();
+  }
+  drawKeyRow(l, top);
+}
+
+}  // namespace
+
+void viewListing(const std::string& linuxPath) {
+  Listing l;
+  if (platform::openExisting(l.file, linuxPath) != 0) return;
+  if (platform::fileLength(l.file, l.length) != 0) l.length = 0;
+  indexLines(l);
+  // The screen goes back to what it showed (the finished run display), so
+  // nothing of the listing is left round what is drawn next.
+  const platform::ScreenImage savedImage = platform::screenImage;
+  const screen::ScreenState savedState = screen::state;
+  screen::hideCursor();
+  int64_t top = 0;
+  const int64_t lastTop = std::max<int64_t>(0, l.lineCount - kViewRows);
+  for (;;) {
+    drawView(l, top);
+    uint8_t key = screen::waitKey();
+    int64_t wanted = top;
+    if (key == kEsc || key == kEnter || key == 'Q' || key == 'q') break;
+    if (key == kSpace) wanted = top + kViewRows;
+    if (key == 0) {
+      switch (screen::waitKey()) {
+        case kUp: wanted = top - 1; break;
+        case kDown: wanted = top + 1; break;
+        case kPgUp: wanted = top - kViewRows; break;
+        case kPgDn: wanted = top + kViewRows; break;
+        case kHome: wanted = 0; break;
+        case kEnd: wanted = lastTop; break;
+        default: break;
+      }
+    }
+    top = std::clamp<int64_t>(wanted, 0, lastTop);
+  }
+  platform::closeFile(l.file);
+  const uint32_t version = platform::screenImage.version;
+  platform::screenImage = savedImage;
+  platform::screenImage.version = version + 1;
+  screen::state = savedState;
+}
 
 }  // namespace menu

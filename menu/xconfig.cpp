@@ -1,10 +1,235 @@
 #include "menu/xconfig.h"
 
+#include <string>
+
+#include "menu/editor.h"
+#include "menu/menubar.h"
+#include "menu/xconfig_areas.h"
+#include "menu/xconfig_format.h"
+#include "menu/xconfig_values.h"
+#include "screen/screen.h"
+
 namespace menu {
 
 bool inFileSetManager = false;
 
-// Not built yet: leaves the record as it is.
-void runXConfig(settings::FileSetConfig&) {}
+const char* const kXConfigPageNames[kXConfigPageCount] = {
+    " Path / Filenames    ", " Include Directories ", " Exclude Directories ", " In/Exclude Limiters ",
+    " List Format Options ",
+};
+
+namespace {
+
+using screen::ColorRole;
+using settings::FileSetConfig;
+
+void drawPageName(int page, ColorRole role) {
+  screen::useColor(role);
+  screen::gotoXY(kPageListColumn, page + 1);
+  screen::writeText(kXConfigPageNames[page - 1]);
+  screen::useColor(ColorRole::normal);
+}
+
+void drawPageList(int current) {
+  for (int page = 1; page <= kXConfigPageCount; ++page) drawPageName(page, ColorRole::normal);
+  drawPageName(current, ColorRole::bar);
+}
+
+void openPage(FileSetConfig& cfg, int page) {
+  switch (page) {
+    case 1: editPathPage(cfg); break;
+    case 2: editAreaPicker(cfg, AreaList::include); break;
+    case 3: editAreaPicker(cfg, AreaList::exclude); break;
+    case 4: editLimitersPage(cfg); break;
+    case 5: editFormatPage(cfg); break;
+  }
+}
+
+int valueColumnOf(const std::vector<PageField>& fields) {
+  return static_cast<int>(std::string(fields.front().label).size()) + 4;
+}
+
+// Value texts wider than the window (a long stored path) stop at its edge
+// instead of running into the next row's label.
+void writeInRow(const std::string& text) { screen::writeClipped(text); }
+
+// Path / Filenames.
+
+std::string namePartOf(const PString<12>& field) { return fileNamePart(field.str()); }
+
+const PString<12>& maskField(const FileSetConfig& cfg, size_t field) {
+  switch (field) {
+    case 1: return cfg.configFileName;
+    case 2: return cfg.dirMaskName;
+    case 3: return cfg.headerMaskName;
+    case 4: return cfg.footnoteMaskName;
+    default: return cfg.dizMaskName;
+  }
+}
+
+void drawExtensionColumn(const FileSetConfig& cfg, const std::vector<PageField>&, int valueColumn) {
+  screen::useColor(ColorRole::normal);
+  for (size_t field = 1; field <= 5; ++field) {
+    screen::gotoXY(valueColumn + 10, static_cast<int>(field) + 2);
+    writeInRow(" ext: " + fileExtension(maskField(cfg, field).str()));
+  }
+}
+
+void afterPathStore(FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field,
+                    const std::string& text, const std::string& oldText) {
+  if (field != 0 || text == oldText) return;
+  applyFileSetNameRule(cfg, text);
+  for (size_t mask = 2; mask <= 5; ++mask) drawFieldValue(cfg, fields, valueColumn, mask);
+}
+
+const std::vector<PageField> kPathFields = {
+    {"File Set Name........... ", 8, [](const FileSetConfig& c) { return fileNamePart(c.fileSetName.str()); },
+     [](FileSetConfig& c, const std::string& t) { c.fileSetName = t; }},
+    {"Config File Name........ ", 8, [](const FileSetConfig& c) { return namePartOf(c.configFileName); },
+     [](FileSetConfig& c, const std::string& t) { c.configFileName = t + ".CFG"; }},
+    {"Directory Mask Name..... ", 8, [](const FileSetConfig& c) { return namePartOf(c.dirMaskName); },
+     [](FileSetConfig& c, const std::string& t) { c.dirMaskName = t + ".MSK"; }},
+    {"List Header Mask Name... ", 8, [](const FileSetConfig& c) { return namePartOf(c.headerMaskName); },
+     [](FileSetConfig& c, const std::string& t) { c.headerMaskName = t + ".HDR"; }},
+    {"Footnote Mask Name...... ", 8, [](const FileSetConfig& c) { return namePartOf(c.footnoteMaskName); },
+     [](FileSetConfig& c, const std::string& t) { c.footnoteMaskName = t + ".FTN"; }},
+    {"FILE_ID.DIZ Mask Name... ", 8, [](const FileSetConfig& c) { return namePartOf(c.dizMaskName); },
+     [](FileSetConfig& c, const std::string& t) { c.dizMaskName = t + ".DIZ"; }},
+    {"Include Directory List.. ", 47, [](const FileSetConfig& c) { return c.includeListName.str(); },
+     [](FileSetConfig& c, const std::string& t) { c.includeListName = t; }},
+    {"Exclude Directory List.. ", 47, [](const FileSetConfig& c) { return c.excludeListName.str(); },
+     [](FileSetConfig& c, const std::string& t) { c.excludeListName = t; }},
+    {"Output File Name........ ", 47, [](const FileSetConfig& c) { return c.outputFileName.str(); },
+     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }},
+};
+
+// In/Exclude Limiters.
+
+void storeAccessLevel(FileSetConfig& c, const std::string& t) {
+  long n = 0;
+  if (!readWholeNumber(t, n)) return;  // not a number: the level stays
+  c.maxAccess = static_cast<uint16_t>(n < 0 ? 0 : (n > 255 ? 255 : n));
+}
+
+void storeOldestDate(FileSetConfig& c, const std::string& t) {
+  hostdata::CalendarDate d;
+  if (readTypedDate(t, c.dateFormat == 1, d)) c.oldestDate.set(d);
+}
+
+const std::vector<PageField> kLimiterFields = {
+    {"Maximum Access Level... ", 3, [](const FileSetConfig& c) { return std::to_string(c.maxAccess.get()); },
+     storeAccessLevel},
+    {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return excludedAttributesText(c.allowedAttributes); },
+     [](FileSetConfig& c, const std::string& t) { storeExcludedAttributes(c.allowedAttributes, t); }},
+    {"Begining Date Range.... ", 30,
+     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), c.dateFormat == 1); },
+     storeOldestDate},
+};
+
+}  // namespace
+
+void applyFileSetNameRule(FileSetConfig& cfg, const std::string& name) {
+  cfg.dirMaskName = name + ".MSK";
+  cfg.headerMaskName = name + ".HDR";
+  cfg.footnoteMaskName = name + ".FTN";
+  cfg.dizMaskName = name + ".DIZ";
+}
+
+const std::vector<PageField>& pathPageFields() { return kPathFields; }
+const std::vector<PageField>& limitersPageFields() { return kLimiterFields; }
+
+void drawFieldValue(const FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field) {
+  std::string text = " " + fields[field].valueText(cfg);
+  const size_t room = static_cast<size_t>(fields[field].width) + 2;
+  if (text.size() < room) text.append(room - text.size(), ' ');
+  screen::useColor(ColorRole::normal);
+  screen::gotoXY(valueColumn, static_cast<int>(field) + 2);
+  writeInRow(text);
+}
+
+void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, const FieldPageExtras& extras) {
+  const int valueColumn = valueColumnOf(fields);
+  const size_t n = fields.size();
+  screen::workWindow(true);
+  for (size_t i = 0; i < n; ++i) {
+    screen::useColor(ColorRole::normal);
+    screen::gotoXY(4, static_cast<int>(i) + 2);
+    writeInRow(fields[i].label);
+    screen::gotoXY(valueColumn, static_cast<int>(i) + 2);
+    writeInRow(" " + fields[i].valueText(cfg) + " ");
+  }
+  if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
+
+  editor.upperCase = true;
+  size_t current = 0;
+  size_t previous = 0;
+  for (;;) {
+    drawFieldValue(cfg, fields, valueColumn, previous);
+    screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
+    const std::string oldText = fields[current].valueText(cfg);
+    const std::string text = editField(oldText, fields[current].width);
+    // Stored however the edit ended: a cancel gives back the value text.
+    fields[current].store(cfg, text);
+    if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, text, oldText);
+    previous = current;
+    if (editor.exitUp) {
+      current = current == 0 ? n - 1 : current - 1;
+    } else if (editor.exitDown || editor.exitEnter) {
+      current = current + 1 == n ? 0 : current + 1;
+    }
+    if (editor.cancelled) return;
+  }
+}
+
+void editPathPage(FileSetConfig& cfg) {
+  FieldPageExtras extras;
+  extras.afterDrawing = drawExtensionColumn;
+  extras.afterStoring = afterPathStore;
+  runFieldPage(cfg, kPathFields, extras);
+}
+
+void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
+
+void runXConfig(FileSetConfig& cfg) {
+  drawMenuItem(kItemXConfig);
+  screen::openSection("X-Config - " + cfg.fileSetName.str() + " ");
+  screen::workWindow(true);
+  int current = 1;
+  drawPageList(current);
+  for (;;) {
+    uint8_t key = screen::waitKey();
+    int next = 0;
+    if (key == 0) {
+      switch (screen::waitKey()) {
+        case 71:  // Home
+        case 73:  // PgUp
+          next = 1;
+          break;
+        case 79:  // End
+        case 81:  // PgDn
+          next = kXConfigPageCount;
+          break;
+        case 72: next = current == 1 ? kXConfigPageCount : current - 1; break;
+        case 80: next = current == kXConfigPageCount ? 1 : current + 1; break;
+        default: break;
+      }
+    } else if (key == 13) {
+      openPage(cfg, current);
+      screen::workWindow(true);
+      drawPageList(current);
+    } else if (key == 27) {
+      break;
+    }
+    if (next != 0) {
+      drawPageName(current, ColorRole::normal);
+      drawPageName(next, ColorRole::bar);
+      current = next;
+    }
+  }
+  if (inFileSetManager) return;
+  screen::fullScreen();
+  highlightMenuItem(kItemXConfig);
+  showConfigPage();
+}
 
 }  // namespace menu

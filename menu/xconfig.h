@@ -1,5 +1,12 @@
 // The X-Config editor: a frame of five pages over one settings record.
+//
+// Every change goes straight into the record handed in; the editor itself
+// never reads or writes a settings file. Positions are (column, row) of the
+// work window (row 1 is screen row 9).
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -13,5 +20,50 @@ extern bool inFileSetManager;
 // puts the menu screen back (X-Config highlighted, the CONFIG page shown),
 // unless called from the file-set manager, which redraws its own screen.
 void runXConfig(settings::FileSetConfig& cfg);
+
+// The five page names (21 characters each), at column 29 of rows 2-6.
+constexpr int kXConfigPageCount = 5;
+extern const char* const kXConfigPageNames[kXConfigPageCount];
+constexpr int kPageListColumn = 29;
+
+// One field of a field page: its label at column 4, its value text drawn
+// at the page's value column, edited with `width` as the editor's maxLen,
+// and put back into the record by `store` however the edit ended.
+struct PageField {
+  const char* label;
+  int width;
+  std::string (*valueText)(const settings::FileSetConfig&);
+  void (*store)(settings::FileSetConfig&, const std::string& text);
+};
+
+// What a page adds to the shared loop: text drawn once the fields are
+// drawn, and a step after a field was stored (given the text stored and
+// the value text the edit began with).
+struct FieldPageExtras {
+  void (*afterDrawing)(const settings::FileSetConfig&, const std::vector<PageField>&, int valueColumn) = nullptr;
+  void (*afterStoring)(settings::FileSetConfig&, const std::vector<PageField>&, int valueColumn, size_t field,
+                       const std::string& text, const std::string& oldText) = nullptr;
+};
+
+// The field-page loop: always editing one field; Up, Down and Enter move
+// around the page (wrapping), Esc ends it. The value column is the length
+// of the first label + 4.
+void runFieldPage(settings::FileSetConfig& cfg, const std::vector<PageField>& fields,
+                  const FieldPageExtras& extras = {});
+
+// Draws field `field` (0-based) in normalColor: a blank and its value
+// text, filled with blanks to width + 2 characters.
+void drawFieldValue(const settings::FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn,
+                    size_t field);
+
+// The Path / Filenames and In/Exclude Limiters pages and their fields.
+const std::vector<PageField>& pathPageFields();
+const std::vector<PageField>& limitersPageFields();
+void editPathPage(settings::FileSetConfig& cfg);
+void editLimitersPage(settings::FileSetConfig& cfg);
+
+// The name rule of the Path / Filenames page: a changed file-set name
+// gives the four mask names that name and their fixed extensions.
+void applyFileSetNameRule(settings::FileSetConfig& cfg, const std::string& name);
 
 }  // namespace menu

@@ -51,6 +51,7 @@ enum class ColourDepth { None, Eight, Sixteen };
 struct ConsoleState {
   bool active = false;
   bool closing = false;
+  bool suspended = false;  // the terminal is lent to a child program
   ConsoleMode mode = ConsoleMode::Batch;
   SCREEN* term = nullptr;
   FILE* tty = nullptr;
@@ -93,14 +94,21 @@ void writeTty(const std::string& s) {
   }
 }
 
+int putTtyByte(int c) {
+  char b = static_cast<char>(c);
+  return ::write(con.fd, &b, 1) == 1 ? c : EOF;
+}
+
 // Releases the terminal. Used by consoleClose and, in signal context, by the
 // fatal-signal handler (ncurses' own handler does the same).
 void releaseTerminal() {
   if (!con.active || con.closing) return;
   con.closing = true;
-  if (con.styleSent && !con.cursorResetCap.empty()) writeTty(con.cursorResetCap);
-  curs_set(1);
-  endwin();
+  if (!con.suspended) {
+    if (con.styleSent && !con.cursorResetCap.empty()) writeTty(con.cursorResetCap);
+    curs_set(1);
+    endwin();
+  }
   con.active = false;
 }
 
@@ -345,7 +353,8 @@ bool consoleOpen(ConsoleMode mode) {
   }
   set_term(con.term);
   bool usable = capabilityPresent(tigetstr(const_cast<char*>("cup")));
-  if (usable && mode == ConsoleMode::Batch && (COLS < kScreenColumns || LINES < kScreenRows)) usable = false;
+  // The menu cannot work on less, and a batch run's display would be cut.
+  if (usable && (COLS < kScreenColumns || LINES < kScreenRows)) usable = false;
   if (!usable) {
     abandonTerminal();
     return false;
@@ -358,10 +367,12 @@ bool consoleOpen(ConsoleMode mode) {
   keypad(stdscr, TRUE);
   set_escdelay(50);
   defineExtraKeys();
-  // Ctrl-Q and Ctrl-S belong to the line editor, not to flow control.
+  // Ctrl-Q and Ctrl-S belong to the line editor, not to flow control, and
+  // so does Ctrl-Z, not to job control. Ctrl-C still ends the program.
   struct termios t {};
   if (tcgetattr(fd, &t) == 0) {
     t.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+    t.c_cc[VSUSP] = _POSIX_VDISABLE;
     tcsetattr(fd, TCSANOW, &t);
     def_prog_mode();
   }
@@ -393,7 +404,7 @@ bool consoleActive() { return con.active; }
 void (*consoleBeforeDraw)() = nullptr;
 
 void consoleRefresh(bool force) {
-  if (!con.active) return;
+  if (!con.active || con.suspended) return;
   if (!force && con.drawnOnce &&
       services.coarseMonotonicMs() - con.lastDrawMs < static_cast<uint64_t>(kRefreshIntervalMs))
     return;
@@ -417,6 +428,32 @@ void consoleClose() {
   con.drawnOnce = false;
   setMessagesDeferred(false);
 }
+
+void consoleSuspend(const char* message) {
+  if (!con.active || con.suspended) return;
+  consoleRefresh(true);
+  if (con.styleSent && !con.cursorResetCap.empty()) writeTty(con.cursorResetCap);
+  con.styleSent = false;
+  curs_set(1);
+  endwin();
+  con.suspended = true;
+  // tputs, not a plain write: the capability may carry padding marks.
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  if (capabilityPresent(clear)) tputs(clear, LINES, putTtyByte);
+  writeTty(message);
+}
+
+void consoleResume() {
+  if (!con.active || !con.suspended) return;
+  con.suspended = false;
+  // The first refresh after endwin puts the program's terminal modes back.
+  con.shadowValid = false;
+  con.shownVisible = -1;
+  clearok(stdscr, TRUE);
+  draw();
+}
+
+int consoleTerminalDescriptor() { return con.active ? con.fd : -1; }
 
 int consoleReadKey(int timeoutMs) {
   if (con.pendingScanCode >= 0) {
@@ -460,5 +497,16 @@ int consoleReadKey(int timeoutMs) {
 bool consoleHasKeyboard() { return consoleHooks.readKey != nullptr || con.active; }
 
 long consoleDrawCount() { return con.drawCount; }
+
+namespace {
+long bellCount = 0;
+}
+
+void consoleBell() {
+  ++bellCount;
+  if (con.active) ::beep();
+}
+
+long consoleBellCount() { return bellCount; }
 
 }  // namespace platform

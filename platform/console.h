@@ -49,7 +49,7 @@ extern ConsoleHooks consoleHooks;
 void resetConsoleHooks();
 
 // Opens the terminal. False means headless: no /dev/tty, TERM unusable, no
-// cursor addressing, or (Batch) a terminal smaller than 80 x 25. While it is
+// cursor addressing, or a terminal smaller than 80 x 25. While it is
 // open, message lines are deferred; SIGINT, SIGTERM and SIGHUP restore the
 // terminal before the program dies, and so does exit().
 bool consoleOpen(ConsoleMode mode);
@@ -70,6 +70,15 @@ void consoleFlushBeforeWait();
 // deferred message lines to standard error. Safe to call more than once.
 void consoleClose();
 
+// Gives the terminal back for a child program: the screen released, the
+// terminal in its normal mode (cursor shown, echo and line editing on), then
+// cleared with `message` at the top left. consoleResume takes it again and
+// draws the whole image. Both do nothing without a terminal.
+void consoleSuspend(const char* message);
+void consoleResume();
+// The terminal's descriptor, or -1 when headless.
+int consoleTerminalDescriptor();
+
 // Waits up to timeoutMs for a key: -1 when none came, else a DOS key byte.
 // A key without a character code gives 0 and the next call its scan code.
 // Keys come from consoleHooks.readKey when set, else from the terminal;
@@ -82,6 +91,10 @@ bool consoleHasKeyboard();
 // Number of times the terminal was actually redrawn (tests of the
 // throttle).
 long consoleDrawCount();
+
+// Rings the terminal's bell (a refused key); counted, for tests.
+void consoleBell();
+long consoleBellCount();
 
 // The terminal colour number (curses numbering) of a DOS colour 0..7.
 int terminalColourOfDos(int dosColour);

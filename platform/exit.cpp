@@ -21,7 +21,7 @@ constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Fixed slots, so that the handler reads only memory that is complete
 // whenever it may run: a slot is filled with the signals blocked.
-constexpr int kCleanupSlots = 16;
+constexpr int kCleanupSlots = 8;  // a run names five at most
 constexpr size_t kCleanupPathRoom = 4096;
 struct CleanupSlot {
   volatile sig_atomic_t used;
@@ -42,9 +42,7 @@ struct SignalsBlocked {
 };
 
 extern "C" void onTerminationSignal(int sig) {
-  for (CleanupSlot& slot : cleanupSlots) {
-    if (slot.used) ::unlink(slot.path);
-  }
+  removeFilesForFatalSignal();
   if (signalTerminalRestore) signalTerminalRestore();
   _exit(kExitSignalBase + sig);
 }
@@ -98,7 +96,13 @@ void installTerminationHandlers() {
   }
 }
 
-void addSignalCleanupPath(const std::string& linuxPath) {
+void removeFilesForFatalSignal() {
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used) ::unlink(slot.path);
+  }
+}
+
+void removeOnFatalSignal(const std::string& linuxPath) {
   if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;
   SignalsBlocked blocked;
   CleanupSlot* free = nullptr;
@@ -111,7 +115,7 @@ void addSignalCleanupPath(const std::string& linuxPath) {
   free->used = 1;
 }
 
-void removeSignalCleanupPath(const std::string& linuxPath) {
+void keepOnFatalSignal(const std::string& linuxPath) {
   SignalsBlocked blocked;
   for (CleanupSlot& slot : cleanupSlots) {
     if (slot.used && linuxPath == slot.path) slot.used = 0;

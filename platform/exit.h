@@ -46,9 +46,11 @@ void clearStopHandlers();
 void installTerminationHandlers();
 
 // Files (Linux paths) a signal removes: the temporaries and the partial
-// output. Adding a path twice keeps one entry.
-void addSignalCleanupPath(const std::string& linuxPath);
-void removeSignalCleanupPath(const std::string& linuxPath);
+// output; the handler cannot run the stop handlers. A path is named once.
+void removeOnFatalSignal(const std::string& linuxPath);
+void keepOnFatalSignal(const std::string& linuxPath);
+// Removes them; safe in a signal handler.
+void removeFilesForFatalSignal();
 
 // Run by the signal handler before the process ends; only
 // async-signal-safe calls (the console sets it while it owns the terminal).

@@ -312,6 +312,77 @@ bool isReplaceableFile(const std::string& path, std::string& linuxPath) {
   return S_ISREG(st.st_mode);
 }
 
+int renameLinuxFile(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
+  return 0;
+}
+
+void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
+
+int createTempBeside(DosFile& f, const std::string& linuxPath) {
+  f = DosFile{};
+  f.path = linuxPath;
+  if (int code = injected(IoOp::Create, linuxPath)) return code;
+  // O_EXCL: never opens a file someone else made (or planted a link as);
+  // a name taken by another run is passed over.
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate =
+        linuxPath + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      f.fd = fd;
+      f.writable = true;
+      f.linuxPath = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return dosErrorFromErrno(errno, IoOp::Create);
+  }
+  return kDosAccessDenied;
+}
+
+int replaceFileContents(const std::string& path, const void* data, size_t count) {
+  std::string linuxPath;
+  // An unresolvable path, or a device or directory that a rename must not replace.
+  if (!isReplaceableFile(path, linuxPath)) return linuxPath.empty() ? kDosPathNotFound : kDosAccessDenied;
+  DosFile f;
+  if (int code = createTempBeside(f, linuxPath)) return code;
+  int code = writeBytes(f, data, count);
+  if (code == 0) code = commitFile(f);
+  int closed = closeFile(f);
+  if (code == 0) code = closed;
+  if (code == 0) code = renameLinuxFile(f.linuxPath, linuxPath);
+  if (code != 0) unlinkLinuxFile(f.linuxPath);
+  return code;
+}
+
+std::vector<FoundFile> findFiles(const std::string& pattern) {
+  std::vector<FoundFile> found;
+  size_t cut = pattern.find_last_of("/\\:");
+  std::string dirPart = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+  std::string namePat = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  if (namePat.empty()) return found;
+  std::string linuxDir = ".";
+  if (!dirPart.empty()) {
+    ResolvedPath r = resolvePath(dirPart);
+    if (!r.ok) return found;
+    linuxDir = r.path;
+  }
+  DIR* d = ::opendir(linuxDir.c_str());
+  if (!d) return found;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!matchesDosPattern(namePat, e->d_name)) continue;
+    std::string full = linuxDir + "/" + e->d_name;
+    struct stat st {};
+    if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      found.push_back({e->d_name, static_cast<int64_t>(st.st_size)});
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return kDosPathNotFound;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/codes.h"
 
@@ -90,6 +91,29 @@ bool matchesDosPattern(const std::string& pattern, const std::string& name);
 // there may go to a temporary file first and be renamed over it); false for
 // devices, pipes and unresolvable paths. Gives the Linux path.
 bool isReplaceableFile(const std::string& path, std::string& linuxPath);
+int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinuxPath);
+
+// Creates a new file of a name no other file has, in the directory of
+// `linuxPath` (so that a rename can put it in place of that file): opened
+// exclusively, mode 0666 less the umask. Its Linux path is in f.linuxPath.
+int createTempBeside(DosFile& f, const std::string& linuxPath);
+
+// Replaces the whole file `path` by `count` bytes: they go to a new
+// temporary file beside it (createTempBeside), which is flushed and then
+// renamed over the old file, so a failure at any step leaves the old file
+// as it was and no temporary behind. Returns the DOS error code.
+int replaceFileContents(const std::string& path, const void* data, size_t count);
+
+// The regular files that the DOS search pattern finds (the last component
+// may hold "*" and "?", matched without regard to case), in the order the
+// directory gives them; hidden files included, directories never.
+struct FoundFile {
+  std::string name;  // as spelt on disk
+  int64_t size = 0;
+};
+std::vector<FoundFile> findFiles(const std::string& pattern);
+void unlinkLinuxFile(const std::string& linuxPath);
+
 
 // Takes an exclusive lock on the file `path` (created when missing) for the
 // rest of the process, waiting while another process holds it;

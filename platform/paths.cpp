@@ -157,7 +157,7 @@ std::string findProgramDir() {
   return dir;
 }
 
-void addBackslash(std::string& path) {
+void addTrailingSeparator(std::string& path) {
   if (path.empty()) return;
   char last = path.back();
   if (last != '/' && last != '\\' && last != ':') path += '/';

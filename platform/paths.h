@@ -45,7 +45,7 @@ std::string getEnv(const char* name);
 std::string findProgramDir();
 
 // Appends "/" unless the path is empty or already ends in "/", "\" or ":".
-void addBackslash(std::string& path);
+void addTrailingSeparator(std::string& path);
 
 // The part after the last "/", "\" or ":".
 std::string namePart(const std::string& path);

@@ -91,20 +91,20 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
   t.file.path = name;
   t.file.linuxPath = name;
   t.path = name;
-  addSignalCleanupPath(absoluteLinuxPath(name));
+  removeOnFatalSignal(absoluteLinuxPath(name));
   return 0;
 }
 
 void removeTempFile(TempFile& t) {
   if (!t.path.empty()) {
     ::unlink(t.path.c_str());
-    removeSignalCleanupPath(absoluteLinuxPath(t.path));
+    keepOnFatalSignal(absoluteLinuxPath(t.path));
   }
   releaseTempFile(t);
 }
 
 void releaseTempFile(TempFile& t) {
-  if (!t.path.empty()) removeSignalCleanupPath(absoluteLinuxPath(t.path));
+  if (!t.path.empty()) keepOnFatalSignal(absoluteLinuxPath(t.path));
   if (t.file.fd >= 0) ::close(t.file.fd);
   if (t.holdFd >= 0) ::close(t.holdFd);
   t = TempFile{};
@@ -162,7 +162,7 @@ int createExclusiveFile(DosFile& f, const std::string& path) {
   }
   f.fd = fd;
   f.writable = true;
-  addSignalCleanupPath(absoluteLinuxPath(path));
+  removeOnFatalSignal(absoluteLinuxPath(path));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "screen/rundisplay.h"
 
+#include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
@@ -19,8 +20,10 @@ void openDisplay(bool interactive) {
   display.opened = true;
   bool onTerminal = platform::consoleOpen(interactive ? platform::ConsoleMode::Interactive : platform::ConsoleMode::Batch);
   if (interactive && !onTerminal) {
-    platform::writeMessageLine("Quillory needs a terminal of at least 80 x 25 for the set-up menu.");
-    platform::stopProgram(3);
+    platform::writeMessageLine(
+        "Quillory needs a terminal of at least 80 x 25 for the set-up menu; run quillory --help for the command "
+        "line.");
+    platform::stopProgram(platform::kExitUsage);
   }
 }
 

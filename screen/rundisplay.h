@@ -7,7 +7,8 @@ namespace screen {
 
 // Opens the terminal once the run knows whether it is interactive: full
 // screen on a terminal, headless without one. An interactive run without a
-// terminal stops with code 3.
+// terminal of at least 80 x 25 stops with the usage code 64 (no DOS code
+// uses it; 3 is "path not found").
 void openDisplay(bool interactive);
 
 // Draws the banner and the two panels of the run display.

@@ -119,7 +119,11 @@ void warnOfCutPath(const char* what, const PString<78>& field, const std::string
 }
 }  // namespace
 
-void saveFileSet(const FileSetConfig& record) {
+bool writeFileSet(const std::string& path, const FileSetConfig& record) {
+  return platform::replaceFileContents(path, &record, sizeof record) == 0;
+}
+
+bool saveFileSet(const FileSetConfig& record) {
   warnOfCutPath("the output file name", record.outputFileName, runPaths.outputFileName, record.configFileName.str());
   warnOfCutPath("the include list name", record.includeListName, runPaths.includeListName,
                 record.configFileName.str());
@@ -135,13 +139,10 @@ void saveFileSet(const FileSetConfig& record) {
     copy.footnoteMaskName = base + ".FTN";
     copy.dizMaskName = base + ".DIZ";
   }
-  platform::DosFile f;
-  if (platform::createFile(f, path) != 0) return;  // a failed save is silent
-  platform::writeBytes(f, &copy, sizeof copy);
-  platform::closeFile(f);
+  return writeFileSet(path, copy);
 }
 
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
   std::string n = name;
   size_t lead = 0;
   while (lead < n.size() && n[lead] == ' ') ++lead;
@@ -149,9 +150,9 @@ void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelle
   size_t dot = n.find('.');
   if (dot != std::string::npos) n.resize(dot);
   if (!n.empty()) record.fileSetName = n;
-  if (cancelled) return;
+  if (cancelled) return false;
   record.configFileName = record.fileSetName.str() + ".CFG";
-  saveFileSet(record);
+  return saveFileSet(record);
 }
 
 }  // namespace settings

@@ -134,13 +134,19 @@ void loadFileSet(int argc, char** argv);
 
 // Writes a copy of `record` to programDir + its configFileName. A file set
 // that does not exist yet gets the mask names <fileSetName>.MSK/.HDR/.FTN/
-// .DIZ in the copy written. Failures are silent.
-void saveFileSet(const FileSetConfig& record);
+// .DIZ in the copy written. Failures are not reported; the result tells
+// whether the file was written.
+bool saveFileSet(const FileSetConfig& record);
 
 // Save under a typed name: leading blanks removed, its name part without
 // extension becomes fileSetName when not empty; unless `cancelled`, the
-// record is saved as <fileSetName>.CFG.
-void saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+// record is saved as <fileSetName>.CFG. True when a file was written.
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+
+// Writes `record` as the whole file at `path`. The bytes go to a new
+// temporary file beside it, which is renamed over the old file only once
+// complete, so a full disk or a crash leaves the previous file set intact.
+bool writeFileSet(const std::string& path, const FileSetConfig& record);
 
 // The "-N:" rule: upper-cased, cut at the first "." and to 8 characters.
 std::string fileSetNameFrom(const std::string& text);

@@ -138,7 +138,7 @@ TEST_F(Console, HeadlessWithoutAUsableTerminal) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "headless message\n");
 }
 
-TEST_F(Console, BatchRunsNeedAFull80By25Screen) {
+TEST_F(Console, BothModesNeedAFull80By25Screen) {
   const struct {
     int cols, rows;
     ConsoleMode mode;
@@ -146,7 +146,8 @@ TEST_F(Console, BatchRunsNeedAFull80By25Screen) {
   } cases[] = {
       {79, 25, ConsoleMode::Batch, false},      {80, 24, ConsoleMode::Batch, false},
       {80, 25, ConsoleMode::Batch, true},       {132, 50, ConsoleMode::Batch, true},
-      {79, 25, ConsoleMode::Interactive, true},
+      {79, 25, ConsoleMode::Interactive, false}, {80, 24, ConsoleMode::Interactive, false},
+      {80, 25, ConsoleMode::Interactive, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -307,6 +308,55 @@ TEST_F(Console, FatalSignalGivesTheTerminalBack) {
   size_t block = out.find("\x1b[2 q");
   ASSERT_NE(block, std::string::npos);
   EXPECT_NE(out.find("\x1b[2 q", block + 1), std::string::npos) << "Se sent on the way out";
+}
+
+// The terminal's modes as the slave side has them.
+struct termios slaveModes(const Pty& pty) {
+  struct termios t {};
+  int fd = open(pty.slavePath(), O_RDWR | O_NOCTTY);
+  tcgetattr(fd, &t);
+  close(fd);
+  return t;
+}
+
+TEST_F(Console, LentToAChildInItsNormalModeAndTakenBackWhole) {
+  Pty pty(80, 25);
+  useTerminal(pty);
+  struct termios before = slaveModes(pty);
+  ASSERT_TRUE(consoleOpen(ConsoleMode::Interactive));
+  struct termios open = slaveModes(pty);
+  EXPECT_FALSE(open.c_lflag & ICANON);
+  EXPECT_FALSE(open.c_lflag & ECHO);
+  EXPECT_TRUE(open.c_lflag & ISIG) << "Ctrl-C still ends the program";
+  EXPECT_EQ(open.c_cc[VSUSP], _POSIX_VDISABLE) << "Ctrl-Z is a key of the line editor";
+  EXPECT_FALSE(open.c_iflag & IXON) << "so are Ctrl-S and Ctrl-Q";
+  screen::writeText("menu text");
+  consoleRefresh(true);
+  ASSERT_GE(consoleTerminalDescriptor(), 0);
+
+  pty.clearOutput();
+  consoleSuspend("Type \"exit\" to return to Quillory.\r\n");
+  ASSERT_TRUE(pty.waitFor("Type \"exit\" to return to Quillory."));
+  struct termios lent = slaveModes(pty);
+  EXPECT_TRUE(lent.c_lflag & ICANON);
+  EXPECT_TRUE(lent.c_lflag & ECHO);
+  EXPECT_EQ(lent.c_cc[VSUSP], before.c_cc[VSUSP]);
+  EXPECT_EQ(lent.c_iflag & IXON, before.c_iflag & IXON);
+  long draws = consoleDrawCount();
+  screen::writeText(" more");
+  consoleRefresh(true);
+  EXPECT_EQ(consoleDrawCount(), draws) << "nothing is drawn over the child";
+
+  pty.clearOutput();
+  consoleResume();
+  ASSERT_TRUE(pty.waitFor("menu text more")) << "the whole image is drawn again";
+  struct termios back = slaveModes(pty);
+  EXPECT_FALSE(back.c_lflag & ICANON);
+  EXPECT_EQ(back.c_cc[VSUSP], _POSIX_VDISABLE);
+  consoleClose();
+  struct termios closed = slaveModes(pty);
+  EXPECT_TRUE(closed.c_lflag & ICANON);
+  EXPECT_EQ(closed.c_cc[VSUSP], before.c_cc[VSUSP]);
 }
 
 TEST(ConsoleColours, DosOrderBecomesAnsiOrder) {

@@ -5,6 +5,8 @@
 #include "settings/settings.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
+#include "platform/files.h"
+#include "platform/services.h"
 #include "support/tempdir.h"
 #include "support/exit_code.h"
 
@@ -120,6 +122,47 @@ TEST_F(SettingsTest, SaveAsTakesNamePart) {
   settings::saveFileSetAs(settings::live, "OTHER", true);  // cancelled: name taken, nothing saved
   EXPECT_EQ(settings::live.fileSetName.str(), "OTHER");
   EXPECT_FALSE(testsupport::fileExistsOnDisk(home.path + "OTHER.CFG"));
+}
+
+// A save that fails on the way leaves the file set as it was, and no
+// temporary behind; one that succeeds replaces it whole.
+TEST_F(SettingsTest, FailedSaveLeavesOldFileSetIntact) {
+  settings::live.fileSetName = "KEEP";
+  settings::live.configFileName = "KEEP.CFG";
+  settings::live.maxAccess = 10;
+  ASSERT_TRUE(settings::saveFileSet(settings::live));
+  const std::string before = testsupport::readFile(home.path + "KEEP.CFG");
+  ASSERT_EQ(before.size(), 465u);
+
+  struct Case {
+    platform::IoOp op;
+    const char* what;
+  };
+  for (Case c : {Case{platform::IoOp::Write, "disk full"}, Case{platform::IoOp::Create, "no room for a new file"}}) {
+    static platform::IoOp failing;
+    failing = c.op;
+    platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == failing ? 101 : 0; };
+    settings::live.maxAccess = 99;
+    EXPECT_FALSE(settings::saveFileSet(settings::live)) << c.what;
+    platform::resetServices();
+    EXPECT_EQ(testsupport::readFile(home.path + "KEEP.CFG"), before) << c.what;
+    std::vector<std::string> names;
+    for (const auto& f : platform::findFiles(home.path + "*")) names.push_back(f.name);
+    EXPECT_EQ(names, std::vector<std::string>{"KEEP.CFG"}) << c.what << ": a temporary was left behind";
+  }
+
+  ASSERT_TRUE(settings::saveFileSet(settings::live));
+  EXPECT_EQ(testsupport::readFile(home.path + "KEEP.CFG"), bytesOf(settings::live));
+}
+
+// A file set spelt in small letters on disk is replaced, not doubled.
+TEST_F(SettingsTest, SaveReplacesFileOfOtherCase) {
+  testsupport::writeFile(home.path + "weekly.cfg", std::string(465, '\0'));
+  settings::live.fileSetName = "WEEKLY";
+  settings::live.configFileName = "WEEKLY.CFG";
+  ASSERT_TRUE(settings::saveFileSet(settings::live));
+  EXPECT_EQ(testsupport::readFile(home.path + "weekly.cfg"), bytesOf(settings::live));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(home.path + "WEEKLY.CFG"));
 }
 
 }  // namespace

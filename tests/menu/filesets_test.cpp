@@ -1,0 +1,389 @@
+// The file-set manager: the grid, its movements, the scan of programDir,
+// and every operation against a scratch programDir with the files on disk
+// compared afterwards.
+#include "menu/filesets.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "menu/xconfig_fixture.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/services.h"
+#include "support/tempdir.h"
+
+using namespace testsupport;
+
+namespace {
+
+TEST(FileSetGrid, CellsFillColumnByColumn) {
+  struct Case {
+    int i, column, row;
+  };
+  const Case cases[] = {{1, 4, 2}, {13, 4, 14}, {14, 14, 2}, {26, 14, 14}, {27, 24, 2}, {79, 64, 2}, {91, 64, 14}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(menu::entryColumn(c.i), c.column) << c.i;
+    EXPECT_EQ(menu::entryRow(c.i), c.row) << c.i;
+  }
+}
+
+TEST(FileSetGrid, Movements) {
+  struct Case {
+    int count, from, scan, to;
+  };
+  const Case cases[] = {
+      {14, 1, kLeftKey, 14},  {14, 14, kRightKey, 1}, {14, 2, kLeftKey, 2},   {14, 2, kRightKey, 2},
+      {14, 1, kUpKey, 14},    {14, 14, kDownKey, 1},  {14, 5, kUpKey, 4},     {14, 5, kDownKey, 6},
+      {14, 7, kHomeKey, 1},   {14, 7, kEndKey, 14},   {30, 5, kLeftKey, 18},  {30, 18, kRightKey, 5},
+      {30, 4, kLeftKey, 30},  {30, 30, kRightKey, 4}, {30, 20, kLeftKey, 7},  {91, 1, kLeftKey, 79},
+      {91, 91, kRightKey, 13}, {91, 13, kLeftKey, 91}, {1, 1, kDownKey, 1},   {1, 1, kLeftKey, 1},
+      {14, 5, kPgUpKey, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(menu::moveInFileSetGrid(c.from, c.count, static_cast<uint8_t>(c.scan)), c.to)
+        << c.count << " sets, from " << c.from << " scan " << c.scan;
+  }
+}
+
+class FileSets : public XConfigScreen {
+ protected:
+  TempDir home;
+  void SetUp() override {
+    XConfigScreen::SetUp();
+    settings::dirs.programDir = home.path;
+  }
+  void TearDown() override {
+    platform::resetServices();
+    XConfigScreen::TearDown();
+  }
+  // A 465-byte set named `name` (fileSetName from it), maxAccess `level`.
+  std::string makeSet(const std::string& file, int level) {
+    settings::FileSetConfig r = settings::live;
+    std::string base = file.substr(0, file.find('.'));
+    r.fileSetName = base;
+    r.configFileName = file;
+    r.maxAccess = static_cast<uint16_t>(level);
+    r.dirMaskName = base + ".MSK";
+    std::string bytes = bytesOf(r);
+    writeFile(home.path + file, bytes);
+    return bytes;
+  }
+  std::vector<std::string> listed() {
+    std::vector<std::string> names;
+    for (const auto& e : menu::scanFileSets()) names.push_back(e.name);
+    return names;
+  }
+  std::vector<std::string> onDisk() {
+    std::vector<std::string> names;
+    for (const auto& f : platform::findFiles(home.path + "*")) names.push_back(f.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool runManager(const std::vector<int>& keys) {
+    return runOn(keys, [] { menu::runFileSetManager(); });
+  }
+  // The entry drawn in barColor (0: none).
+  static int highlighted() {
+    for (int i = 1; i <= 91; ++i) {
+      if (screenAttr(menu::entryColumn(i) + 1, row(menu::entryRow(i))) == kBar) return i;
+    }
+    return 0;
+  }
+  static std::string cell(int i) {
+    return screenText(row(menu::entryRow(i)), menu::entryColumn(i), menu::entryColumn(i) + 9);
+  }
+};
+
+TEST_F(FileSets, ScanTakesOnly465ByteCfgFilesSortedByByteCodes) {
+  makeSet("B.CFG", 1);
+  makeSet("A1.CFG", 1);
+  makeSet("AB.CFG", 1);
+  makeSet("A.CFG", 1);
+  makeSet("A-B.CFG", 1);
+  makeSet("weekly.cfg", 1);
+  makeSet(".HIDDEN.CFG", 1);
+  makeSet("NINECHARS.CFG", 1);
+  makeSet("EIGHTCHR.CFG", 1);
+  makeSet("NOTCFG.TXT", 1);
+  writeFile(home.path + "SHORT.CFG", std::string(464, 'x'));
+  writeFile(home.path + "LONG.CFG", std::string(466, 'x'));
+  ::mkdir((home.path + "DIR.CFG").c_str(), 0755);
+  EXPECT_EQ(listed(), (std::vector<std::string>{".HIDDEN.CFG", "A-B.CFG", "A.CFG", "A1.CFG", "AB.CFG", "B.CFG",
+                                                "EIGHTCHR.CFG", "WEEKLY.CFG"}));
+  auto entries = menu::scanFileSets();
+  EXPECT_EQ(entries.back().diskName, "weekly.cfg");
+  EXPECT_EQ(menu::findFileSet(entries, "A.CFG"), 3);
+  EXPECT_EQ(menu::findFileSet(entries, "weekly.CFG"), 8);
+  EXPECT_EQ(menu::findFileSet(entries, "NOSUCH.CFG"), 8) << "a missing name gives the last entry";
+  EXPECT_EQ(menu::findFileSet({}, "A.CFG"), 1);
+}
+
+TEST_F(FileSets, AtMost91AreListed) {
+  for (int i = 0; i < 95; ++i) makeSet("S" + std::to_string(i) + ".CFG", 1);
+  EXPECT_EQ(listed().size(), 91u);
+}
+
+TEST_F(FileSets, ScreenAndClosing) {
+  for (const char* name : {"DEFAULT.CFG", "CDROM.CFG", "NEWFILES.CFG"}) makeSet(name, 1);
+  EXPECT_FALSE(runManager({}));
+  EXPECT_TRUE(menu::inFileSetManager);
+  EXPECT_EQ(screenText(7, 4, 8), "LOAD ");
+  EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
+  EXPECT_EQ(screenAttr(5, 8), kAccent);
+  EXPECT_EQ(screenAttr(6, 8), kMenuText);
+  EXPECT_EQ(cell(1), " CDROM    ");
+  EXPECT_EQ(cell(2), " DEFAULT  ");
+  EXPECT_EQ(cell(3), " NEWFILES ");
+  EXPECT_EQ(highlighted(), 1);
+  EXPECT_EQ(screenAttr(40, 24), kMenuText) << "Load drawn normal while the manager runs";
+
+  EXPECT_TRUE(runManager({kExt, kDownKey, 27}));
+  EXPECT_FALSE(menu::inFileSetManager);
+  EXPECT_EQ(screenLine(8), "") << "the key line is gone";
+  EXPECT_EQ(screenText(7, 4, 8), "LOAD ");
+  EXPECT_EQ(screenLine(row(1)), "    Quillory will support up to 91 configuration files.");
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar)) << "Load highlighted";
+}
+
+TEST_F(FileSets, ArrowsMoveTheHighlight) {
+  for (int i = 0; i < 14; ++i) makeSet("S" + std::string(1, static_cast<char>('A' + i)) + ".CFG", 1);
+  struct Case {
+    std::vector<int> keys;
+    int entry;
+  };
+  const std::vector<Case> cases = {
+      {{kExt, kLeftKey}, 14},  {{kExt, kLeftKey, kExt, kRightKey}, 1}, {{kExt, kDownKey, kExt, kLeftKey}, 2},
+      {{kExt, kUpKey}, 14},    {{kExt, kEndKey, kExt, kDownKey}, 1},   {{kExt, kEndKey, kExt, kHomeKey}, 1},
+      {{kExt, kDownKey, kExt, kDownKey, 'x', kExt, kF1Key + 10}, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(runManager(c.keys));
+    EXPECT_EQ(highlighted(), c.entry);
+  }
+  EXPECT_EQ(cell(14), " SN       ");
+  EXPECT_EQ(menu::entryColumn(14), 14);
+}
+
+TEST_F(FileSets, LoadReplacesTheLiveSettingsWhole) {
+  makeSet("A.CFG", 10);
+  settings::FileSetConfig stored = settings::live;
+  stored.fileSetName = "OLD";
+  stored.configFileName = "B.CFG";
+  stored.maxAccess = 77;
+  stored.newestDate.set({1993, 6, 1, 2});
+  stored.reservedBlock[3] = 9;
+  writeFile(home.path + "b.cfg", bytesOf(stored));
+  EXPECT_TRUE(runManager({kExt, kDownKey, 13}));
+  EXPECT_EQ(bytesOf(settings::live), bytesOf(stored)) << "newestDate is kept as stored";
+  EXPECT_FALSE(menu::inFileSetManager);
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
+}
+
+TEST_F(FileSets, EmptyDirectoryOpensTheAddPrompt) {
+  EXPECT_FALSE(runManager({}));
+  EXPECT_EQ(imageCursorColumn(), 5);
+  EXPECT_EQ(imageCursorRow(), row(2));
+  EXPECT_TRUE(attrSpan(row(2), 4, 13, kBar));
+  // Enter on an empty name asks again; Esc ends the manager.
+  EXPECT_TRUE(runManager({13, 13, 27}));
+  EXPECT_TRUE(onDisk().empty());
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
+}
+
+TEST_F(FileSets, AddWritesTheLiveSettingsUnderTheNewName) {
+  makeSet("DEFAULT.CFG", 1);
+  settings::live.fileSetName = "DEFAULT";
+  settings::live.configFileName = "DEFAULT.CFG";
+  settings::live.maxAccess = 33;
+  EXPECT_FALSE(runManager({kExt, kF1Key, 'n', 'e', 'w', 's', 'e', 't', 13}));
+  EXPECT_EQ(settings::live.fileSetName.str(), "NEWSET");
+  EXPECT_EQ(settings::live.configFileName.str(), "NEWSET.CFG");
+  EXPECT_EQ(settings::live.dirMaskName.str(), "NEWSET.MSK");
+  EXPECT_EQ(settings::live.headerMaskName.str(), "NEWSET.HDR");
+  EXPECT_EQ(settings::live.footnoteMaskName.str(), "NEWSET.FTN");
+  EXPECT_EQ(settings::live.dizMaskName.str(), "NEWSET.DIZ");
+  EXPECT_EQ(readFile(home.path + "NEWSET.CFG"), bytesOf(settings::live));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"DEFAULT.CFG", "NEWSET.CFG"})) << "no mask file is made";
+  EXPECT_EQ(highlighted(), 2);
+  EXPECT_EQ(cell(2), " NEWSET   ");
+
+  // The name of an existing set replaces that set's file.
+  settings::live.maxAccess = 44;
+  EXPECT_FALSE(runManager({kExt, kF1Key, 'D', 'E', 'F', 'A', 'U', 'L', 'T', 13}));
+  settings::FileSetConfig back;
+  ASSERT_TRUE(settings::readFileSet(home.path + "DEFAULT.CFG", back));
+  EXPECT_EQ(back.maxAccess.get(), 44);
+  EXPECT_EQ(highlighted(), 1);
+
+  // An empty name adds nothing and puts the highlight back.
+  EXPECT_FALSE(runManager({kExt, kDownKey, kExt, kF1Key, 13}));
+  EXPECT_EQ(highlighted(), 2);
+  EXPECT_EQ(cell(3), std::string(10, ' ')) << "the prompt's cell is cleared";
+  EXPECT_EQ(onDisk().size(), 2u);
+
+  // Blanks alone add nothing and leave the live names; a leading blank and
+  // an extension are not part of the name.
+  EXPECT_FALSE(runManager({kExt, kF1Key, ' ', ' ', 13}));
+  EXPECT_EQ(onDisk().size(), 2u);
+  EXPECT_EQ(settings::live.dirMaskName.str(), "DEFAULT.MSK");
+  EXPECT_FALSE(runManager({kExt, kF1Key, ' ', 'a', 'b', '.', 'x', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"AB.CFG", "DEFAULT.CFG", "NEWSET.CFG"}));
+  EXPECT_EQ(settings::live.dirMaskName.str(), "AB.MSK");
+  EXPECT_EQ(settings::live.configFileName.str(), "AB.CFG");
+}
+
+TEST_F(FileSets, AddIsRefusedWith91Sets) {
+  for (int i = 0; i < 91; ++i) makeSet("S" + std::to_string(i) + ".CFG", 1);
+  long bells = platform::consoleBellCount();
+  EXPECT_FALSE(runManager({kExt, kF1Key, 'X'}));
+  EXPECT_EQ(platform::consoleBellCount(), bells + 1);
+  EXPECT_EQ(onDisk().size(), 91u);
+  EXPECT_EQ(highlighted(), 1);
+}
+
+TEST_F(FileSets, DeleteErasesAndHighlightsWhatFollows) {
+  makeSet("A.CFG", 1);
+  makeSet("B.CFG", 1);
+  makeSet("C.CFG", 1);
+  writeFile(home.path + "C.MSK", "mask");
+  EXPECT_FALSE(runManager({kExt, kEndKey, kExt, 60}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG", "B.CFG", "C.MSK"})) << "the mask stays";
+  EXPECT_EQ(highlighted(), 2) << "the new last entry";
+  EXPECT_EQ(cell(3), "          ");
+  EXPECT_FALSE(runManager({kExt, 60}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"B.CFG", "C.MSK"}));
+  EXPECT_EQ(highlighted(), 1);
+  // Deleting the only set opens the Add prompt.
+  EXPECT_FALSE(runManager({kExt, 60}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"C.MSK"}));
+  EXPECT_TRUE(attrSpan(row(2), 4, 13, kBar));
+  EXPECT_EQ(imageCursorColumn(), 5);
+}
+
+TEST_F(FileSets, RenameOfTheLoadedSetWritesTheLiveSettings) {
+  makeSet("DEFAULT.CFG", 1);
+  makeSet("ZZZ.CFG", 1);
+  writeFile(home.path + "DEFAULT.MSK", "mask");
+  settings::live.fileSetName = "DEFAULT";
+  settings::live.configFileName = "DEFAULT.CFG";
+  settings::live.dirMaskName = "DEFAULT.MSK";
+  settings::live.maxAccess = 55;
+  EXPECT_FALSE(runManager({kExt, 61, 'M', 'A', 'I', 'N', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"DEFAULT.MSK", "MAIN.CFG", "ZZZ.CFG"}));
+  EXPECT_EQ(settings::live.fileSetName.str(), "MAIN");
+  EXPECT_EQ(settings::live.configFileName.str(), "MAIN.CFG");
+  EXPECT_EQ(settings::live.dirMaskName.str(), "DEFAULT.MSK") << "the live settings keep their mask names";
+  settings::FileSetConfig main;
+  ASSERT_TRUE(settings::readFileSet(home.path + "MAIN.CFG", main));
+  EXPECT_EQ(main.maxAccess.get(), 55);
+  EXPECT_EQ(main.dirMaskName.str(), "MAIN.MSK");
+  EXPECT_EQ(main.headerMaskName.str(), "MAIN.HDR");
+  EXPECT_EQ(main.footnoteMaskName.str(), "MAIN.FTN");
+  EXPECT_EQ(main.dizMaskName.str(), "MAIN.DIZ");
+  EXPECT_EQ(highlighted(), 1);
+  EXPECT_EQ(cell(1), " MAIN     ");
+}
+
+TEST_F(FileSets, RenameOfAnotherSetKeepsItsOwnSettings) {
+  const std::string other = makeSet("OTHER.CFG", 12);
+  settings::live.fileSetName = "LIVE";
+  settings::live.configFileName = "LIVE.CFG";
+  settings::live.maxAccess = 99;
+  const std::string liveBefore = bytesOf(settings::live);
+  EXPECT_FALSE(runManager({kExt, 61, kCtrlY, 'n', 'e', 'w', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"NEW.CFG"}));
+  EXPECT_EQ(bytesOf(settings::live), liveBefore) << "the live settings are not touched";
+  settings::FileSetConfig renamed;
+  ASSERT_TRUE(settings::readFileSet(home.path + "NEW.CFG", renamed));
+  EXPECT_EQ(renamed.maxAccess.get(), 12);
+  EXPECT_EQ(renamed.fileSetName.str(), "NEW");
+  EXPECT_EQ(renamed.configFileName.str(), "NEW.CFG");
+  // Everything but the names is the old set's.
+  EXPECT_EQ(bytesOf(renamed).substr(74), other.substr(74));
+}
+
+TEST_F(FileSets, RenameThatCannotWriteOrNamesItselfKeepsTheSet) {
+  const std::string a = makeSet("A.CFG", 3);
+  settings::live.configFileName = "A.CFG";
+  // Its own name: the set stays.
+  EXPECT_FALSE(runManager({kExt, 61, 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG"}));
+  EXPECT_EQ(readFile(home.path + "A.CFG").size(), 465u);
+  // A write that fails leaves the old file.
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 101 : 0; };
+  EXPECT_FALSE(runManager({kExt, 61, 'B', 13}));
+  platform::resetServices();
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG"}));
+  // Emptied name: no file changes; Esc: no file changes, the manager ends.
+  const std::string before = readFile(home.path + "A.CFG");
+  EXPECT_FALSE(runManager({kExt, 61, kCtrlY, 13}));
+  EXPECT_TRUE(runManager({kExt, 61, 'C', 27}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG"}));
+  EXPECT_EQ(readFile(home.path + "A.CFG"), before);
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
+}
+
+TEST_F(FileSets, EditWritesThatSetOnly) {
+  makeSet("A.CFG", 1);
+  const std::string b = makeSet("B.CFG", 2);
+  settings::live.configFileName = "A.CFG";
+  const std::string liveBefore = bytesOf(settings::live);
+  // F4 on B, List Format Options, toggle EDF Blank Line, Esc out of the page
+  // and the page list.
+  EXPECT_FALSE(runManager({kExt, kDownKey, kExt, 62, kExt, kEndKey, 13, kExt, kDownKey, ' ', 27, 27}));
+  EXPECT_EQ(bytesOf(settings::live), liveBefore);
+  std::string written = readFile(home.path + "B.CFG");
+  ASSERT_EQ(written.size(), 465u);
+  EXPECT_EQ(written[338], 1);
+  written[338] = 0;
+  EXPECT_EQ(written, b) << "only that option changed";
+  EXPECT_EQ(screenText(7, 4, 8), "LOAD ");
+  EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
+  EXPECT_EQ(highlighted(), 2) << "the same entry";
+  EXPECT_TRUE(menu::editor.upperCase) << "the name prompts upper-case again";
+  EXPECT_EQ(screenAttr(46, 24), kMenuText) << "X-Config is not highlighted";
+  EXPECT_EQ(screenAttr(40, 24), kMenuText);
+
+  // A changed name inside the record keeps the file's name.
+  EXPECT_FALSE(runManager({kExt, 62, 13, 'Z', 'Z', 13, 27, 27}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG", "B.CFG"}));
+  settings::FileSetConfig a;
+  ASSERT_TRUE(settings::readFileSet(home.path + "A.CFG", a));
+  EXPECT_EQ(a.fileSetName.str(), "ZZ");
+  EXPECT_EQ(a.dirMaskName.str(), "ZZ.MSK");
+}
+
+TEST_F(FileSets, ASetSpeltInSmallLettersIsLoadedEditedRenamedAndDeleted) {
+  const std::string weekly = makeSet("weekly.cfg", 21);
+  EXPECT_FALSE(runManager({}));
+  EXPECT_EQ(cell(1), " WEEKLY   ");
+  EXPECT_FALSE(runManager({kExt, 62, kExt, kEndKey, 13, kExt, kDownKey, ' ', 27, 27}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"weekly.cfg"}));
+  EXPECT_EQ(readFile(home.path + "weekly.cfg")[338], 1);
+  EXPECT_FALSE(runManager({kExt, 61, 'M', 'O', 'N', 'T', 'H', 'L', 'Y', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"MONTHLY.CFG"}));
+  EXPECT_TRUE(runManager({13}));
+  EXPECT_EQ(settings::live.maxAccess.get(), 21);
+  EXPECT_FALSE(runManager({kExt, 60}));
+  EXPECT_TRUE(onDisk().empty());
+}
+
+// A set that cannot be read: Edit does nothing (nothing to hand X-Config,
+// nothing written back), Load leaves the live settings and still ends.
+TEST_F(FileSets, UnreadableSetIsNeitherEditedNorLoaded) {
+  const std::string a = makeSet("A.CFG", 5);
+  const std::string liveBefore = bytesOf(settings::live);
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Read ? 5 : 0; };
+  EXPECT_FALSE(runManager({kExt, 62}));
+  EXPECT_EQ(screenText(7, 4, 8), "LOAD ") << "X-Config did not open";
+  EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
+  EXPECT_EQ(highlighted(), 1);
+  EXPECT_TRUE(runManager({13}));
+  platform::resetServices();
+  EXPECT_EQ(bytesOf(settings::live), liveBefore);
+  EXPECT_EQ(readFile(home.path + "A.CFG"), a);
+  EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include "menu/menuactions.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "menu/menubar.h"
+#include "screen/banner.h"
+#include "screen/screen_fixture.h"
+#include "settings/settings.h"
+#include "support/exit_code.h"
+#include "support/tempdir.h"
+
+using namespace testsupport;
+
+namespace {
+
+class MenuActions : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    const char* c = std::getenv("COMSPEC");
+    hadComspec = c != nullptr;
+    if (c) savedComspec = c;
+    menu::menuBar = menu::MenuBarState{};
+    settings::resetFileSetConfig();
+    screen::state.startupAttribute = 0x07;
+  }
+  void TearDown() override {
+    if (hadComspec)
+      setenv("COMSPEC", savedComspec.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    ScreenTest::TearDown();
+  }
+  // The menu as the DOS item leaves it before it is performed.
+  void menuOnDos() {
+    screen::drawTitleBanner();
+    menu::drawSyntaxLine();
+    menu::drawMenuBar();
+    menu::showPage(menu::kItemDos);
+  }
+  void expectMenuRebuiltOnDos() {
+    EXPECT_EQ(screenText(3, 32, 48), "Quillory v0.99.9\xE1");
+    EXPECT_EQ(screenText(5, 16, 61), "Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]");
+    EXPECT_EQ(screenText(7, 4, 7), "DOS ");
+    EXPECT_EQ(screenLine(9), "    DOS will allow you to drop to DOS without loosing any runtime settings.");
+    EXPECT_TRUE(attrSpan(24, 65, 69, kBar));
+    EXPECT_EQ(screenAttr(5, 24), kAccent) << "Help drawn normal";
+    EXPECT_EQ(screenText(1, 1, 34), std::string(34, ' ')) << "the shell's message is gone";
+    EXPECT_FALSE(platform::screenImage.cursorVisible);
+    EXPECT_EQ(menu::menuBar.shownPage, menu::kItemDos);
+  }
+  TempDir dir;
+  bool hadComspec = false;
+  std::string savedComspec;
+};
+
+TEST_F(MenuActions, DosShellRunsComspecAndRebuildsTheMenu) {
+  std::string shell = dir.path + "shell.sh";
+  writeFile(shell, "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/ran\"\n");
+  chmod(shell.c_str(), 0755);
+  setenv("COMSPEC", shell.c_str(), 1);
+  settings::live.maxAccess = 42;
+  settings::live.outputFileName = "KEEP.TXT";
+  settings::FileSetConfig before;
+  std::memcpy(&before, &settings::live, sizeof before);
+  menuOnDos();
+  menu::dosShell();
+  EXPECT_EQ(readFile(dir.path + "ran"), "0\n") << "run with no arguments";
+  expectMenuRebuiltOnDos();
+  EXPECT_EQ(std::memcmp(&before, &settings::live, sizeof before), 0) << "settings untouched";
+}
+
+TEST_F(MenuActions, AnInterpreterThatCannotStartReturnsToTheMenu) {
+  setenv("COMSPEC", (dir.path + "no-such-shell").c_str(), 1);
+  menuOnDos();
+  menu::dosShell();
+  expectMenuRebuiltOnDos();
+}
+
+TEST_F(MenuActions, QuitEndsWithCodeZeroRow25ClearedAndTheCursorShown) {
+  menuOnDos();
+  fillScreenImage('.', 0x1E);
+  screen::hideCursor();
+  EXPECT_EQ(exitCodeOf([] { menu::exitProgram(); }), 0);
+  EXPECT_EQ(screenLine(25), "");
+  EXPECT_TRUE(attrSpan(25, 1, 80, 0x07));
+  EXPECT_EQ(screenText(24, 1, 80), std::string(80, '.'));
+  EXPECT_EQ(imageCursorColumn(), 78);
+  EXPECT_EQ(imageCursorRow(), 24);
+  EXPECT_TRUE(platform::screenImage.cursorVisible);
+  EXPECT_EQ(screen::state.currentAttribute, 0x07);
+}
+
+}  // namespace

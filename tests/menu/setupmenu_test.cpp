@@ -1,0 +1,235 @@
+#include "menu/setupmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "menu/editor.h"
+#include "menu/menuactions.h"
+#include "menu/menubar.h"
+#include "screen/screen_fixture.h"
+#include "settings/settings.h"
+#include "support/exit_code.h"
+#include "support/scripted_keys.h"
+#include "support/tempdir.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kEnter = 13, kEsc = 27, kCtrlY = 25;
+
+// The title of the page on row 7, without its rule.
+std::string shownTitle() {
+  std::string row = screenText(7, 4, 76);
+  return row.substr(0, row.find('\xC4'));
+}
+
+// The item drawn in barColor on row 24 (0 when none or more than one).
+int highlightedItem() {
+  int found = 0;
+  for (int n = 1; n <= 10; ++n) {
+    if (screenAttr(menu::menuItemColumn(n), 24) != kBar) continue;
+    if (found) return 0;
+    found = n;
+  }
+  return found;
+}
+
+class SetupMenu : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    menu::menuBar = menu::MenuBarState{};
+    menu::editor = menu::EditorState{};
+    settings::resetFileSetConfig();
+    settings::dirs.programDir = home.path;
+  }
+  void TearDown() override {
+    settings::dirs = settings::ProgramDirs{};
+    ScreenTest::TearDown();
+  }
+  // Runs one menu pass on `keys`: true when it returned (Run), false when
+  // it was still waiting for a key when they ran out.
+  bool runMenu(const std::vector<int>& keys) {
+    scriptKeys(keys);
+    int code = exitCodeOf([] { menu::runSetupMenu(); });
+    EXPECT_TRUE(code == -1 || code == kKeysRanOut) << "stopped with " << code;
+    return code == -1;
+  }
+  TempDir home;
+};
+
+TEST_F(SetupMenu, OpensOnTheHelpPageUnderBannerAndSyntaxLine) {
+  EXPECT_FALSE(runMenu({}));
+  EXPECT_EQ(screenText(3, 32, 48), "Quillory v0.99.9\xE1");
+  EXPECT_EQ(screenText(5, 16, 61), "Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]");
+  EXPECT_EQ(shownTitle(), "HELP ");
+  EXPECT_EQ(screenLine(9), "    You may navigate this menu with your cursor keys, space-bar, the high-");
+  EXPECT_EQ(highlightedItem(), 1);
+  EXPECT_EQ(screenText(24, 5, 75), " Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit ");
+}
+
+// What the menu shows after each key: the page it waits on.
+struct LoopCase {
+  const char* what;
+  std::vector<int> keys;
+  std::vector<int> pagesSeen;  // the page shown while waiting for each key, and after the last
+};
+
+const std::vector<LoopCase> kLoopCases = {
+    {"Space walks the bar and wraps", {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}},
+    {"Right arrow walks and wraps", {kExt, kRightKey, kExt, kRightKey}, {1, 1, 2, 2, 3}},
+    {"Left arrow on Help goes to Quit", {kExt, kLeftKey, kExt, kLeftKey}, {1, 1, 10, 10, 9}},
+    {"a hot key moves there, either case", {'t', 'O', 'd'}, {1, 3, 4, 9}},
+    {"the hot key of an item without action does nothing on it", {'c', 'c', 'C', kEnter}, {1, 2, 2, 2, 2}},
+    {"Up, Down, function keys, Esc and other letters change nothing",
+     {kExt, kUpKey, kExt, kDownKey, kExt, kF1Key, kExt, kHomeKey, kEsc, 'Z', '1', 9},
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"Enter on Help does nothing", {kEnter, ' ', kEnter}, {1, 1, 2, 2}},
+};
+
+TEST_F(SetupMenu, TheLoopMovesAsTheKeysSay) {
+  for (const LoopCase& c : kLoopCases) {
+    SCOPED_TRACE(c.what);
+    menu::menuBar = menu::MenuBarState{};
+    std::vector<int> seen;
+    std::vector<int> lit;
+    scriptKeys(c.keys);
+    observeKeyReads([&](int) {
+      std::string title = shownTitle();
+      const char* titles[] = {"HELP ", "COMMANDS ", "TOGGLES ", "OUTPUT ", "LOAD ",
+                              "CONFIG ", "SAVE ", "RUN ", "DOS ", "QUIT "};
+      int page = 0;
+      for (int n = 1; n <= 10; ++n)
+        if (title == titles[n - 1]) page = n;
+      seen.push_back(page);
+      lit.push_back(highlightedItem());
+    });
+    EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+    // An extended key's scan code is read at once: the page before it is
+    // seen twice.
+    EXPECT_EQ(seen, c.pagesSeen);
+    EXPECT_EQ(lit, c.pagesSeen) << "the item of the shown page is the one highlighted";
+  }
+}
+
+TEST_F(SetupMenu, TheHotKeyOfTheShownPageRedrawsNothing) {
+  uint32_t before = 0, after = 0;
+  scriptKeys({'h', 'H'});
+  observeKeyReads([&](int i) {
+    if (i == 0) before = platform::screenImage.version;
+    if (i == 2) after = platform::screenImage.version;
+  });
+  EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(SetupMenu, RunLeavesTheMenuWithTheLowerAreaClearedAndTheBannerKept) {
+  const std::vector<std::vector<int>> ways = {{'r', 'r'}, {'R', 'R'}, {'r', kEnter}, {kExt, kLeftKey, kExt, kLeftKey, kExt, kLeftKey, kEnter}};
+  for (const auto& keys : ways) {
+    menu::menuBar = menu::MenuBarState{};
+    fillScreenImage('.', 0x07);
+    ASSERT_TRUE(runMenu(keys));
+    EXPECT_EQ(keysLeft(), 0);
+    EXPECT_EQ(screenText(3, 32, 48), "Quillory v0.99.9\xE1");
+    for (int row = 5; row <= 25; ++row) {
+      EXPECT_EQ(screenLine(row), "") << row;
+      EXPECT_TRUE(attrSpan(row, 1, 80, kNormal)) << row;
+    }
+    EXPECT_EQ(screen::state.window.top, 1);
+    EXPECT_EQ(screen::state.window.bottom, 25);
+  }
+}
+
+TEST_F(SetupMenu, AfterARunTheMenuComesBackOnHelpWithRunDrawnNormal) {
+  ASSERT_TRUE(runMenu({'r', 'r'}));
+  // The run display leaves its rows; the next pass starts clean.
+  screen::fullScreen();
+  screen::gotoXY(1, 24);
+  screen::writeText("Status row left by the run");
+  EXPECT_FALSE(runMenu({}));
+  EXPECT_EQ(shownTitle(), "HELP ");
+  EXPECT_EQ(highlightedItem(), 1);
+  EXPECT_EQ(screenAttr(menu::menuItemColumn(8), 24), kAccent);
+  EXPECT_EQ(screenAttr(menu::menuItemColumn(8) + 2, 24), kMenuText);
+  EXPECT_EQ(screenText(24, 1, 4), "    ");
+}
+
+TEST_F(SetupMenu, SaveWritesTheLiveSettingsUnderTheTypedName) {
+  settings::live.maxAccess = 77;
+  settings::live.outputFileName = "C:\\LISTS\\ALL.TXT";
+  settings::live.dirMaskName = "LIVE.MSK";
+  std::string promptRow, titleRow;
+  uint8_t fieldAttr = 0;
+  scriptKeys({'s', 's', 'w', 'e', 'e', 'k', 'l', 'y', kEnter});
+  observeKeyReads([&](int i) {
+    if (i == 8) {  // waiting for Enter: the name typed
+      promptRow = screenText(11);
+      titleRow = screenText(7, 72, 76);
+      fieldAttr = screenAttr(39, 11);
+    }
+  });
+  EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+  EXPECT_EQ(promptRow, "   Please enter fileset name to save:  WEEKLY   " + std::string(32, ' '));
+  EXPECT_EQ(titleRow, "\xC4 INS");
+  EXPECT_EQ(fieldAttr, kBar);
+
+  std::string saved = readFile(home.path + "WEEKLY.CFG");
+  ASSERT_EQ(saved.size(), sizeof(settings::FileSetConfig));
+  settings::FileSetConfig expected;
+  std::memcpy(&expected, &settings::live, sizeof expected);
+  EXPECT_EQ(settings::live.fileSetName.str(), "WEEKLY");
+  EXPECT_EQ(settings::live.configFileName.str(), "WEEKLY.CFG");
+  EXPECT_EQ(settings::live.dirMaskName.str(), "LIVE.MSK") << "the live record keeps its own masks";
+  // A new file set gets masks of its own name in the file written.
+  expected.dirMaskName = "WEEKLY.MSK";
+  expected.headerMaskName = "WEEKLY.HDR";
+  expected.footnoteMaskName = "WEEKLY.FTN";
+  expected.dizMaskName = "WEEKLY.DIZ";
+  EXPECT_EQ(saved, std::string(reinterpret_cast<const char*>(&expected), sizeof expected));
+
+  // Back on the menu: the row cleared from column 4, Save highlighted, the
+  // SAVE page still there.
+  EXPECT_EQ(screenLine(11), "");
+  EXPECT_EQ(highlightedItem(), 7);
+  EXPECT_EQ(shownTitle(), "SAVE ");
+  EXPECT_EQ(screenText(7, 72, 76), "\xC4\xC4\xC4\xC4\xC4");
+}
+
+TEST_F(SetupMenu, SaveTakesTheNamePartOfWhatIsTyped) {
+  const struct {
+    std::vector<int> name;
+    const char* file;
+  } cases[] = {
+      {{'w', 'k', '.', 't', 'x', 't'}, "WK.CFG"},
+      {{'c', ':', '\\', 'x', '\\', 'n', 'i'}, "NI.CFG"},
+      {{' ', ' ', 'l', 'e', 'a', 'd'}, "LEAD.CFG"},
+      {{kCtrlY}, "Quillory.CFG"},  // an empty field saves under the current name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    settings::resetFileSetConfig();
+    menu::menuBar = menu::MenuBarState{};
+    std::vector<int> keys = {'s', 's'};
+    keys.insert(keys.end(), c.name.begin(), c.name.end());
+    keys.push_back(kEnter);
+    EXPECT_FALSE(runMenu(keys));
+    EXPECT_EQ(keysLeft(), 0);
+    EXPECT_TRUE(fileExistsOnDisk(home.path + c.file));
+    EXPECT_EQ(settings::live.configFileName.str(), c.file);
+  }
+}
+
+TEST_F(SetupMenu, ACancelledSaveWritesNothing) {
+  EXPECT_FALSE(runMenu({'s', 's', 'x', 'y', kEsc}));
+  EXPECT_FALSE(fileExistsOnDisk(home.path + "XY.CFG"));
+  EXPECT_FALSE(fileExistsOnDisk(home.path + "Quillory.CFG"));
+  EXPECT_EQ(settings::live.fileSetName.str(), "Quillory");
+  EXPECT_EQ(highlightedItem(), 7);
+}
+
+}  // namespace
