@@ -121,11 +121,11 @@ TEST_F(FaultTest, DamagedConfigurationSizes) {
 }
 
 TEST_F(FaultTest, ReadOnlyHostStillLists) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   h.build(twoAreas());
   std::string cmd = "chmod -R a-w " + h.host.path;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ProgramResult r = h.run({"@OUT.TXT"});
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
   std::system(("chmod -R u+w " + h.host.path).c_str());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);

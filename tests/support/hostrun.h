@@ -41,7 +41,11 @@ struct HostRun {
     std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
     if (::geteuid() != 0) return runProgram(argv, env(extra), work.path);
-    for (const std::string* dir : {&host.path, &home.path}) ::chmod(dir->c_str(), 0755);
+    // Opened to it for reading and searching; what may be written stays the test's choice.
+    for (const std::string* dir : {&host.path, &home.path}) {
+      struct stat st {};
+      if (::stat(dir->c_str(), &st) == 0) ::chmod(dir->c_str(), (st.st_mode & 07777) | 0555);
+    }
     return runProgram(argv, env(extra), work.path, kNobodyUid);
   }
 
