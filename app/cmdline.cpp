@@ -60,7 +60,22 @@ void checkListFile(const std::string& typed, const std::string& path) {
                            " does not exist" + (where.ok ? " (looked for " + where.path + ")" : ""));
     return;
   }
-  warnNamesOfNoArea(store::readAllTextLines(path), typed, true);
+  // Read as a stream (a list may be huge), with a bounded number of lines said.
+  constexpr size_t kMostNamesSaid = 20;
+  size_t unknown = 0;
+  store::forEachTextLine(path, store::CtrlZ::IsText, [&](const std::string& line) {
+    for (const std::string& name : listing::namesOfNoArea({line}, hostdata::areaList)) {
+      if (++unknown <= kMostNamesSaid) {
+        platform::writeWarning("area " + quoted(name) + " in the list file of " + quoted(typed) +
+                               " is not an area of the host");
+      }
+    }
+    return true;
+  });
+  if (unknown > kMostNamesSaid) {
+    platform::writeWarning(std::to_string(unknown - kMostNamesSaid) + " more names in the list file of " +
+                           quoted(typed) + " are not areas of the host");
+  }
 }
 
 // A file set named by "-N:" that could not be loaded, unless -W is about
@@ -320,7 +335,7 @@ void applyParameter(const std::string& parameter) {
       // The output is created with the spelling typed: links to a listing
       // on the web are case-sensitive. An existing file that matches without
       // regard to case is still the one replaced.
-      settings::live.outputFileName = parameter.substr(1);
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, parameter.substr(1));
       return;
     case '#':
       warnOtherAttributeLetters(parameter, p.substr(1));

@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
 #include "screen/rundisplay.h"
@@ -45,6 +46,11 @@ void lockRunFiles(const std::string& programDir) {
   // the run goes on as a single one would.
   platform::acquireRunLock(programDir + "QUILLORY.LCK", sayWaiting);
   platform::acquireRunLock("DAZOZU.LCK", sayWaiting);
+  // Temporaries that a run killed outright left behind (no live run holds
+  // them): in the current directory, the program directory and $TMPDIR.
+  platform::removeAbandonedTemporaries("");
+  platform::removeAbandonedTemporaries(platform::absoluteLinuxPath(programDir));
+  platform::removeAbandonedTemporaries(platform::privateTempDir());
 }
 
 void startUp() {
@@ -76,18 +82,16 @@ void startUpSettings() {
   if (platform::getEnv("QUILLORY_HOME").empty()) platform::makeDirectories(settings::dirs.programDir);
   lockRunFiles(settings::dirs.programDir);
   removeTemporaryFiles();
+  // A signal removes them too: each is named to its handler when it is made.
   platform::addStopHandler(removeTemporaryFiles);
-  for (const std::string& path : {listing::includeTempPath(), listing::excludeTempPath(),
-                                  std::string(store::kSpillFileName)})
-    platform::removeOnFatalSignal(path);
   run.interactiveMode = false;
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
   run.commandLineLists = listing::CommandLineLists{};
   run.startTimeText = hostdata::timeText();
+  settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
   std::string home = platform::getEnv("VUZIZ");
-  if (home.size() > 78) home.resize(78);
   if (home.empty()) home.push_back('/');
   platform::addTrailingSeparator(home);
   settings::dirs.bbsHomeDir = home;
@@ -115,8 +119,7 @@ void takeTerminalListing(const std::string& path) {
   if (path.empty()) return;
   if (run.interactiveMode) {
     menu::viewListing(path);
-    platform::unlinkLinuxFile(path);
-    platform::keepOnFatalSignal(path);
+    listing::dropTerminalListing();
   } else {
     run.heldListingPath = path;
   }
@@ -125,8 +128,7 @@ void takeTerminalListing(const std::string& path) {
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
   platform::copyFileToStdoutAsUtf8(run.heldListingPath);
-  platform::unlinkLinuxFile(run.heldListingPath);
-  platform::keepOnFatalSignal(run.heldListingPath);
+  listing::dropTerminalListing();
   run.heldListingPath.clear();
 }
 
@@ -161,6 +163,7 @@ void removeTemporaryFiles() {
 
 void startRun(int argc, char** argv) {
   run = RunState{};
+  platform::installTerminationHandlers();
   splitLinuxOptions(argc, argv, run.options, run.argvStorage);
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();

@@ -19,6 +19,12 @@ constexpr size_t kEdfTextLimit = 250;
 constexpr size_t kEdfNextLink = 252;
 constexpr size_t kLineLimit = 255;
 constexpr size_t kMaxDescriptionLines = 400;
+// The records a description may read: what 400 lines of 255 stored bytes
+// and their carriage returns fill. A longer chain (a damaged one, lines
+// without ends) adds nothing a description can show, and every file that
+// points into it would walk it all.
+constexpr int kMaxDescriptionRecords =
+    static_cast<int>((kMaxDescriptionLines * (kLineLimit + 1) + kEdfTextLimit - 1) / kEdfTextLimit);
 constexpr int kRunExpansionGuard = 4096;
 
 void assignPString(std::string& dest, const uint8_t* p, size_t cap) {
@@ -317,7 +323,9 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   };
   RecordSet& seen = areaDb.edfSeen;
   clearRecordSet(seen);
-  while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines) {
+  int records = 0;
+  while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines &&
+         records++ < kMaxDescriptionRecords) {
     const uint8_t* record = readRecordView(edf, n, buffer.data(), kRecordBytes);
     markRecord(seen, n);
     size_t length = std::min<size_t>(record[1], kEdfTextLimit);

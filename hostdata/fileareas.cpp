@@ -6,8 +6,10 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "store/textfile.h"
 
 namespace hostdata {
 
@@ -17,54 +19,12 @@ SharedFile fileDirFile;
 namespace {
 
 constexpr size_t kFileDirFields = 114;  // bytes of a FILEDIR.SL2 record that are read
-constexpr size_t kListLineLimit = 255;
 
 void closeFileDir() { closeShared(fileDirFile); }
 
 std::string cut(std::string text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
-}
-
-// The lines of a text file, as a line-by-line read gives them: ended by
-// CR LF, LF or CR, each cut to 255 characters, and the file ending at the
-// first Ctrl-Z. False when the file cannot be opened.
-bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
-  platform::DosFile f;
-  if (platform::openExisting(f, path) != 0) return false;
-  std::string line;
-  bool lineOpen = false;
-  bool afterCr = false;
-  bool done = false;
-  char chunk[8192];
-  while (!done) {
-    size_t got = 0;
-    if (int code = platform::readBytes(f, chunk, sizeof chunk, got)) {
-      platform::closeFile(f);
-      platform::runtimeError(code, "reading " + path, f);
-    }
-    if (got == 0) break;
-    for (size_t i = 0; i < got && !done; ++i) {
-      char c = chunk[i];
-      if (c == 26) {
-        done = true;
-      } else if (c == '\n' && afterCr) {
-        afterCr = false;
-      } else if (c == '\r' || c == '\n') {
-        lines.push_back(line);
-        line.clear();
-        lineOpen = false;
-        afterCr = c == '\r';
-      } else {
-        afterCr = false;
-        lineOpen = true;
-        if (line.size() < kListLineLimit) line.push_back(c);
-      }
-    }
-  }
-  if (lineOpen) lines.push_back(line);
-  platform::closeFile(f);
-  return true;
 }
 
 std::string listLineName(std::string line) {
@@ -93,7 +53,18 @@ void readAreas() {
   freeAreaList();
   platform::addStopHandler(closeFileDir);
   fileDirFile.path = hostConfig.dataPath + "FILEDIR.SL2";
-  if (!openShared(fileDirFile)) return;
+  if (!openShared(fileDirFile)) {
+    // No area list, no listing: the run stops and the previous listing
+    // stays (a refused lock has given its LOCK Error line already).
+    if (fileDirFile.openError != platform::kDosLockViolation) {
+      const platform::DosFile& f = fileDirFile.file;
+      const std::string detail = fileDirFile.openError == platform::kDosReadPastEnd
+                                     ? "  " + (f.linuxPath.empty() ? f.path : f.linuxPath) + ": its header is damaged"
+                                     : detailOf(f, fileDirFile.openError);
+      reportFileError(fileDirFile.path, FileOperation::Read, fileDirFile.openError, detail);
+    }
+    platform::stopProgram(platform::kExitHostFileFailure);
+  }
   uint8_t owner[12] = {};
   readAt(fileDirFile, owner, 12, sizeof owner);
   int32_t root = readLe32s(owner);
@@ -110,20 +81,20 @@ void freeAreaList() {
 }
 
 std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path) {
-  std::vector<std::string> lines;
-  if (!readTextLines(path, lines)) return all;
   std::vector<FileArea> selected;
-  for (const std::string& raw : lines) {
+  // Line by line: a list of any size costs no more memory than its areas.
+  int code = store::forEachTextLine(path, store::CtrlZ::EndsTheFile, [&](const std::string& raw) {
     std::string name = listLineName(raw);
-    if (name.empty() || name[0] == '#') continue;
+    if (name.empty() || name[0] == '#') return true;
     for (const FileArea& a : all) {
       if (a.name == name) {
         selected.push_back(a);
         break;
       }
     }
-  }
-  if (selected.empty()) return all;
+    return true;
+  });
+  if (code != 0 || selected.empty()) return all;
   return selected;
 }
 

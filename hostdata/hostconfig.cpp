@@ -17,7 +17,6 @@ HostConfigState hostConfig;
 namespace {
 
 constexpr int kNodeRecordSize = 128;
-constexpr size_t kConfigDirLimit = 60;
 
 [[noreturn]] void versionMismatch() {
   platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
@@ -68,6 +67,15 @@ void sizeNodeFile() {
   int64_t length = 0;
   if (int code = platform::fileLength(f, length)) platform::runtimeError(code, "measuring " + f.path, f);
   int64_t have = length / kNodeRecordSize;
+  if (have > hostConfig.nodeCount) return;
+  if (!f.writable) {
+    // A host that cannot be written (a read-only copy) is listed as it is:
+    // the listing needs none of the missing records.
+    platform::writeWarning(f.path + " holds " + std::to_string(have) + " node records of the " +
+                           std::to_string(hostConfig.nodeCount + 1) +
+                           " the host's node count needs; it cannot be written and is left as it is");
+    return;
+  }
   static const uint8_t zeros[kNodeRecordSize] = {};
   for (int64_t i = have; i <= hostConfig.nodeCount; ++i) {
     writeAt(f, f.path, zeros, i * kNodeRecordSize, kNodeRecordSize);
@@ -98,7 +106,8 @@ bool readHostConfig() {
   bool found = findConfig(size);
   bool searchedVuziz = false;
   if (!found && hostConfig.configDir.empty()) {
-    hostConfig.configDir = platform::getEnv("VUZIZ").substr(0, kConfigDirLimit);
+    // Used whole: a Linux path is often longer than the 60 characters of DOS.
+    hostConfig.configDir = platform::getEnv("VUZIZ");
     searchedVuziz = !hostConfig.configDir.empty();
     found = findConfig(size);
   }

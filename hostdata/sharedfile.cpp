@@ -30,6 +30,8 @@ constexpr int32_t kSharedHeaderBytes = 12;
 // Refused by another node: worth retrying after a pause.
 bool isRefused(int code) { return code == platform::kDosAccessDenied || code == platform::kDosLockViolation; }
 
+}  // namespace
+
 // The line after an error line: the Linux path and the reason. Codes that
 // no system call gave (a short read, a record outside the file) must not
 // carry the errno of an earlier, retried failure; a lock refusal says so
@@ -41,6 +43,8 @@ std::string detailOf(const platform::DosFile& file, int code) {
   }
   return platform::failureDetail(file, code);
 }
+
+namespace {
 
 // One read attempt from the file itself (the record cache below calls this
 // on a miss).
@@ -227,20 +231,17 @@ bool openShared(SharedFile& f) {
   f.header = SharedFileHeader{};
   f.recordSize = 0;
   f.dataOffset = 0;
-  f.damagedHeader = false;
   f.openError = platform::openExisting(f.file, f.path);
   if (f.openError != 0) return false;
   f.isOpen = true;
   f.lockDepth = 0;
   uint8_t bytes[12];
   encodeSharedHeader(f.header, bytes);
-  // readHeader, telling a refused lock (header left zero) from a damaged one.
+  // readHeader, telling a refused lock apart.
   const bool locked = lockHeader(f);
   if (locked) {
     readAt(f, bytes, 0, 12);
     unlockHeader(f);
-  } else {
-    f.openError = platform::kDosLockViolation;
   }
   f.header = decodeSharedHeader(bytes);
   f.recordSize = f.header.recordSize;
@@ -249,7 +250,7 @@ bool openShared(SharedFile& f) {
   // below 12 is a damaged header (a negative one would make the record
   // count, and the walks' bitmaps sized by it, run to thousands of millions).
   if (f.recordSize == 0 || f.dataOffset < kSharedHeaderBytes) {
-    f.damagedHeader = locked;
+    f.openError = locked ? platform::kDosReadPastEnd : platform::kDosLockViolation;
     closeShared(f);
     return false;
   }

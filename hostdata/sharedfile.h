@@ -36,10 +36,10 @@ struct SharedFile {
   platform::DosFile file;
   std::string path;  // as assigned; used for a second handle and in messages
   bool isOpen = false;
-  // Why the last openShared failed: the open's DOS code, or a header that
-  // gives no usable layout (messages).
+  // Why the last openShared failed: the open's DOS code, kDosLockViolation
+  // (header lock refused, reported already) or kDosReadPastEnd (a damaged
+  // header); 0 after a good open.
   int openError = 0;
-  bool damagedHeader = false;
   int16_t lockDepth = 0;
   uint16_t recordSize = 0;
   int32_t dataOffset = 0;
@@ -105,6 +105,8 @@ int lockRange(platform::LockAction action, platform::DosFile& file, int64_t offs
 // system's reason) when not empty; ends the run with code 2 for reads and
 // writes.
 void reportFileError(const std::string& path, FileOperation op, int code, const std::string& detail = {});
+// The second line of a failure on `file`: its Linux path and the reason.
+std::string detailOf(const platform::DosFile& file, int code);
 void checkShareError(int code);
 
 }  // namespace hostdata

@@ -99,10 +99,12 @@ struct MaskStoreGuard {
 
 void includeFile(const std::string& name, store::TextWriter& out) {
   if (name.empty() || !store::fileExists(name)) return;
-  for (const std::string& line : store::readAllTextLines(name)) {
+  int code = store::forEachTextLine(name, store::CtrlZ::IsText, [&](const std::string& line) {
     store::writeText(out, line);
     store::writeText(out, "\r\n");
-  }
+    return true;
+  });
+  if (code != 0) platform::runtimeError(code, "opening " + name);
 }
 
 // The mask store's text to `out`, then the store emptied.

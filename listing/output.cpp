@@ -1,10 +1,18 @@
 #include "listing/output.h"
 
+#include <errno.h>
+
 #include "listing/masks.h"
 #include "listing/pass.h"
+#include "listing/selection.h"
+#include "platform/paths.h"
+#include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/replacefile.h"
+#include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
@@ -16,64 +24,74 @@ namespace {
 
 // The file a pass is writing and has not finished: removed when the run
 // stops, so a failed run leaves the previous listing and no temporary.
-std::string& partialOutputPath() {
-  static std::string path;
-  return path;
+platform::FileReplacement& pendingReplacement() {
+  static platform::FileReplacement r;
+  return r;
 }
 
-void markPartial(const std::string& linuxPath) {
-  partialOutputPath() = linuxPath;
-  platform::addStopHandler(discardPartialOutput);
-  platform::removeOnFatalSignal(linuxPath);
+// The listing for the terminal, from its creation until it has been shown.
+platform::TempFile& terminalListing() {
+  static platform::TempFile t;
+  return t;
 }
-
-// The partial output is done with: renamed, removed or handed on.
-void forgetPartial() {
-  platform::keepOnFatalSignal(partialOutputPath());
-  partialOutputPath().clear();
+bool& terminalListingFinished() {
+  static bool finished = false;
+  return finished;
 }
 
 // Creates the output file, or for a regular file the temporary file beside
-// it that is renamed over it at the end. Returns the DOS error code.
-int createOutputFile(ListingOutput& out, const std::string& name) {
+// it that is renamed over it at the end. Where no temporary can be made,
+// an existing listing may be written in place (`mayWriteInPlace`, only
+// when the whole listing is ready to be written). Returns the DOS error
+// code.
+int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace) {
   std::string linuxPath;
-  std::string target = name;
-  bool replaceable = platform::isReplaceableFile(name, linuxPath);
-  if (replaceable) {
-    out.finalPath = linuxPath;
-    target = linuxPath + ".QTMP";
-    markPartial(target);
-  }
-  int code = store::createTextWrite(out.writer, target);
+  if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
+  platform::addStopHandler(discardPartialOutput);
+  // What a run killed outright left beside the listing goes first.
+  platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
+  platform::FileReplacement& r = pendingReplacement();
+  int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
   if (code != 0) {
-    if (replaceable) forgetPartial();
-    out.finalPath.clear();
-  } else {
-    out.writer.file.path = name;  // messages name the output, not its temporary file
+    // For the failure's second line: where, and the system's reason.
+    out.writer.file.sysError = errno;
+    out.writer.file.path = name;
+    out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
+    return code;
   }
-  return code;
+  store::adoptTextWrite(out.writer, r.file);
+  out.writer.file.path = name;  // messages name the output, not its temporary file
+  out.finalPath = r.targetPath;
+  if (r.inPlace) {
+    platform::writeWarning("no temporary file can be made beside " + name +
+                           ": it is written in place, and the previous listing could not be kept while writing");
+  }
+  return 0;
 }
 
 void openOutput(ListingOutput& out) {
-  std::string name = settings::live.outputFileName.str();
+  std::string name = settings::outputPath();
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
     if (out.toTerminal) {
-      std::string path;
-      int code = platform::createPrivateTempFile("quillory-listing-", path);
-      if (code == 0) {
-        markPartial(path);
-        code = store::createTextWrite(out.writer, path);
+      dropTerminalListing();
+      platform::addStopHandler(discardPartialOutput);
+      platform::TempFile& t = terminalListing();
+      int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
+      if (code != 0) {
+        platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
+                                         platform::failureDetail(platform::privateTempDir(), code, errno));
       }
-      if (code != 0) platform::runtimeError(code, "creating the listing for the terminal", out.writer.file);
+      store::adoptTextWrite(out.writer, t.file);
+      t.file.fd = -1;  // the writer closes it; the hold keeps the lock
       out.writer.file.path = "the listing for the terminal";
     } else {
       store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
     }
     return;
   }
-  int code = createOutputFile(out, name);
+  int code = createOutputFile(out, name, true);
   if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
 }
 
@@ -104,9 +122,31 @@ bool headerKnownBeforeTheWalk() {
 
 }  // namespace
 
+void refuseOwnFileAsOutput() {
+  const std::string name = settings::outputPath();
+  std::string linuxPath;
+  if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
+  const std::string target = platform::followLinks(platform::absoluteLinuxPath(name));
+  const std::string base = platform::namePart(target);
+  // The run's own files are deleted at its end (a listing there would be
+  // lost) or replaced under a lock the run holds; the lock files' names
+  // are the driver's.
+  bool own = platform::isTemporaryName(base);
+  for (const std::string& file : {std::string(store::kSpillFileName), std::string("DAZOZU.LCK"), includeTempPath(),
+                                  excludeTempPath(), settings::dirs.programDir + "QUILLORY.LCK"}) {
+    if (platform::namesSameFile(target, platform::absoluteLinuxPath(file))) own = true;
+  }
+  if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");
+}
+
 void discardPartialOutput() {
-  if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
-  forgetPartial();
+  platform::abandonReplacement(pendingReplacement());
+  if (!terminalListingFinished()) platform::removeTempFile(terminalListing());
+}
+
+void dropTerminalListing() {
+  platform::removeTempFile(terminalListing());
+  terminalListingFinished() = false;
 }
 
 // A listing to a regular file is written straight into its temporary file
@@ -115,11 +155,11 @@ void discardPartialOutput() {
 // temporary file cannot be made now, the listing is collected as usual and
 // any failure is reported at output time.
 void beginStreamedOutput(Pass& pass) {
-  std::string name = settings::live.outputFileName.str();
+  std::string name = settings::outputPath();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
   if (!headerKnownBeforeTheWalk()) return;
-  if (createOutputFile(pass.output, name) != 0) return;
+  if (createOutputFile(pass.output, name, false) != 0) return;
   writeListingStart(pass);
   pass.output.streamed = true;
   pass.stores.directOutput = &pass.output.writer;
@@ -134,7 +174,7 @@ void assembleOutput(Pass& pass) {
   // date after the last drawing before each write, so it shows the state
   // the run is waiting in.
   const bool mayWait = out.toStdout && !out.toTerminal;
-  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::outputPath());
   if (mayWait) platform::consoleRefresh(true);
   if (!out.streamed) {
     writeListingStart(pass);
@@ -148,18 +188,17 @@ void assembleOutput(Pass& pass) {
   int code = store::closeTextWrite(out.writer);
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
-    code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
+    code = platform::commitReplacement(pendingReplacement());
     if (code != 0) {
-      platform::runtimeErrorWithDetail(code, "replacing " + settings::live.outputFileName.str(),
-                                       platform::failureDetail(out.finalPath, code));
+      platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
+                                       platform::failureDetail(out.finalPath, code, errno));
     }
-    forgetPartial();
+    pendingReplacement() = platform::FileReplacement{};
   }
   if (out.toTerminal) {
-    // Finished: from here the caller shows it and removes it (a fatal
-    // signal still removes it until then).
-    out.terminalListingPath = partialOutputPath();
-    partialOutputPath().clear();
+    // Finished: from here the caller shows it and drops it.
+    out.terminalListingPath = terminalListing().path;
+    terminalListingFinished() = true;
   }
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
 }

@@ -27,6 +27,10 @@ struct ListingOutput {
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
 };
 
+// Before anything is written: an output that is one of the program's own
+// temporary or lock files ends the run (Runtime error 5).
+void refuseOwnFileAsOutput();
+
 // Before the walk: a listing to a regular file whose list header mask
 // cannot depend on the walk is written straight into its temporary file.
 void beginStreamedOutput(Pass& pass);
@@ -37,5 +41,8 @@ void assembleOutput(Pass& pass);
 // Deletes the partial output of a pass that did not finish (also run as a
 // stop handler).
 void discardPartialOutput();
+
+// Deletes the finished listing for the terminal once it has been shown.
+void dropTerminalListing();
 
 }  // namespace listing

@@ -59,7 +59,7 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
 void warnAreaSkipped(const std::string& name) {
   const hostdata::SharedFile& db = hostdata::areaDb.sl2;
   const std::string place = platform::failurePlace(db.file);
-  std::string why = db.damagedHeader       ? "its header is damaged"
+  std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
                     : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
                                          : platform::failureReason(place, db.openError, db.file.sysError);
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
@@ -68,6 +68,7 @@ void warnAreaSkipped(const std::string& name) {
 }  // namespace
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
+  refuseOwnFileAsOutput();
   pass.stores.hooks = pass.progress.storeHooks;
   StoresGuard guard(pass.stores);
   loadDirMask(pass);

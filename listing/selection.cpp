@@ -1,7 +1,10 @@
 #include "listing/selection.h"
 
+#include <functional>
+#include <set>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
@@ -11,19 +14,62 @@ namespace listing {
 
 namespace {
 
-// Appends the lines to a list temporary (created when missing). Nothing is
-// created for no lines, as adding names one by one would not.
-void appendToTemp(const std::string& path, const std::vector<std::string>& names) {
-  if (names.empty()) return;
+// The list temporaries this run has made: only those are appended to; any
+// other file of that name (one left behind, a planted link) is replaced.
+std::set<std::string>& madeTemporaries() {
+  static std::set<std::string> made;
+  return made;
+}
+
+// Lines appended to a list temporary (created when missing), one at a time
+// so that a list file of any size goes through in flat memory. The file is
+// opened at the first line: nothing is created for no lines, as adding
+// names one by one would not.
+struct TempAppender {
+  std::string path;
   store::TextWriter out;
-  int code = store::appendTextWrite(out, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
-  for (const std::string& name : names) {
-    store::writeText(out, name);
+  bool opened = false;
+  size_t lines = 0;
+
+  explicit TempAppender(std::string p) : path(std::move(p)) {}
+  void add(const std::string& line) {
+    if (!opened) {
+      const bool made = madeTemporaries().count(path) != 0;
+      int code = made ? store::appendPrivateTextWrite(out, path) : store::createPrivateTextWrite(out, path);
+      if (made && code == platform::kDosFileNotFound) code = store::createPrivateTextWrite(out, path);
+      if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
+      madeTemporaries().insert(path);
+      opened = true;
+    }
+    store::writeText(out, line);
     store::writeText(out, "\r\n");
+    ++lines;
   }
-  code = store::closeTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
+  void finish() {
+    if (!opened) return;
+    opened = false;
+    int code = store::closeTextWrite(out);
+    if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
+  }
+};
+
+// Every line of the existing list file at `path` into the temporary.
+size_t copyListToTemp(const std::string& path, const std::string& tempPath) {
+  TempAppender temp(tempPath);
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, [&](const std::string& line) {
+    temp.add(line);
+    return true;
+  });
+  if (code != 0) platform::runtimeError(code, "opening " + path);
+  temp.finish();
+  return temp.lines;
+}
+
+// Calls `onLine` for each line of an existing list file until it returns
+// false; a file that cannot be opened ends the run.
+void readListFile(const std::string& path, const std::function<bool(const std::string&)>& onLine) {
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine);
+  if (code != 0) platform::runtimeError(code, "opening " + path);
 }
 
 // An exclude line as it is compared: control characters and blanks off
@@ -36,12 +82,14 @@ std::string excludeKey(const std::string& line) {
 }
 
 bool isExcluded(const std::string& listPath, const std::string& areaName) {
-  // The exclude list is read again for every area; it is short.
-  for (const std::string& line : store::readAllTextLines(listPath)) {
+  // The exclude list is read again for every area, as a stream.
+  bool excluded = false;
+  readListFile(listPath, [&](const std::string& line) {
     std::string key = excludeKey(line);
-    if (!key.empty() && key == areaName) return true;
-  }
-  return false;
+    excluded = !key.empty() && key == areaName;
+    return !excluded;
+  });
+  return excluded;
 }
 
 // The include list of a pass: the command line's, else the stored one, else
@@ -50,9 +98,9 @@ bool isExcluded(const std::string& listPath, const std::string& areaName) {
 std::string includeListOfPass() {
   if (store::fileExists(includeTempPath())) return includeTempPath();
   std::string list = settings::live.includeListName.empty() ? settings::dirs.bbsHomeDir + "MAIN.DIR"
-                                                             : settings::live.includeListName.str();
+                                                             : settings::includeListPath();
   if (!store::fileExists(list)) return {};
-  settings::live.includeListName.assign(list);
+  settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, list);
   return list;
 }
 
@@ -61,10 +109,14 @@ std::string includeListOfPass() {
 std::string excludeListOfPass(const CommandLineLists& given) {
   if (given.excludeGiven) return given.excludeLines ? excludeTempPath() : std::string();
   if (settings::live.excludeListName.empty()) return {};
-  const std::string stored = settings::live.excludeListName.str();
+  const std::string stored = settings::excludeListPath();
   if (!store::fileExists(stored)) return {};
-  if (store::readAllTextLines(stored).empty()) return {};
-  return stored;
+  bool anyLine = false;
+  readListFile(stored, [&](const std::string&) {
+    anyLine = true;
+    return false;
+  });
+  return anyLine ? stored : std::string();
 }
 
 }  // namespace
@@ -72,27 +124,31 @@ std::string excludeListOfPass(const CommandLineLists& given) {
 std::string includeTempPath() { return settings::dirs.programDir + "QuilLINC.TMP"; }
 std::string excludeTempPath() { return settings::dirs.programDir + "QuilLEXC.TMP"; }
 
-void addIncludeName(const std::string& name) { appendToTemp(includeTempPath(), {name}); }
+void addIncludeName(const std::string& name) {
+  TempAppender temp(includeTempPath());
+  temp.add(name);
+  temp.finish();
+}
 
 void addExcludeName(CommandLineLists& given, const std::string& name) {
   given.excludeGiven = true;
-  appendToTemp(excludeTempPath(), {name});
+  TempAppender temp(excludeTempPath());
+  temp.add(name);
+  temp.finish();
   given.excludeLines = true;
 }
 
 void addIncludeListFile(const std::string& path) {
   if (!store::fileExists(path)) return;
-  settings::live.includeListName.assign(path);
-  appendToTemp(includeTempPath(), store::readAllTextLines(path));
+  settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, path);
+  copyListToTemp(path, includeTempPath());
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path) {
   given.excludeGiven = true;
   if (!store::fileExists(path)) return;
-  settings::live.excludeListName.assign(path);
-  std::vector<std::string> names = store::readAllTextLines(path);
-  appendToTemp(excludeTempPath(), names);
-  if (!names.empty()) given.excludeLines = true;
+  settings::assignPath(settings::live.excludeListName, settings::runPaths.excludeListName, path);
+  if (copyListToTemp(path, excludeTempPath()) > 0) given.excludeLines = true;
 }
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
@@ -128,6 +184,7 @@ std::vector<std::string> namesOfNoArea(const std::vector<std::string>& lines,
 void removeListTemporaries() {
   store::deleteFile(includeTempPath());
   store::deleteFile(excludeTempPath());
+  madeTemporaries().clear();
 }
 
 }  // namespace listing

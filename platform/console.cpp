@@ -73,18 +73,17 @@ struct ConsoleState {
   bool drawnOnce = false;
   long drawCount = 0;
   int pendingScanCode = -1;
-  struct sigaction oldInt {}, oldTerm {}, oldHup {};
   bool atexitRegistered = false;
+  // What a signal handler writes and sets to give the terminal back: made
+  // before the handler may need them, since it may call nothing that
+  // allocates.
+  std::string signalRestoreBytes;
+  struct termios shellModes {};
+  bool shellModesKnown = false;
 };
 ConsoleState con;
 
 bool capabilityPresent(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
-
-void restoreSignals() {
-  sigaction(SIGINT, &con.oldInt, nullptr);
-  sigaction(SIGTERM, &con.oldTerm, nullptr);
-  sigaction(SIGHUP, &con.oldHup, nullptr);
-}
 
 void writeTty(const std::string& s) {
   size_t done = 0;
@@ -113,28 +112,34 @@ void releaseTerminal() {
   con.active = false;
 }
 
-void onFatalSignal(int sig) {
-  removeFilesForFatalSignal();
-  releaseTerminal();
-  setMessagesDeferred(false);
-  signal(sig, SIG_DFL);
-  raise(sig);
+// In a signal handler: the precomputed bytes (cursor shape, cursor shown,
+// attributes off, the normal screen back), the shell's terminal modes, and
+// the message lines held back while the display was up.
+void restoreTerminalInSignal() {
+  if (con.fd >= 0 && !con.signalRestoreBytes.empty()) {
+    (void)!::write(con.fd, con.signalRestoreBytes.data(), con.signalRestoreBytes.size());
+  }
+  if (con.fd >= 0 && con.shellModesKnown) tcsetattr(con.fd, TCSANOW, &con.shellModes);
+  writeDeferredMessagesInSignal();
+}
+
+std::string capabilityText(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  return capabilityPresent(s) ? std::string(s) : std::string();
+}
+
+void prepareSignalRestore() {
+  con.signalRestoreBytes = con.cursorResetCap + capabilityText("cnorm") + capabilityText("sgr0") +
+                           capabilityText("rmcup");
+  signalTerminalRestore = restoreTerminalInSignal;
 }
 
 void closeAtExit() { consoleClose(); }
 
-void installSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onFatalSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, &con.oldInt);
-  sigaction(SIGTERM, &sa, &con.oldTerm);
-  sigaction(SIGHUP, &sa, &con.oldHup);
-}
-
-// Frees the ncurses screen and the terminal's file, and puts the signal
-// handlers back: the end of every open, complete or not.
+// Frees the ncurses screen and the terminal's file: the end of every open,
+// complete or not. The signal handler stops using the terminal first.
 void freeTerminal() {
+  signalTerminalRestore = nullptr;
   if (con.term) {
     delscreen(con.term);
     con.term = nullptr;
@@ -146,7 +151,6 @@ void freeTerminal() {
     ::close(con.fd);
   }
   con.fd = -1;
-  restoreSignals();
 }
 
 // An open that found the terminal unusable after newterm.
@@ -323,6 +327,7 @@ bool consoleOpen(ConsoleMode mode) {
     return false;
   }
   con.fd = fd;
+  con.shellModesKnown = tcgetattr(fd, &con.shellModes) == 0;
   std::setlocale(LC_CTYPE, "");
   con.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
@@ -332,7 +337,7 @@ bool consoleOpen(ConsoleMode mode) {
     return false;
   }
   // Our handlers go in first, so ncurses keeps its own out of the way.
-  installSignals();
+  installTerminationHandlers();
   const char* type = consoleHooks.termType;
   if (type == nullptr) {
     const char* env = std::getenv("TERM");
@@ -381,6 +386,7 @@ bool consoleOpen(ConsoleMode mode) {
   con.shadowValid = false;
   con.pendingScanCode = -1;
   con.active = true;
+  prepareSignalRestore();
   // The message queue exists before the exit hook is registered, so it is
   // still alive when the hook writes it out.
   setMessagesDeferred(true);
@@ -411,6 +417,7 @@ void consoleFlushBeforeWait() { consoleRefresh(true); }
 
 void consoleClose() {
   if (!con.active && !con.term) return;
+  signalTerminalRestore = nullptr;  // the descriptor is about to go
   if (con.active) {
     consoleRefresh(true);
     releaseTerminal();

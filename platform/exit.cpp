@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/codes.h"
 #include "platform/messages.h"
 
 namespace platform {
@@ -15,40 +16,39 @@ std::vector<StopHandler>& handlers() {
   static std::vector<StopHandler> list;
   return list;
 }
-// Fixed storage: the signal handler reads it without allocating.
-constexpr int kSignalCleanupSlots = 8;
-constexpr size_t kSignalCleanupPathMax = 4096;
-struct SignalCleanupSlot {
-  char path[kSignalCleanupPathMax];
-  volatile sig_atomic_t inUse;
-};
-SignalCleanupSlot signalCleanup[kSignalCleanupSlots];
 
-SignalCleanupSlot* slotOf(const std::string& path) {
-  for (auto& slot : signalCleanup)
-    if (slot.inUse && path == slot.path) return &slot;
-  return nullptr;
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// Fixed slots, so that the handler reads only memory that is complete
+// whenever it may run: a slot is filled with the signals blocked.
+constexpr int kCleanupSlots = 8;  // a run names five at most
+constexpr size_t kCleanupPathRoom = 4096;
+struct CleanupSlot {
+  volatile sig_atomic_t used;
+  char path[kCleanupPathRoom];
+};
+CleanupSlot cleanupSlots[kCleanupSlots];
+
+// Blocks the termination signals while it lives.
+struct SignalsBlocked {
+  sigset_t old;
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kTerminationSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+extern "C" void onTerminationSignal(int sig) {
+  removeFilesForFatalSignal();
+  if (signalTerminalRestore) signalTerminalRestore();
+  _exit(kExitSignalBase + sig);
 }
 }  // namespace
 
-void removeOnFatalSignal(const std::string& path) {
-  if (path.empty() || path.size() >= kSignalCleanupPathMax || slotOf(path)) return;
-  for (auto& slot : signalCleanup) {
-    if (slot.inUse) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.inUse = 1;
-    return;
-  }
-}
-
-void keepOnFatalSignal(const std::string& path) {
-  if (SignalCleanupSlot* slot = slotOf(path)) slot->inUse = 0;
-}
-
-void removeFilesForFatalSignal() {
-  for (auto& slot : signalCleanup)
-    if (slot.inUse) unlink(slot.path);
-}
+void (*signalTerminalRestore)() = nullptr;
 
 void addStopHandler(StopHandler handler) {
   auto& list = handlers();
@@ -83,6 +83,50 @@ void runtimeErrorWithDetail(int code, const std::string& what, const std::string
   writeMessageLine(line);
   if (!detail.empty()) writeMessageLine(detail);
   stopProgram(code);
+}
+
+void stopOnBrokenPipe() { stopProgram(kExitBrokenPipe); }
+
+void installTerminationHandlers() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int sig : kTerminationSignals) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    // nohup, or a background job of a script: the caller wants it ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigfillset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+void removeFilesForFatalSignal() {
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used) ::unlink(slot.path);
+  }
+}
+
+void removeOnFatalSignal(const std::string& linuxPath) {
+  if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;
+  SignalsBlocked blocked;
+  CleanupSlot* free = nullptr;
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used && linuxPath == slot.path) return;
+    if (!slot.used && !free) free = &slot;
+  }
+  if (!free) return;
+  std::memcpy(free->path, linuxPath.c_str(), linuxPath.size() + 1);
+  free->used = 1;
+}
+
+void keepOnFatalSignal(const std::string& linuxPath) {
+  SignalsBlocked blocked;
+  for (CleanupSlot& slot : cleanupSlots) {
+    if (slot.used && linuxPath == slot.path) slot.used = 0;
+  }
 }
 
 }  // namespace platform

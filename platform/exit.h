@@ -3,6 +3,11 @@
 // Only main() ends the program. Deep fatal stops throw ProgramExit, which
 // main() catches; on the way the stop handlers run (each data layer closes
 // its host files, releasing held locks) and the screen is released.
+//
+// A signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE) cannot take that path: its
+// handler removes the files registered below, gives the terminal back and
+// ends the process with 128 + the signal. A write into a closed pipe that
+// did not raise SIGPIPE (the signal ignored) stops with the same 141.
 #pragma once
 
 #include <string>
@@ -29,14 +34,6 @@ void runStopHandlers();
 // Drops every registered handler without running it (tests).
 void clearStopHandlers();
 
-// Temporary files that a fatal signal (Ctrl-C, SIGTERM, SIGHUP) must not
-// leave behind: the signal handler cannot run the stop handlers, so it
-// removes the files named here. Up to 8 paths; a path is named once.
-void removeOnFatalSignal(const std::string& path);
-void keepOnFatalSignal(const std::string& path);
-// Removes them; safe in a signal handler.
-void removeFilesForFatalSignal();
-
 // Ends the program with `code` by throwing ProgramExit.
 [[noreturn]] void stopProgram(int code);
 
@@ -47,5 +44,23 @@ void removeFilesForFatalSignal();
 [[noreturn]] void runtimeError(int code, const std::string& what, const DosFile& file);
 // The same with a second line given (empty: none).
 [[noreturn]] void runtimeErrorWithDetail(int code, const std::string& what, const std::string& detail);
+
+// A listing cut off by a closed pipe: stops with kExitBrokenPipe.
+[[noreturn]] void stopOnBrokenPipe();
+
+// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (once); a
+// signal that the process was started with ignored stays ignored.
+void installTerminationHandlers();
+
+// Files (Linux paths) a signal removes: the temporaries and the partial
+// output; the handler cannot run the stop handlers. A path is named once.
+void removeOnFatalSignal(const std::string& linuxPath);
+void keepOnFatalSignal(const std::string& linuxPath);
+// Removes them; safe in a signal handler.
+void removeFilesForFatalSignal();
+
+// Run by the signal handler before the process ends; only
+// async-signal-safe calls (the console sets it while it owns the terminal).
+extern void (*signalTerminalRestore)();
 
 }  // namespace platform

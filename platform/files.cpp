@@ -14,6 +14,7 @@
 
 #include "platform/ascii.h"
 #include "platform/codes.h"
+#include "platform/exit.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -264,6 +265,8 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
     ssize_t n = ::write(f.fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      // The reader of the listing went away (SIGPIPE ignored): as the signal would.
+      if (errno == EPIPE) stopOnBrokenPipe();
       return failed(f, IoOp::Write);
     }
     if (n == 0) return kDosDiskFull;
@@ -453,18 +456,6 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
   }
   ::closedir(d);
   return found;
-}
-
-int createPrivateTempFile(const std::string& prefix, std::string& linuxPath) {
-  std::string dir = getEnv("TMPDIR");
-  if (dir.empty()) dir = "/tmp";
-  if (dir.back() != '/') dir.push_back('/');
-  std::string name = dir + prefix + "XXXXXX";
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
-  ::close(fd);
-  linuxPath = name;
-  return 0;
 }
 
 int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {

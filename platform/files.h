@@ -129,10 +129,6 @@ struct FoundFile {
 std::vector<FoundFile> findFiles(const std::string& pattern);
 void unlinkLinuxFile(const std::string& linuxPath);
 
-// Makes a new, empty file that only this user may read or write, in $TMPDIR
-// (else /tmp), named `prefix` and a unique ending; never follows or reuses
-// an existing name. Gives its Linux path; returns the DOS error code.
-int createPrivateTempFile(const std::string& prefix, std::string& linuxPath);
 
 // Takes an exclusive lock on the file `path` (created when missing) for the
 // rest of the process, waiting while another process holds it;

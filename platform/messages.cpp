@@ -1,5 +1,6 @@
 #include "platform/messages.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,7 +30,12 @@ void emit(std::string_view text) {
   if (s.capture) {
     s.captured.append(text);
   } else if (s.deferred) {
+    // A signal handler may read the queue: it never sees it half changed.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
     s.queue.append(text);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
   } else {
     writeAll(std::string(text));
   }
@@ -67,6 +73,12 @@ void setMessagesDeferred(bool deferred) {
     writeAll(s.queue);
     s.queue.clear();
   }
+}
+
+void writeDeferredMessagesInSignal() {
+  const auto& s = state();
+  if (!s.deferred || s.queue.empty()) return;
+  (void)!::write(STDERR_FILENO, s.queue.data(), s.queue.size());
 }
 
 void setMessageCapture(bool capture) {

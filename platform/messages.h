@@ -26,6 +26,9 @@ void setWarningsEnabled(bool enabled);
 // writes the queue out in order.
 void setMessagesDeferred(bool deferred);
 
+// In a signal handler: writes the queued lines with write() alone.
+void writeDeferredMessagesInSignal();
+
 // Tests: every line written since the last call, and the queue emptied.
 // When capture is on, nothing reaches standard error.
 void setMessageCapture(bool capture);

@@ -5,6 +5,7 @@
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "store/textutil.h"
 
@@ -102,11 +103,44 @@ bool readFileSet(const std::string& path, FileSetConfig& record) {
   return true;
 }
 
+RunPaths runPaths;
+
+void assignPath(PString<78>& field, std::string& whole, const std::string& value) {
+  field = value;
+  whole = value;
+}
+
+std::string pathOf(const PString<78>& field, const std::string& whole) {
+  const std::string stored = field.str();
+  constexpr size_t kField = 78;
+  const bool cutFromWhole = stored.size() == kField && whole.size() > kField && whole.compare(0, kField, stored) == 0;
+  return cutFromWhole ? whole : stored;
+}
+
+std::string outputPath() { return pathOf(live.outputFileName, runPaths.outputFileName); }
+std::string includeListPath() { return pathOf(live.includeListName, runPaths.includeListName); }
+std::string excludeListPath() { return pathOf(live.excludeListName, runPaths.excludeListName); }
+
+namespace {
+// A save keeps what fits the record's field; it says so when a path of the
+// run had to be cut.
+void warnOfCutPath(const char* what, const PString<78>& field, const std::string& whole, const std::string& file) {
+  if (pathOf(field, whole).size() > field.str().size()) {
+    platform::writeWarning(std::string(what) + " was cut to 78 characters in " + file + ": " + whole);
+  }
+}
+}  // namespace
+
 bool writeFileSet(const std::string& path, const FileSetConfig& record, std::string* whyNot) {
   return platform::replaceFileContents(path, &record, sizeof record, whyNot) == 0;
 }
 
 bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
+  warnOfCutPath("the output file name", record.outputFileName, runPaths.outputFileName, record.configFileName.str());
+  warnOfCutPath("the include list name", record.includeListName, runPaths.includeListName,
+                record.configFileName.str());
+  warnOfCutPath("the exclude list name", record.excludeListName, runPaths.excludeListName,
+                record.configFileName.str());
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
   std::string path = dirs.programDir + copy.configFileName.str();

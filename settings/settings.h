@@ -104,6 +104,26 @@ struct ProgramDirs {
 };
 extern ProgramDirs dirs;
 
+// The paths of the run, whole: a path given on the command line (or made
+// from VUZIZ) may be longer than its 78-character field in the record,
+// which holds what fits. Each is used whole while its field still holds
+// its cut form; a field changed since (the menu, a file set) gives its own
+// value.
+struct RunPaths {
+  std::string outputFileName;
+  std::string includeListName;
+  std::string excludeListName;
+};
+extern RunPaths runPaths;
+
+// Sets the field (cut) and the whole path.
+void assignPath(PString<78>& field, std::string& whole, const std::string& value);
+// The path of the run for a field of the live record.
+std::string pathOf(const PString<78>& field, const std::string& whole);
+std::string outputPath();       // outputFileName
+std::string includeListPath();  // includeListName
+std::string excludeListPath();  // excludeListName
+
 // Zeros, then the defaults.
 void resetFileSetConfig();
 

@@ -128,10 +128,10 @@ void writeStoreTo(LineStore& s, TextWriter& out) {
   clearStore(s);
 }
 
-void writeStore(StoreState& stores, LineStore& s, const std::string& path) {
+void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool create) {
   if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
   TextWriter out;
-  int code = appendTextWrite(out, path);
+  int code = create ? createPrivateTextWrite(out, path) : appendPrivateTextWrite(out, path);
   if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
   writeStoreTo(s, out);
   code = closeTextWrite(out);
@@ -146,7 +146,9 @@ void flushToSpill(StoreState& stores, LineStore& s) {
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }
-  writeStore(stores, s, stores.spillFileName);
+  // The first flush of a pass makes the spill file anew, never through a
+  // name or link that is already there.
+  writeStore(stores, s, stores.spillFileName, !stores.spillUsed);
   stores.spillUsed = true;
 }
 

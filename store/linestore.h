@@ -75,9 +75,9 @@ void appendStore(StoreState& stores, LineStore& source);
 // Writes the store's non-zero bytes to the end of the open writer and clears
 // the store.
 void writeStoreTo(LineStore& s, TextWriter& out);
-// Appends the store to the file at `path` (created when missing); a failure
-// ends the run through the unchecked-I/O exit.
-void writeStore(StoreState& stores, LineStore& s, const std::string& path);
+// Appends the store to the private file at `path`, made anew when `create`;
+// a failure ends the run through the unchecked-I/O exit.
+void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool create);
 void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
 void copySpillFile(const StoreState& stores, TextWriter& out);

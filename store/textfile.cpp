@@ -1,11 +1,14 @@
 #include "store/textfile.h"
 
 #include "platform/exit.h"
+#include "platform/tempfiles.h"
 
 namespace store {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
+constexpr size_t kLineLimit = 255;
+constexpr char kCtrlZ = 26;
 
 // Makes at least one unread byte available unless the file is done.
 bool fill(TextReader& r) {
@@ -47,20 +50,45 @@ int readTextLine(TextReader& r, std::string& line, size_t maxLen) {
   return r.error;
 }
 
-std::vector<std::string> readAllTextLines(const std::string& path) {
-  std::vector<std::string> lines;
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine) {
   TextReader in;
   int code = openTextRead(in, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path, in.file);
+  if (code != 0) return code;
+  const bool endAtCtrlZ = ctrlZ == CtrlZ::EndsTheFile;
   std::string line;
-  while (!textEof(in)) {
-    code = readTextLine(in, line, 255);
-    if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
-    lines.push_back(line);
+  bool more = true;
+  while (more && !textEof(in)) {
+    if (endAtCtrlZ && in.buffer[in.pos] == kCtrlZ) break;
+    line.clear();
+    // readTextLine, with a Ctrl-Z ending the line and the file.
+    bool ended = false;
+    while (!ended && fill(in)) {
+      char c = in.buffer[in.pos++];
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (fill(in) && in.buffer[in.pos] == '\n') ++in.pos;
+        break;
+      }
+      if (endAtCtrlZ && c == kCtrlZ) {
+        ended = true;
+      } else if (line.size() < kLineLimit) {
+        line += c;
+      }
+    }
+    if (in.error != 0) {
+      const platform::DosFile failed = in.file;
+      closeTextRead(in);
+      platform::runtimeError(in.error, "reading " + path, failed);
+    }
+    more = onLine(line) && !ended;
   }
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path, in.file);
+  if (in.error != 0) {
+    const platform::DosFile failed = in.file;
+    closeTextRead(in);
+    platform::runtimeError(in.error, "reading " + path, failed);
+  }
   closeTextRead(in);
-  return lines;
+  return 0;
 }
 
 int closeTextRead(TextReader& r) {
@@ -81,6 +109,26 @@ int appendTextWrite(TextWriter& w, const std::string& path) {
   if (code != 0) code = platform::createFile(w.file, path);
   w.isOpen = code == 0;
   return code;
+}
+
+int createPrivateTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::createExclusiveFile(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+int appendPrivateTextWrite(TextWriter& w, const std::string& path) {
+  w = TextWriter{};
+  int code = platform::appendNoFollow(w.file, path);
+  w.isOpen = code == 0;
+  return code;
+}
+
+void adoptTextWrite(TextWriter& w, const platform::DosFile& file) {
+  w = TextWriter{};
+  w.file = file;
+  w.isOpen = file.fd >= 0;
 }
 
 void attachTextWrite(TextWriter& w, int fd, const std::string& name) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -34,9 +35,15 @@ bool textEof(TextReader& r);
 int readTextLine(TextReader& r, std::string& line, size_t maxLen = 255);
 int closeTextRead(TextReader& r);
 
-// Every line of an existing text file (each cut to 255 characters); a
-// failure to open or read it ends the run through the unchecked-I/O exit.
-std::vector<std::string> readAllTextLines(const std::string& path);
+// What a line-by-line read of a list or included file does at a Ctrl-Z.
+enum class CtrlZ { IsText, EndsTheFile };
+
+// Reads the text file at `path` as a stream: `onLine` gets each line in
+// turn (cut to 255 characters), and returns false to stop the read there.
+// Memory stays flat whatever the file's size. Returns the DOS error code
+// of the open (nothing is read then); a read failure ends the run through
+// the unchecked-I/O exit.
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine);
 
 struct TextWriter {
   platform::DosFile file;
@@ -51,6 +58,13 @@ struct TextWriter {
 int createTextWrite(TextWriter& w, const std::string& path);
 // Opens for appending; creates the file when it does not exist.
 int appendTextWrite(TextWriter& w, const std::string& path);
+// A temporary of fixed name: made exclusively with mode 0600 (whatever held
+// the name deleted first, a link never followed), or appended to without
+// following a link. The file is registered for removal by a signal.
+int createPrivateTextWrite(TextWriter& w, const std::string& path);
+int appendPrivateTextWrite(TextWriter& w, const std::string& path);
+// Writes to a file opened elsewhere; closeTextWrite closes it.
+void adoptTextWrite(TextWriter& w, const platform::DosFile& file);
 // Writes to an already open descriptor (standard output).
 void attachTextWrite(TextWriter& w, int fd, const std::string& name);
 // Collects everything written in w.memory.

@@ -421,3 +421,27 @@ TEST_F(AreaDbTest, DescriptionLimits) {
 }
 
 }  // namespace
+
+namespace hostdata {
+namespace {
+
+// A chain of records without line ends: a description reads no more
+// records than 400 full lines would fill, however long the chain, so each
+// of many files pointing into it costs no more than a full description.
+TEST_F(AreaDbTest, ChainWithoutLineEndsIsReadNoFurtherThanAFullDescription) {
+  writeArea(areaOwner(0, 0), {});
+  std::vector<Bytes> records;
+  const int32_t chain = 3000;
+  for (int32_t n = 1; n <= chain; ++n) records.push_back(edfRecord(std::string(250, 'x'), n < chain ? n + 1 : 0));
+  writeEdf(records);
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  readPath = path("GAMES.EDF");
+  platform::services.injectIoError = countReads;  // every record read then reaches the file
+  EXPECT_TRUE(description(1).empty());
+  platform::resetServices();
+  EXPECT_GT(readCounts, 0);
+  EXPECT_LE(readCounts, 410 + 2);  // 400 x 256 bytes in 250-byte records, and the length checks
+}
+
+}  // namespace
+}  // namespace hostdata

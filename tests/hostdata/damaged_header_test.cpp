@@ -73,7 +73,8 @@ TEST_F(DamagedHeader, OpenRefusesRecordsBeforeTheOwnerHeader) {
 
 // The fuzzer's input, byte for byte: record size 1, data offset
 // 0x88006060, root record 155647.
-TEST_F(DamagedHeader, FileDirWithNegativeDataOffsetGivesNoAreas) {
+// Without an area list there is no listing to make: the run stops.
+TEST_F(DamagedHeader, FileDirWithNegativeDataOffsetStopsTheRun) {
   const std::string bytes("\xf6\xf5\x01\x00\x60\x60\x00\x88\x6d\x60\xff\xff"
                           "\xff\x5f\x02\x00\x2f\x00\xfb\x00\x00\x00\x0a\x02",
                           24);
@@ -81,9 +82,9 @@ TEST_F(DamagedHeader, FileDirWithNegativeDataOffsetGivesNoAreas) {
   hostdata::hostConfig.dataPath = dir.path;
   for (bool multiNode : {false, true}) {
     hostdata::sharedLayer.multiNode = multiNode;
-    EXPECT_EQ(testsupport::exitCodeOf([] { hostdata::readAreas(); }), -1) << "multiNode " << multiNode;
+    EXPECT_EQ(testsupport::exitCodeOf([] { hostdata::readAreas(); }), 2) << "multiNode " << multiNode;
     EXPECT_TRUE(hostdata::areaList.empty());
-    EXPECT_EQ(platform::takeCapturedMessages(), "");
+    EXPECT_EQ(platform::takeCapturedMessages(), "READ Error 100 on file " + dir.path + "FILEDIR.SL2\n  " + dir.path + "FILEDIR.SL2: its header is damaged\n");
   }
   hostdata::hostConfig.dataPath.clear();
 }

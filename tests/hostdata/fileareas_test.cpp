@@ -60,15 +60,19 @@ TEST_F(FileAreasTest, ReadingAgainReplacesTheList) {
   EXPECT_EQ(areaList.size(), 3u);
 }
 
-TEST_F(FileAreasTest, EmptyTreeOrMissingFileGivesNoAreas) {
+TEST_F(FileAreasTest, EmptyTreeGivesNoAreas) {
   writeFile(path("FILEDIR.SL2"), sharedImage(312, Bytes(60, 0), {areaRecord("GAMES", 0, 0)}));
   readAreas();
   EXPECT_TRUE(areaList.empty());
   EXPECT_FALSE(fileDirFile.isOpen);
-  std::filesystem::remove(path("FILEDIR.SL2"));
-  readAreas();
-  EXPECT_TRUE(areaList.empty());
   EXPECT_EQ(messages(), "");
+}
+
+// No area list, no listing: a missing FILEDIR.SL2 stops the run.
+TEST_F(FileAreasTest, MissingFileStopsTheRun) {
+  EXPECT_EQ(testsupport::exitCodeOf([] { readAreas(); }), 2);
+  EXPECT_TRUE(areaList.empty());
+  EXPECT_EQ(messages(), "READ Error 2 on file " + path("FILEDIR.SL2") + "\n  " + path("FILEDIR.SL2") + ": No such file or directory\n");
 }
 
 TEST_F(FileAreasTest, TreeThatLinksBackListsEachAreaOnce) {

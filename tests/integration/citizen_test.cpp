@@ -152,7 +152,7 @@ TEST_F(CitizenTest, RuntimeErrorNamesTheOutputAsTypedWithItsLinuxPathAndReason) 
   ProgramResult r = h.run({"@No/Such/Dir/allfiles.txt"});
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.err, "Runtime error 3 creating No/Such/Dir/allfiles.txt\n  " + h.work.path +
-                       "No/Such/Dir/allfiles.txt.QTMP: No such file or directory\n");
+                       "No/Such/Dir/allfiles.txt: No such file or directory\n");
 }
 
 TEST_F(CitizenTest, FullStandardOutputIsNamedAlsoWhenTheSpillFileIsCopied) {

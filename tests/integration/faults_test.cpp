@@ -1,11 +1,13 @@
 // Damaged hosts, files shared with running nodes, and runs at the same time.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -119,11 +121,11 @@ TEST_F(FaultTest, DamagedConfigurationSizes) {
 }
 
 TEST_F(FaultTest, ReadOnlyHostStillLists) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   h.build(twoAreas());
   std::string cmd = "chmod -R a-w " + h.host.path;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  ProgramResult r = h.run({"@OUT.TXT"});
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
   std::system(("chmod -R u+w " + h.host.path).c_str());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
@@ -230,6 +232,69 @@ TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
     EXPECT_EQ(testsupport::readFile(h.work.path + "A.TXT"), expectA);
     EXPECT_EQ(testsupport::readFile(h.work.path + "B.TXT"), expectB);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run that cannot read the host's area list stops with exit 2 after its
+// message, and the previous listing stays as it was.
+TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
+  struct Case {
+    const char* what;
+    std::function<pid_t(const std::string&)> damage;  // gives a lock holder to stop, or 0
+    const char* message;
+  } cases[] = {
+      {"missing", [](const std::string& p) { return ::unlink(p.c_str()) == 0 ? 0 : -1; }, "READ Error 2 on file "},
+      {"record size 0", [](const std::string& p) { patch(p, 2, std::string(2, '\0')); return 0; },
+       "READ Error 100 on file "},
+      {"lock held by another node", [](const std::string& p) { return holdHeaderLock(p, 60); },
+       "LOCK Error 33 on file "},
+  };
+  for (const Case& c : cases) {
+    HostRun host;
+    host.build(twoAreas(2));
+    ASSERT_EQ(host.run({"@OUT.TXT"}).exitCode, 0);
+    const std::string before = testsupport::readFile(host.work.path + "OUT.TXT");
+    const std::string fileDir = host.hostFile("BBS/DATA/FILEDIR.SL2");
+    pid_t holder = c.damage(fileDir);
+    ASSERT_GE(holder, 0) << c.what;
+    ProgramResult r = host.run({"@OUT.TXT"});
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(r.exitCode, 2) << c.what;
+    // The fixed line, then the Linux path and the reason.
+    const std::string fixedLine = std::string(c.message) + "C:\\BBS\\DATA\\FILEDIR.SL2\n";
+    EXPECT_EQ(r.err.substr(0, fixedLine.size()), fixedLine) << c.what;
+    EXPECT_NE(r.err.find("\n  " + fileDir + ": "), std::string::npos) << c.what << r.err;
+    EXPECT_EQ(testsupport::readFile(host.work.path + "OUT.TXT"), before) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A read-only copy of a host whose NODES.SL2 is short of the node count is
+// listed as it is, with one warning; the file is not touched.
+TEST_F(FaultTest, ReadOnlyHostWithShortNodeFileIsListed) {
+  h.build(std::string("config nodes=4 noderecords=2\n") + kAreas);
+  const std::string nodes = h.hostFile("BBS/DATA/NODES.SL2");
+  ASSERT_EQ(fileSize(nodes), 256);
+  if (::geteuid() != 0) {
+    ASSERT_EQ(std::system(("chmod -R a-w " + h.host.path).c_str()), 0);
+  }
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
+  if (::geteuid() != 0) std::system(("chmod -R u+w " + h.host.path).c_str());
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "Quillory: warning: C:\\BBS\\DATA\\NODES.SL2 holds 2 node records of the 5 the host's node count "
+                   "needs; it cannot be written and is left as it is\n");
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+  EXPECT_EQ(fileSize(nodes), 256);
 }
 
 }  // namespace

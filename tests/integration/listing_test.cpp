@@ -1,6 +1,9 @@
 // Runs the built program on hosts made by the host builder and compares
 // the listing with expectations worked out by hand from the layout rules.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
 
 #include "support/hostrun.h"
 #include "support/runprog.h"
@@ -194,6 +197,41 @@ TEST(DateColumn, UsaAndEuropeanOrder) {
   std::string european = testsupport::readFile(h.work.path + "OUT.TXT");
   EXPECT_NE(european.find("A.ZIP             1.0k   0  31-12-93  a\r\n"), std::string::npos);
   EXPECT_NE(european.find("B.ZIP             1.0k   0     5-1-5  b\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Paths given on the command line or in the environment are used whole;
+// only a save into the 465-byte record cuts them, and says so.
+TEST(LongPaths, HomeLongerThanItsFieldIsUsedWhole) {
+  testsupport::HostRun h;
+  const std::string deep = h.host.path + "a_directory_name_long_enough_to_pass_sixty_characters_in_all/";
+  ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+  testsupport::buildHost("dospaths C:\\BBS\narea UPLOADS\nfile ALPHA.ZIP size=1k date=93-01-01 desc=\"alpha\"\n", deep);
+  const std::string home = deep + "BBS";
+  ASSERT_GT(home.size(), 78u);
+  testsupport::ProgramResult r = h.run({"@OUT.TXT"}, {{"VUZIZ", home}, {"QUILLORY_DRIVES", "C=" + deep}});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(testsupport::readFile(h.work.path + "OUT.TXT").find("ALPHA.ZIP"), std::string::npos);
+}
+
+TEST(LongPaths, OutputLongerThanItsFieldIsUsedWholeAndCutOnlyWhenSaved) {
+  testsupport::HostRun h;
+  h.build("area UPLOADS\nfile ALPHA.ZIP size=1k date=93-01-01 desc=\"alpha\"\n");
+  const std::string outDir = h.work.path + "listings_for_the_callers_of_every_node_of_this_host/";
+  ASSERT_EQ(::mkdir(outDir.c_str(), 0755), 0);
+  const std::string output = outDir + "ALLFILES.TXT";
+  ASSERT_GT(output.size(), 78u);
+  testsupport::ProgramResult r = h.run({"-N:LONG", "-W", "@" + output});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(testsupport::readFile(output).find("ALPHA.ZIP"), std::string::npos);
+  // The warning shows the path whole, as the command line gave it.
+  EXPECT_EQ(r.err, "Quillory: warning: the output file name was cut to 78 characters in LONG.CFG: " + output + "\n");
+  std::string saved = testsupport::readFile(h.home.path + "LONG.CFG");
+  ASSERT_EQ(saved.size(), 465u);
+  EXPECT_EQ(static_cast<unsigned char>(saved[232]), 78);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "listing/selection.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +15,7 @@
 #include "platform/services.h"
 #include "support/masks_tempdir.h"
 #include "support/exit_code.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -309,6 +312,26 @@ TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
   EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addIncludeListFile(dir.path() + "LIST.TXT"); }), 5);
   EXPECT_EQ(testsupport::exitCodeOf([this] { listing::addExcludeListFile(given, dir.path() + "LIST.TXT"); }), 5);
   EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A link planted at a list temporary's name is replaced, never written
+// through; the temporary is made for this user alone.
+TEST_F(SelectionTest, ListTemporaryNeverWritesThroughAPlantedLink) {
+  dir.write("victim.txt", "keep me");
+  ASSERT_EQ(::symlink((dir.path() + "victim.txt").c_str(), (dir.path() + "QuilLINC.TMP").c_str()), 0);
+  listing::addIncludeName("UPLOADS");
+  listing::addIncludeName("UTILS");
+  EXPECT_EQ(testsupport::readFile(dir.path() + "victim.txt"), "keep me");
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir.path() + "QuilLINC.TMP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(testsupport::readFile(dir.path() + "QuilLINC.TMP"), "UPLOADS\r\nUTILS\r\n");
+  listing::removeListTemporaries();
 }
 
 }  // namespace

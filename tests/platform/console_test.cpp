@@ -294,8 +294,9 @@ TEST_F(Console, FatalSignalGivesTheTerminalBack) {
   close(errPipe[1]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  // The handler ends the process with 128 + the signal.
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   std::string err;
   char buf[256];
   ssize_t n;

@@ -3,6 +3,9 @@
 // directory.
 #pragma once
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +32,21 @@ struct HostRun {
     std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
     return runProgram(argv, env(extra), work.path);
+  }
+
+  // The same run where file permissions count: as `nobody` when the test
+  // runs as root (the three folders are opened to it first), else as the
+  // test's own user.
+  ProgramResult runWithPermissions(const std::vector<std::string>& params, const EnvList& extra = {}) const {
+    std::vector<std::string> argv{QUILLORY_BINARY};
+    argv.insert(argv.end(), params.begin(), params.end());
+    if (::geteuid() != 0) return runProgram(argv, env(extra), work.path);
+    // Opened to it for reading and searching; what may be written stays the test's choice.
+    for (const std::string* dir : {&host.path, &home.path}) {
+      struct stat st {};
+      if (::stat(dir->c_str(), &st) == 0) ::chmod(dir->c_str(), (st.st_mode & 07777) | 0555);
+    }
+    return runProgram(argv, env(extra), work.path, kNobodyUid);
   }
 
   // A host file by its path below the host folder ("BBS/DATA/FILEDIR.SL2").

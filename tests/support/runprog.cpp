@@ -14,7 +14,8 @@
 
 namespace testsupport {
 
-ProgramResult runProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& cwd) {
+ProgramResult runProgram(const std::vector<std::string>& argv, const EnvList& env, const std::string& cwd,
+                         int asUid) {
   int outPipe[2], errPipe[2];
   ProgramResult result;
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
@@ -34,6 +35,7 @@ ProgramResult runProgram(const std::vector<std::string>& argv, const EnvList& en
         setenv(name.c_str(), value.c_str(), 1);
       }
     }
+    if (asUid >= 0 && (setgid(static_cast<gid_t>(asUid)) != 0 || setuid(static_cast<uid_t>(asUid)) != 0)) _exit(126);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

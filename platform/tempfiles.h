@@ -1,0 +1,67 @@
+// The temporary files of a run.
+//
+// Every temporary file the program makes beside another file or in a
+// shared directory is named "<base>.QTMP-XXXXXX" (six random characters),
+// created exclusively (never through an existing name or link) with mode
+// 0600, and holds an open-file-description lock for as long as the run that
+// made it lives. A run killed outright (SIGKILL) leaves its temporaries
+// behind; the next run removes every such file of its user that no live
+// run holds (removeAbandonedTemporaries).
+//
+// The fixed-name temporaries (the spill file and the two list files) are
+// guarded by the run locks instead; they too are created exclusively, and
+// appended to without following a link.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+
+constexpr char kTemporaryMark[] = ".QTMP-";
+
+struct TempFile {
+  DosFile file;      // open for reading and writing
+  std::string path;  // Linux path; empty when there is none
+  int holdFd = -1;   // keeps the lock while `file` is closed by its writer
+};
+
+// Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/").
+// Returns the DOS error code. The file is registered for removal by a
+// signal.
+int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
+// Closes and deletes it (nothing when there is none).
+void removeTempFile(TempFile& t);
+// Forgets it without deleting: it was renamed, or is left to the caller;
+// the lock goes with the last descriptor.
+void releaseTempFile(TempFile& t);
+
+// True for a name of the temporary-file pattern.
+bool isTemporaryName(const std::string& name);
+
+// Deletes the temporaries (the pattern above) in linuxDir that belong to
+// this user and that no live run holds.
+void removeAbandonedTemporaries(const std::string& linuxDir);
+
+// $TMPDIR, else /tmp, with a trailing "/".
+std::string privateTempDir();
+
+// The directory part of a Linux path with its trailing "/" ("./" for none).
+std::string directoryOf(const std::string& linuxPath);
+
+// A fixed-name temporary (DOS path): created exclusively with mode 0600,
+// a file or link already there deleted first; or opened for appending
+// without following a link. DOS error codes.
+int createExclusiveFile(DosFile& f, const std::string& path);
+int appendNoFollow(DosFile& f, const std::string& path);
+
+// True when the two Linux paths name one file: the same file when both
+// exist, else the same name (ASCII case-blind) in the same directory.
+bool namesSameFile(const std::string& a, const std::string& b);
+
+// The absolute Linux path of a DOS path (the current directory in front of
+// a relative one); empty when it cannot be resolved.
+std::string absoluteLinuxPath(const std::string& path);
+
+}  // namespace platform

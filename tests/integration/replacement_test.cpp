@@ -1,0 +1,370 @@
+// The listing and the run's temporaries against other runs, planted links,
+// signals and permissions: nothing lost, nothing followed.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/hostrun.h"
+
+namespace {
+
+using testsupport::HostRun;
+using testsupport::ProgramResult;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const char kTwoAreas[] = R"(config nodes=2
+area UPLOADS title="New uploads"
+file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
+  edf "first line of alpha"
+file BETA.ZIP size=20k date=93-02-01 desc="beta"
+area UTILS title="Utilities"
+file PKZIP.EXE size=40k date=93-04-01 desc="zip"
+)";
+
+// A first area whose listing passes the 65,000 bytes of the listing store,
+// so that a listing to standard output spills; then a small second one.
+std::string spillingHost() {
+  std::string d = "config nodes=2\narea UPLOADS title=\"New uploads\"\n";
+  for (int i = 0; i < 900; ++i) {
+    d += "file F" + std::to_string(100000 + i) + ".ZIP size=10k date=93-01-01 desc=\"file number " +
+         std::to_string(i) + " of the big area\"\n";
+    d += "  edf \"an extended description line that makes the listing longer\"\n";
+  }
+  d += "area UTILS title=\"Utilities\"\nfile PKZIP.EXE size=40k date=93-04-01 desc=\"zip\"\n";
+  return d;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+bool anyNameStartsWith(const std::string& dir, const std::string& prefix) {
+  for (const std::string& n : namesIn(dir)) {
+    if (n.compare(0, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+// Waits (20 s at most) for a condition that another process brings about.
+bool waitUntil(const std::function<bool()>& condition) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return condition();
+}
+
+// Another node holding the header lock of a record file until released.
+struct LockHolder {
+  pid_t pid = -1;
+  int release = -1;
+  explicit LockHolder(const std::string& path) {
+    int ready[2], hold[2];
+    // Close-on-exec: a program started later must not keep the pipe open.
+    if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(hold, O_CLOEXEC) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      close(hold[1]);
+      int fd = ::open(path.c_str(), O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_len = 12;
+      char c = ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? '1' : '0';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(hold[0], &c, 1);  // returns when the test lets go
+      _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    char c = 0;
+    if (::read(ready[0], &c, 1) != 1 || c != '1') pid = -1;
+    close(ready[0]);
+    release = hold[1];
+  }
+  void letGo() {
+    if (release >= 0) close(release);
+    release = -1;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  ~LockHolder() { letGo(); }
+};
+
+// The program started in the background, standard output to `stdoutFd`
+// (-1: a file in the work folder), standard error to a file.
+struct Started {
+  pid_t pid = -1;
+  std::string errPath;
+  int wait() {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+Started start(const HostRun& h, const std::vector<std::string>& params, int stdoutFd = -1, bool ignorePipe = false) {
+  Started s;
+  s.errPath = h.work.path + "stderr.txt";
+  std::vector<std::string> argv{QUILLORY_BINARY};
+  argv.insert(argv.end(), params.begin(), params.end());
+  testsupport::EnvList env = h.env();
+  s.pid = fork();
+  if (s.pid == 0) {
+    setsid();
+    int in = ::open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    int out = stdoutFd >= 0 ? stdoutFd : ::open((h.work.path + "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    int err = ::open(s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    if (ignorePipe) signal(SIGPIPE, SIG_IGN);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (chdir(h.work.path.c_str()) != 0) _exit(127);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return s;
+}
+
+std::vector<std::string> leftovers(const HostRun& h) {
+  std::vector<std::string> found;
+  for (const std::string* dir : {&h.work.path, &h.home.path}) {
+    for (const std::string& n : namesIn(*dir)) {
+      if (n.find(".QTMP") != std::string::npos || n == "DAZOZU.TMP" || n == "QuilLINC.TMP" || n == "QuilLEXC.TMP") {
+        found.push_back(n);
+      }
+    }
+  }
+  return found;
+}
+
+struct ReplacementTest : ::testing::Test {
+  HostRun h;
+  std::string out() { return readFile(h.work.path + "OUT.TXT"); }
+};
+
+// Two runs with their own program and current directories write one
+// output: the first waits for another node's lock with its listing half
+// made while the second runs from start to end. Neither writes into the
+// other's file; the last to finish leaves its whole listing.
+TEST_F(ReplacementTest, TwoRunsOfOtherDirectoriesWritingOneOutputLeaveAWholeListing) {
+  HostRun other;
+  h.build(kTwoAreas);
+  other.build(kTwoAreas);
+  TempDir shared;
+  const std::string output = shared.path + "ALLFILES.TXT";
+  ASSERT_EQ(h.run({"@" + output}).exitCode, 0);
+  const std::string expectFirst = readFile(output);
+  ASSERT_EQ(other.run({"/UTILS", "@" + output}).exitCode, 0);
+  const std::string expectSecond = readFile(output);
+  ASSERT_NE(expectFirst, expectSecond);
+  ::unlink(output.c_str());
+
+  LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
+  ASSERT_GT(node.pid, 0);
+  Started first = start(h, {"@" + output});
+  ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(shared.path, "ALLFILES.TXT.QTMP"); }));
+  ProgramResult second = other.run({"/UTILS", "@" + output});
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_EQ(readFile(output), expectSecond);
+  node.letGo();
+  EXPECT_EQ(first.wait(), 0) << readFile(first.errPath);
+  EXPECT_EQ(readFile(output), expectFirst);
+  EXPECT_EQ(namesIn(shared.path), std::vector<std::string>{"ALLFILES.TXT"});
+}
+
+// A link planted where the old fixed temporary name was: nothing writes
+// through it, and the output stays a plain file.
+TEST_F(ReplacementTest, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
+  h.build(kTwoAreas);
+  writeFile(h.work.path + "victim.txt", "keep me");
+  ASSERT_EQ(::symlink("victim.txt", (h.work.path + "OUT.TXT.QTMP").c_str()), 0);
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
+  struct stat st {};
+  ASSERT_EQ(::lstat((h.work.path + "OUT.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+}
+
+// The spill file: a link planted after the run removed the old one (the
+// run waits for another node's lock on its first area meanwhile).
+TEST_F(ReplacementTest, PlantedLinkAtTheSpillFileIsNotFollowed) {
+  h.build(spillingHost());
+  const std::string spill = h.work.path + "DAZOZU.TMP";
+  writeFile(h.work.path + "victim.txt", "keep me");
+  writeFile(spill, "left by an earlier run");
+  LockHolder node(h.hostFile("BBS/DATA/UPLOADS.SL2"));
+  ASSERT_GT(node.pid, 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  Started run = start(h, {"-S"}, pipeFds[1]);
+  close(pipeFds[1]);
+  ASSERT_TRUE(waitUntil([&] { return !testsupport::fileExistsOnDisk(spill); }));
+  ASSERT_EQ(::symlink("victim.txt", spill.c_str()), 0);
+  node.letGo();
+  std::string listing;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) listing.append(buf, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  EXPECT_EQ(run.wait(), 0) << readFile(run.errPath);
+  EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
+  EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(spill));
+}
+
+// An output that is a link: the file it points to gets the listing and the
+// link stays; the old file's mode (and owner, where the runner may set it)
+// are kept.
+TEST_F(ReplacementTest, LinkedOutputKeepsTheLinkModeAndOwner) {
+  h.build(kTwoAreas);
+  const std::string real = h.work.path + "real.txt";
+  writeFile(real, "old listing");
+  ASSERT_EQ(::chmod(real.c_str(), 0600), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(real.c_str(), testsupport::kNobodyUid, testsupport::kNobodyUid), 0);
+  }
+  ASSERT_EQ(::symlink("real.txt", (h.work.path + "OUT.TXT").c_str()), 0);
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  struct stat link {};
+  ASSERT_EQ(::lstat((h.work.path + "OUT.TXT").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_NE(readFile(real).find("PKZIP.EXE"), std::string::npos);
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, static_cast<uid_t>(testsupport::kNobodyUid));
+    EXPECT_EQ(st.st_gid, static_cast<gid_t>(testsupport::kNobodyUid));
+  }
+}
+
+// A listing that may be written, in a folder where no temporary file can be
+// made: written in place, with one warning.
+TEST_F(ReplacementTest, NoTemporaryPossibleWritesInPlaceWithOneWarning) {
+  h.build(kTwoAreas);
+  const std::string output = h.work.path + "OUT.TXT";
+  writeFile(output, "old listing");
+  ASSERT_EQ(::chmod(output.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0555), 0);
+  ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
+  ::chmod(h.work.path.c_str(), 0700);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
+  EXPECT_EQ(r.err,
+            "Quillory: warning: no temporary file can be made beside OUT.TXT: it is written in place, and the "
+            "previous listing could not be kept while writing\n");
+}
+
+// The program's own files as the output: refused before anything is
+// written, and nothing of that name is left.
+TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
+  h.build(kTwoAreas);
+  struct Case {
+    std::string output;  // as given after "@"
+    std::string file;    // where it would land
+  } cases[] = {
+      {"DAZOZU.TMP", h.work.path + "DAZOZU.TMP"},
+      {h.home.path + "QUILLINC.TMP", h.home.path + "QuilLINC.TMP"},
+      {h.home.path + "QuilLEXC.TMP", h.home.path + "QuilLEXC.TMP"},
+      {"DAZOZU.LCK", h.work.path + "DAZOZU.LCK"},
+      {"LIST.TXT.QTMP-ABC123", h.work.path + "LIST.TXT.QTMP-ABC123"},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = h.run({"/UPLOADS", "-UTILS", "@" + c.output});
+    EXPECT_EQ(r.exitCode, 5) << c.output;
+    EXPECT_NE(r.err.find("that is one of Quillory's own temporary files"), std::string::npos) << r.err;
+    std::string left = testsupport::fileExistsOnDisk(c.file) ? readFile(c.file) : "";
+    EXPECT_EQ(left.find("ALPHA.ZIP"), std::string::npos) << c.output;
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP while the listing is half made (the run waits
+// for another node's lock): spill file, list temporaries and the partial
+// output are removed, and the exit code is 128 + the signal.
+TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
+  h.build(spillingHost());
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (bool toStdout : {false, true}) {
+      LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
+      ASSERT_GT(node.pid, 0);
+      std::vector<std::string> params{"/UPLOADS", "/UTILS", "-OTHER"};
+      if (!toStdout) params.push_back("@OUT.TXT");
+      Started run = start(h, params);
+      const std::string marker = toStdout ? "DAZOZU.TMP" : "OUT.TXT.QTMP";
+      ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, marker); })) << marker;
+      ASSERT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"));
+      kill(run.pid, sig);
+      EXPECT_EQ(run.wait(), 128 + sig) << "signal " << sig;
+      EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << (toStdout ? " stdout" : " file");
+    }
+  }
+}
+
+// A listing to a pipe whose reader went away: 141 and no spill file left,
+// whether the pipe signal is delivered or ignored (EPIPE).
+TEST_F(ReplacementTest, ClosedPipeRemovesTheSpillFile) {
+  h.build(spillingHost());
+  for (bool ignorePipe : {false, true}) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);  // nobody reads
+    Started run = start(h, {"-S"}, pipeFds[1], ignorePipe);
+    close(pipeFds[1]);
+    EXPECT_EQ(run.wait(), 141) << (ignorePipe ? "EPIPE " : "SIGPIPE ") << readFile(run.errPath);
+    EXPECT_EQ(readFile(run.errPath), "");
+    EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+  }
+}
+
+// After SIGKILL nothing of the run can act: the next run removes what it
+// left, also when it writes another output.
+TEST_F(ReplacementTest, NextRunRemovesWhatAKilledRunLeft) {
+  h.build(spillingHost());
+  {
+    LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
+    ASSERT_GT(node.pid, 0);
+    Started run = start(h, {"/UPLOADS", "/UTILS", "@OUT.TXT"});
+    ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, "OUT.TXT.QTMP"); }));
+    kill(run.pid, SIGKILL);
+    run.wait();
+  }
+  ASSERT_FALSE(leftovers(h).empty());
+  ProgramResult next = h.run({"/UTILS", "@OTHER.TXT"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT"));
+}
+
+}  // namespace
