@@ -100,10 +100,21 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+// The output options are checked before anything else runs.
+void takeOutputFormat() {
+  const LinuxOptions& o = run.options;
+  std::string error;
+  if (!listing::parseOutputFormat(o.charset, o.newline, o.format, run.outputFormat, error)) {
+    platform::writeMessageLine("Quillory: " + error);
+    platform::stopProgram(64);
+  }
+}
+
 // A listing for the terminal: in the menu it is shown in the viewer at
 // once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path) {
+void takeTerminalListing(const std::string& path, bool utf8) {
   if (path.empty()) return;
+  run.heldListingIsUtf8 = utf8;
   if (run.interactiveMode) {
     menu::viewListing(path);
     platform::unlinkLinuxFile(path);
@@ -114,7 +125,11 @@ void takeTerminalListing(const std::string& path) {
 
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
-  platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+  if (run.heldListingIsUtf8) {
+    platform::copyFileToStdout(run.heldListingPath);
+  } else {
+    platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+  }
   platform::unlinkLinuxFile(run.heldListingPath);
   run.heldListingPath.clear();
 }
@@ -127,12 +142,14 @@ void runOnePass() {
   screen::openDisplay(run.interactiveMode);
   if (run.interactiveMode) menu::runSetupMenu();
   listing::Pass pass;
+  pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  const listing::OutputFormat& f = run.outputFormat;
+  takeTerminalListing(pass.output.terminalListingPath, f.utf8 || f.form != listing::ListingForm::Text);
 }
 
 void removeTemporaryFiles() {
@@ -146,6 +163,7 @@ void startRun(int argc, char** argv) {
   splitLinuxOptions(argc, argv, run.options, run.argvStorage);
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();
+  takeOutputFormat();
   startUp();
   startUpSettings();
   hostdata::readAreas();

@@ -24,7 +24,9 @@ struct RunState {
   std::string startTimeText;
   int passNumber = 0;                  // 1 on the first pass
   listing::CommandLineLists commandLineLists;
+  listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
+  bool heldListingIsUtf8 = false;      // shown as it is, not converted from CP437
 };
 extern RunState run;
 

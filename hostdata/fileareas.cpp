@@ -6,6 +6,7 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
+#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 
@@ -28,8 +29,10 @@ std::string cut(std::string text, size_t limit) {
 
 // The lines of a text file, as a line-by-line read gives them: ended by
 // CR LF, LF or CR, each cut to 255 characters, and the file ending at the
-// first Ctrl-Z. False when the file cannot be opened.
-bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
+// first Ctrl-Z. A file the sysop wrote may be UTF-8 (platform::linesToCp437).
+// False when the file cannot be opened.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines, bool sysopFile) {
+  const size_t limit = sysopFile ? kListLineLimit * 3 + 3 : kListLineLimit;
   platform::DosFile f;
   if (platform::openExisting(f, path) != 0) return false;
   std::string line;
@@ -58,12 +61,13 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines) {
       } else {
         afterCr = false;
         lineOpen = true;
-        if (line.size() < kListLineLimit) line.push_back(c);
+        if (line.size() < limit) line.push_back(c);
       }
     }
   }
   if (lineOpen) lines.push_back(line);
   platform::closeFile(f);
+  if (sysopFile) platform::warnUnmappedCharacters(path, platform::linesToCp437(lines, kListLineLimit, limit));
   return true;
 }
 
@@ -109,9 +113,9 @@ void freeAreaList() {
   areaList.shrink_to_fit();
 }
 
-std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path) {
+std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path, bool sysopFile) {
   std::vector<std::string> lines;
-  if (!readTextLines(path, lines)) return all;
+  if (!readTextLines(path, lines, sysopFile)) return all;
   std::vector<FileArea> selected;
   for (const std::string& raw : lines) {
     std::string name = listLineName(raw);

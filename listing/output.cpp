@@ -1,5 +1,7 @@
 #include "listing/output.h"
 
+#include "hostdata/dates.h"
+#include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
 #include "platform/console.h"
@@ -13,8 +15,28 @@
 namespace listing {
 
 const char kProgramLine[] = "Quillory v0.99.9\xE1";
+const char kProgramName[] = "Quillory";
+const char kProgramVersion[] = "0.99.9";
 
 namespace {
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The writer's encoding for the pass's form; set once the output is open.
+void applyFormat(ListingOutput& out) {
+  store::TextEncoding encoding = store::TextEncoding::Cp437;
+  if (out.format.form == ListingForm::Html) {
+    encoding = store::TextEncoding::Html;
+  } else if (out.format.utf8 || out.format.form == ListingForm::Json) {
+    encoding = store::TextEncoding::Utf8;
+  }
+  store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);
+}
 
 // The file a pass is writing and has not finished: removed when the run
 // stops, so a failed run leaves the previous listing and no temporary.
@@ -71,6 +93,12 @@ void openOutput(ListingOutput& out) {
 
 // The listing's start: the list header mask, an empty line, the program line.
 void writeListingStart(Pass& pass) {
+  applyFormat(pass.output);
+  if (pass.output.format.form == ListingForm::Html) {
+    const std::string title =
+        "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
+    writePageHead(pass.output.writer, pass.output.page, title);
+  }
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
   store::writeText(pass.output.writer, store::centerText(kProgramLine) + "\r\n");
@@ -94,7 +122,60 @@ bool headerKnownBeforeTheWalk() {
   return plain;
 }
 
+// Closes the output and puts it in place: a regular file renamed over the
+// old one, a listing for the terminal handed to the caller.
+void finishOutput(ListingOutput& out) {
+  int code = store::closeTextWrite(out.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
+  if (!out.finalPath.empty()) {
+    code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
+    if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
+    partialOutputPath().clear();
+  }
+  if (out.toTerminal) {
+    // Finished: from here the caller shows it and removes it.
+    out.terminalListingPath = partialOutputPath();
+    partialOutputPath().clear();
+  }
+}
+
 }  // namespace
+
+bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
+                       OutputFormat& format, std::string& error) {
+  format = OutputFormat{};
+  const std::string c = lowerAscii(charset);
+  const std::string n = lowerAscii(newline);
+  const std::string f = lowerAscii(form);
+  if (c == "utf-8" || c == "utf8") {
+    format.utf8 = true;
+  } else if (c != "cp437") {
+    error = "unknown --charset value \"" + charset + "\" (cp437 or utf-8)";
+    return false;
+  }
+  if (n == "lf") {
+    format.lfLineEnds = true;
+  } else if (n != "crlf") {
+    error = "unknown --newline value \"" + newline + "\" (crlf or lf)";
+    return false;
+  }
+  if (f == "html") {
+    format.form = ListingForm::Html;
+  } else if (f == "json") {
+    format.form = ListingForm::Json;
+  } else if (f != "text") {
+    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    return false;
+  }
+  return true;
+}
+
+void openListingOutput(Pass& pass) {
+  openOutput(pass.output);
+  applyFormat(pass.output);
+}
+
+void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
 
 void discardPartialOutput() {
   if (!partialOutputPath().empty()) platform::unlinkLinuxFile(partialOutputPath());
@@ -110,6 +191,8 @@ void beginStreamedOutput(Pass& pass) {
   std::string name = settings::live.outputFileName.str();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
+  // The page's head lists every area's files, known only after the walk.
+  if (pass.output.format.form == ListingForm::Html) return;
   if (!headerKnownBeforeTheWalk()) return;
   if (createOutputFile(pass.output, name) != 0) return;
   writeListingStart(pass);
@@ -125,26 +208,28 @@ void assembleOutput(Pass& pass) {
   // Writing to a pipe may wait: the display shows the final state first.
   if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  const bool html = out.format.form == ListingForm::Html;
   if (!out.streamed) {
     writeListingStart(pass);
-    if (stores.spillUsed) store::copySpillFile(stores, out.writer);
+    if (stores.spillUsed) {
+      if (html) {
+        store::readSpillFile(stores, [&out](std::string_view piece) { writePageBody(out.writer, out.page, piece); });
+      } else {
+        store::copySpillFile(stores, out.writer);
+      }
+    }
   }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
-  store::writeStoreTo(stores.listingStore, out.writer);
+  if (html) {
+    writePageBody(out.writer, out.page, store::storeText(stores.listingStore));
+    store::clearStore(stores.listingStore);
+  } else {
+    store::writeStoreTo(stores.listingStore, out.writer);
+  }
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
-  int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
-  if (!out.finalPath.empty()) {
-    code = platform::renameLinuxFile(partialOutputPath(), out.finalPath);
-    if (code != 0) platform::runtimeError(code, "replacing " + settings::live.outputFileName.str());
-    partialOutputPath().clear();
-  }
-  if (out.toTerminal) {
-    // Finished: from here the caller shows it and removes it.
-    out.terminalListingPath = partialOutputPath();
-    partialOutputPath().clear();
-  }
+  if (html) writePageEnd(out.writer);
+  finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
 }
 

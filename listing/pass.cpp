@@ -1,11 +1,14 @@
 #include "listing/pass.h"
 
 #include "hostdata/areadb.h"
+#include "listing/html.h"
+#include "listing/json.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
 #include "listing/output.h"
 #include "listing/scanning.h"
 #include "listing/selection.h"
+#include "platform/cp437.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
 
@@ -48,6 +51,12 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
     }
   }
   if (pass.progress.building) pass.progress.building(area.name);
+  if (pass.output.format.form == ListingForm::Html) {
+    uint64_t bytes = 0;
+    if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore);
+    if (!settings::live.dirInfoOnly) bytes += storeTextBytes(stores.areaFilesStore);
+    noteAreaText(pass.output.page, area, c.areaFileCount, bytes);
+  }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
   if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
 }
@@ -56,11 +65,17 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   pass.stores.hooks = pass.progress.storeHooks;
+  platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
-  beginStreamedOutput(pass);
+  const bool json = pass.output.format.form == ListingForm::Json;
+  if (json) {
+    beginJsonDocument(pass);
+  } else {
+    beginStreamedOutput(pass);
+  }
   std::vector<hostdata::FileArea>& areas = pass.selection.areas;
   // Indexing, not references kept across the loop: opening a database
   // refreshes an entry of the list.
@@ -68,10 +83,18 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
     const std::string name = areas[i].name;
     if (!hostdata::openAreaDatabase(areas, name)) continue;
     if (!isAreaSelected(pass, areas[i])) continue;
-    walkArea(pass, areas[i]);
+    if (json) {
+      writeJsonArea(pass, areas[i]);
+    } else {
+      walkArea(pass, areas[i]);
+    }
     hostdata::closeAreaDatabase();
   }
-  assembleOutput(pass);
+  if (json) {
+    endJsonDocument(pass);
+  } else {
+    assembleOutput(pass);
+  }
 }
 
 }  // namespace listing

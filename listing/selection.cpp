@@ -36,8 +36,11 @@ std::string excludeKey(const std::string& line) {
 }
 
 bool isExcluded(const std::string& listPath, const std::string& areaName) {
-  // The exclude list is read again for every area; it is short.
-  for (const std::string& line : store::readAllTextLines(listPath)) {
+  // The exclude list is read again for every area; it is short. The
+  // temporary holds what the command line gave, already in CP437.
+  const store::TextSource source =
+      listPath == excludeTempPath() ? store::TextSource::AsStored : store::TextSource::Sysop;
+  for (const std::string& line : store::readAllTextLines(listPath, source)) {
     std::string key = excludeKey(line);
     if (!key.empty() && key == areaName) return true;
   }
@@ -63,7 +66,7 @@ std::string excludeListOfPass(const CommandLineLists& given) {
   if (settings::live.excludeListName.empty()) return {};
   const std::string stored = settings::live.excludeListName.str();
   if (!store::fileExists(stored)) return {};
-  if (store::readAllTextLines(stored).empty()) return {};
+  if (store::readAllTextLines(stored, store::TextSource::Sysop).empty()) return {};
   return stored;
 }
 
@@ -83,21 +86,22 @@ void addExcludeName(CommandLineLists& given, const std::string& name) {
 void addIncludeListFile(const std::string& path) {
   if (!store::fileExists(path)) return;
   settings::live.includeListName.assign(path);
-  appendToTemp(includeTempPath(), store::readAllTextLines(path));
+  appendToTemp(includeTempPath(), store::readAllTextLines(path, store::TextSource::Sysop));
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path) {
   given.excludeGiven = true;
   if (!store::fileExists(path)) return;
   settings::live.excludeListName.assign(path);
-  std::vector<std::string> names = store::readAllTextLines(path);
+  std::vector<std::string> names = store::readAllTextLines(path, store::TextSource::Sysop);
   appendToTemp(excludeTempPath(), names);
   if (!names.empty()) given.excludeLines = true;
 }
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   const std::string include = includeListOfPass();
-  pass.selection.areas = include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include);
+  pass.selection.areas =
+      include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include, include != includeTempPath());
   pass.selection.excludeListPath = excludeListOfPass(given);
 }
 

@@ -1,5 +1,10 @@
 #include "platform/cp437.h"
 
+#include <array>
+#include <set>
+
+#include "platform/messages.h"
+
 namespace platform {
 namespace {
 
@@ -79,5 +84,129 @@ std::string cp437ToUtf8(std::string_view text) {
   }
   return out;
 }
+
+namespace {
+
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> length{};
+  GlyphTable() {
+    for (int b = 1; b < 256; ++b) {
+      std::string s;
+      appendUtf8(s, cp437ToUnicode(static_cast<uint8_t>(b)));
+      length[b] = static_cast<uint8_t>(s.size());
+      for (size_t i = 0; i < s.size(); ++i) bytes[b][i] = s[i];
+    }
+  }
+};
+
+const GlyphTable& glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+// The length of the UTF-8 sequence at text[i] and its character; 0 when
+// none starts there. `cut` is set when the text ends inside it.
+size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut) {
+  cut = false;
+  const auto b0 = static_cast<uint8_t>(text[i]);
+  size_t n;
+  char32_t min;
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, min = 0x80, c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, min = 0x800, c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, min = 0x10000, c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k < n; ++k) {
+    if (i + k >= text.size()) {
+      cut = true;
+      return 0;
+    }
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
+std::set<std::string>& warnedFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+}  // namespace
+
+std::string_view cp437GlyphUtf8(uint8_t byte) {
+  const GlyphTable& t = glyphs();
+  return std::string_view(t.bytes[byte].data(), t.length[byte]);
+}
+
+bool isValidUtf8(std::string_view text, bool cutAtEnd) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    bool cut;
+    size_t n = utf8SequenceAt(text, i, c, cut);
+    if (n == 0) return cut && cutAtEnd;
+    i += n;
+  }
+  return true;
+}
+
+int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawLimit) {
+  bool utf8 = true;
+  bool multiByte = false;
+  for (const std::string& line : fileLines) {
+    if (!isValidUtf8(line, line.size() >= rawLimit)) {
+      utf8 = false;
+      break;
+    }
+    for (char ch : line) {
+      if (static_cast<uint8_t>(ch) >= 0x80) multiByte = true;
+    }
+  }
+  int firstUnmapped = 0;
+  if (utf8 && multiByte) {
+    for (size_t l = 0; l < fileLines.size(); ++l) {
+      const std::string& line = fileLines[l];
+      std::string out;
+      out.reserve(line.size());
+      for (size_t i = 0; i < line.size();) {
+        char32_t c;
+        bool cut;
+        size_t n = utf8SequenceAt(line, i, c, cut);
+        if (n == 0) break;  // only a character cut by the byte limit
+        i += n;
+        if (c == 0xFEFF && l == 0 && out.empty()) continue;
+        int b = unicodeToCp437(c);
+        if (b < 0) {
+          b = '?';
+          if (firstUnmapped == 0) firstUnmapped = static_cast<int>(l) + 1;
+        }
+        out += static_cast<char>(b);
+      }
+      fileLines[l] = std::move(out);
+    }
+  }
+  for (std::string& line : fileLines) {
+    if (line.size() > maxLen) line.resize(maxLen);
+  }
+  return firstUnmapped;
+}
+
+void warnUnmappedCharacters(const std::string& path, int line) {
+  if (line <= 0 || !warnedFiles().insert(path).second) return;
+  writeWarning(path + " line " + std::to_string(line) +
+               ": characters with no code page 437 form are written as \"?\"");
+}
+
+void forgetCp437Warnings() { warnedFiles().clear(); }
 
 }  // namespace platform

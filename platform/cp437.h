@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,5 +26,30 @@ void appendUtf8(std::string& out, char32_t c);
 // byte becomes its glyph, so nothing in the text reaches the terminal as a
 // control sequence.
 std::string cp437ToUtf8(std::string_view text);
+
+// The UTF-8 form of a CP437 byte's glyph, from a table built once (empty
+// for 0x00, which has none).
+std::string_view cp437GlyphUtf8(uint8_t byte);
+
+// True when `text` is valid UTF-8 (no overlong forms, no surrogates).
+// With `cutAtEnd`, a sequence that the end of the text cuts short counts
+// as valid: a line cut to a byte limit may end inside a character.
+bool isValidUtf8(std::string_view text, bool cutAtEnd = false);
+
+// Lines of a text file that a sysop wrote, as code page 437. When every
+// line is valid UTF-8 and at least one holds a multi-byte sequence, the
+// lines are decoded (a byte-order mark at the start is dropped) and each
+// character without a CP437 form becomes '?'; otherwise they are CP437
+// already and stay as they are. Each line is then cut to `maxLen`
+// characters; `rawLimit` is the byte limit the lines were read with (a
+// line that long may end inside a character). Returns the 1-based number
+// of the first line that got a '?', or 0.
+int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawLimit);
+
+// One warning for such a line, at most once per file until the next
+// forgetCp437Warnings (a pass starts afresh): list files are read again
+// for every area.
+void warnUnmappedCharacters(const std::string& path, int line);
+void forgetCp437Warnings();
 
 }  // namespace platform

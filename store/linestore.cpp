@@ -149,28 +149,35 @@ void flushToSpill(StoreState& stores, LineStore& s) {
   stores.spillUsed = true;
 }
 
-void copySpillFile(const StoreState& stores, TextWriter& out) {
+void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take) {
   TextReader in;
   int code = openTextRead(in, stores.spillFileName);
   if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);
-  if (!out.toMemory && out.error == 0) {
-    // Straight from file to file: the spill file may be as large as the listing.
-    flushTextWrite(out);
-    code = platform::copyRestOfFile(in.file, out.file);
-    if (code != 0) {
-      closeTextRead(in);
-      platform::runtimeError(code, "copying " + stores.spillFileName);
-    }
-    closeTextRead(in);
-    return;
-  }
   std::string chunk(64 * 1024, '\0');
   for (;;) {
     size_t got = 0;
     code = platform::readBytes(in.file, chunk.data(), chunk.size(), got);
     if (code != 0) platform::runtimeError(code, "reading " + stores.spillFileName);
     if (got == 0) break;
-    writeText(out, std::string_view(chunk.data(), got));
+    take(std::string_view(chunk.data(), got));
+  }
+  closeTextRead(in);
+}
+
+void copySpillFile(const StoreState& stores, TextWriter& out) {
+  if (out.toMemory || out.error != 0 || !writesAsStored(out)) {
+    readSpillFile(stores, [&out](std::string_view piece) { writeText(out, piece); });
+    return;
+  }
+  // Straight from file to file: the spill file may be as large as the listing.
+  TextReader in;
+  int code = openTextRead(in, stores.spillFileName);
+  if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName);
+  flushTextWrite(out);
+  code = platform::copyRestOfFile(in.file, out.file);
+  if (code != 0) {
+    closeTextRead(in);
+    platform::runtimeError(code, "copying " + stores.spillFileName);
   }
   closeTextRead(in);
 }
