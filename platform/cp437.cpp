@@ -137,6 +137,17 @@ size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut) {
   return n;
 }
 
+// Dashes and quotes that editors put in for the ASCII ones: the ASCII one,
+// so a dash stays a dash (code page 437 has none of them).
+int typographicToAscii(char32_t c) {
+  switch (c) {
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return '-';
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
+    default: return -1;
+  }
+}
+
 std::set<std::string>& warnedFiles() {
   static std::set<std::string> files;
   return files;
@@ -186,6 +197,7 @@ int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawL
         i += n;
         if (c == 0xFEFF && l == 0 && out.empty()) continue;
         int b = unicodeToCp437(c);
+        if (b < 0) b = typographicToAscii(c);
         if (b < 0) {
           b = '?';
           if (firstUnmapped == 0) firstUnmapped = static_cast<int>(l) + 1;

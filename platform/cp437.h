@@ -38,8 +38,9 @@ bool isValidUtf8(std::string_view text, bool cutAtEnd = false);
 
 // Lines of a text file that a sysop wrote, as code page 437. When every
 // line is valid UTF-8 and at least one holds a multi-byte sequence, the
-// lines are decoded (a byte-order mark at the start is dropped) and each
-// character without a CP437 form becomes '?'; otherwise they are CP437
+// lines are decoded (a byte-order mark at the start is dropped; dashes and
+// typographic quotes become their ASCII forms) and any other character
+// without a CP437 form becomes '?'; otherwise they are CP437
 // already and stay as they are. Each line is then cut to `maxLen`
 // characters; `rawLimit` is the byte limit the lines were read with (a
 // line that long may end inside a character). Returns the 1-based number
