@@ -1,6 +1,7 @@
 #include "store/textfile.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/exit.h"
@@ -131,61 +132,131 @@ void writeLoneCr(TextWriter& w) {
   }
 }
 
+// What each byte needs in an encoding: kept as it is, its glyph, or a
+// look of its own (CR, LF, TAB, zero, and in HTML <, > and &).
+enum ByteClass : uint8_t { kKeep, kGlyph, kSpecial };
+
+struct ClassTable {
+  ByteClass utf8[256];
+  ByteClass html[256];
+  ClassTable() {
+    for (int b = 0; b < 256; ++b) {
+      ByteClass c = (b >= 0x20 && b < 0x7F) ? kKeep : kGlyph;
+      if (b == '\r' || b == '\n' || b == '\t' || b == 0) c = kSpecial;
+      utf8[b] = c;
+      html[b] = (b == '<' || b == '>' || b == '&') ? kSpecial : c;
+    }
+  }
+};
+
+const ClassTable& classes() {
+  static const ClassTable table;
+  return table;
+}
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// True when one of the eight bytes is zero.
+constexpr uint64_t zeroByte(uint64_t x) { return (x - kOnes) & ~x & kHighs; }
+
+// True when one of the eight bytes is no printable ASCII (or, in HTML,
+// is <, > or &).
+inline bool needsWork(uint64_t x, bool html) {
+  uint64_t work = (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | zeroByte(x ^ (0x7F * kOnes));
+  if (html) work |= zeroByte(x ^ ('<' * kOnes)) | zeroByte(x ^ ('>' * kOnes)) | zeroByte(x ^ ('&' * kOnes));
+  return work != 0;
+}
+
 // Line ends are CR LF pairs; a CR is held until the next byte shows which
-// it is, also across calls.
+// it is, also across calls. Encoded into a scratch block large enough for
+// the worst case (5 bytes a byte: "&amp;"), then appended.
 void writeEncoded(TextWriter& w, std::string_view text) {
-  const bool html = w.encoding == TextEncoding::Html;
+  static std::string scratch;
   const bool cp437 = w.encoding == TextEncoding::Cp437;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    const auto b = static_cast<uint8_t>(text[i]);
+  const bool html = w.encoding == TextEncoding::Html;
+  const ByteClass* cls = w.encoding == TextEncoding::Html ? classes().html : classes().utf8;
+  const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
+  const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
+  const std::string_view eol = lineEnd(w);
+  if (scratch.size() < text.size() * 5 + 8) scratch.resize(text.size() * 5 + 8);
+  char* const base = scratch.data();
+  char* o = base;
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = in + text.size();
+  auto put = [&o](std::string_view piece) {
+    std::memcpy(o, piece.data(), piece.size());
+    o += piece.size();
+  };
+  while (in < end) {
+    const uint8_t b = *in;
     if (w.pendingCr) {
       w.pendingCr = false;
       if (b == '\n') {
-        w.buffer.append(lineEnd(w));
-        ++i;
+        put(eol);
+        ++in;
         continue;
       }
-      writeLoneCr(w);
+      if (cp437) {
+        *o++ = '\r';
+      } else {
+        put(crGlyph);
+      }
     }
     if (b == '\r') {
       w.pendingCr = true;
-      ++i;
+      ++in;
       continue;
     }
     if (cp437) {
-      // Only the line ends change: copy up to the next CR.
-      size_t end = text.find('\r', i);
-      if (end == std::string_view::npos) end = n;
-      w.buffer.append(text.substr(i, end - i));
-      i = end;
+      // Only the line ends change: the run up to the next CR as it is.
+      const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
+      const size_t run = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - in) : static_cast<size_t>(end - in);
+      std::memcpy(o, in, run);
+      o += run;
+      in += run;
       continue;
     }
-    if (b >= 0x20 && b < 0x7F && !(html && (b == '<' || b == '>' || b == '&'))) {
-      size_t end = i + 1;
-      while (end < n) {
-        const auto c = static_cast<uint8_t>(text[end]);
-        if (c < 0x20 || c >= 0x7F || (html && (c == '<' || c == '>' || c == '&'))) break;
-        ++end;
+    // Eight plain bytes at a time: most of a listing is printable ASCII.
+    while (end - in >= 8) {
+      uint64_t x;
+      std::memcpy(&x, in, 8);
+      if (needsWork(x, html)) break;
+      std::memcpy(o, in, 8);
+      o += 8;
+      in += 8;
+    }
+    if (in == end) break;
+    const uint8_t c = *in;
+    if (c == '\r') continue;
+    switch (cls[c]) {
+      case kKeep:
+        *o++ = static_cast<char>(c);
+        ++in;
+        break;
+      case kGlyph: {
+        const std::string_view g = platform::cp437GlyphUtf8(c);
+        put(g);
+        ++in;
+        break;
       }
-      w.buffer.append(text.substr(i, end - i));
-      i = end;
-      continue;
+      case kSpecial:
+        if (c == '\n') {
+          put(lfGlyph);  // a lone LF
+        } else if (c == '\t') {
+          *o++ = '\t';
+        } else if (c == '<') {
+          put("&lt;");
+        } else if (c == '>') {
+          put("&gt;");
+        } else if (c == '&') {
+          put("&amp;");
+        }  // a zero byte has no glyph
+        ++in;
+        break;
     }
-    if (b == '\t') {
-      w.buffer.push_back('\t');
-    } else if (b == '<') {
-      w.buffer.append("&lt;");
-    } else if (b == '>') {
-      w.buffer.append("&gt;");
-    } else if (b == '&') {
-      w.buffer.append("&amp;");
-    } else {
-      w.buffer.append(platform::cp437GlyphUtf8(b));  // a lone LF too; 0x00 has none
-    }
-    ++i;
   }
+  w.buffer.append(base, static_cast<size_t>(o - base));
 }
 
 }  // namespace
@@ -201,8 +272,12 @@ void writeRaw(TextWriter& w, std::string_view text) {
 
 void writeText(TextWriter& w, std::string_view text) {
   if (!writesAsStored(w)) {
-    writeEncoded(w, text);
-    if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+    // In slices, so the buffer stays near its chunk size.
+    constexpr size_t kSlice = 16 * 1024;
+    for (size_t at = 0; at < text.size(); at += kSlice) {
+      writeEncoded(w, text.substr(at, kSlice));
+      if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+    }
     return;
   }
   if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
