@@ -1,5 +1,6 @@
 #include "listing/json.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "hostdata/dates.h"
@@ -58,16 +59,44 @@ std::string excludedAttributes() {
   return letters;
 }
 
+void appendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
+
+// Appends "YYYY-MM-DD" in quotes, or null.
+void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
+  const int year = hostdata::fullYear(fileDate[0]);
+  if (!isCalendarDate(year, fileDate[1], fileDate[2])) {
+    out += "null";
+    return;
+  }
+  char d[12] = {'"',
+                static_cast<char>('0' + year / 1000 % 10),
+                static_cast<char>('0' + year / 100 % 10),
+                static_cast<char>('0' + year / 10 % 10),
+                static_cast<char>('0' + year % 10),
+                '-',
+                static_cast<char>('0' + fileDate[1] / 10),
+                static_cast<char>('0' + fileDate[1] % 10),
+                '-',
+                static_cast<char>('0' + fileDate[2] / 10),
+                static_cast<char>('0' + fileDate[2] % 10),
+                '"'};
+  out.append(d, sizeof d);
+}
+
 // Extended description lines as stored; a file without a chain has its
 // two further lines instead, as the text listing shows them.
-void putExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
+void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entry) {
   static hostdata::DescriptionLines desc;
-  put(pass, "\"extendedDescription\": [");
+  out += "\"extendedDescription\": [";
   bool first = true;
   auto item = [&](std::string_view line) {
-    if (!first) put(pass, ", ");
+    if (!first) out += ", ";
     first = false;
-    put(pass, jsonString(line));
+    appendJsonString(out, line);
   };
   if (entry.edfRecord != 0) {
     if (hostdata::readExtendedDescription(entry.edfRecord, desc)) {
@@ -78,53 +107,71 @@ void putExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       if (!extra.empty()) item(extra);
     }
   }
-  put(pass, "]");
+  out += "]";
 }
 
+// One file as one line of the document, put together in a buffer kept
+// between files and written once.
 void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
-  std::string line = first ? "" : ",";
+  static std::string line;
+  line.clear();
+  if (!first) line += ',';
   line += store::lineEnd(pass.output.writer);
-  line += "      {";
-  line += "\"name\": " + jsonString(entry.fileName);
-  line += ", \"size\": " + std::to_string(int64_t(entry.sizeBlocks) * 128);
-  line += ", \"downloads\": " + std::to_string(entry.downloads);
-  line += ", \"date\": " + jsonFileDate(entry.fileDate);
+  line += "      {\"name\": ";
+  appendJsonString(line, entry.fileName);
+  line += ", \"size\": ";
+  appendNumber(line, int64_t(entry.sizeBlocks) * 128);
+  line += ", \"downloads\": ";
+  appendNumber(line, entry.downloads);
+  line += ", \"date\": ";
+  appendFileDate(line, entry.fileDate);
   const bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
-  line += std::string(", \"marks\": {\"plus\": ") + (plus ? "true" : "false") +
-          ", \"star\": " + (entry.starMark ? "true" : "false") + "}";
-  line += ", \"description\": " + jsonString(entry.description) + ", ";
+  line += plus ? ", \"marks\": {\"plus\": true" : ", \"marks\": {\"plus\": false";
+  line += entry.starMark ? ", \"star\": true}" : ", \"star\": false}";
+  line += ", \"description\": ";
+  appendJsonString(line, entry.description);
+  line += ", ";
+  appendExtendedDescription(line, entry);
+  line += '}';
   put(pass, line);
-  putExtendedDescription(pass, entry);
-  put(pass, "}");
 }
 
 }  // namespace
 
-std::string jsonString(std::string_view cp437) {
-  std::string out = "\"";
-  out.reserve(cp437.size() + 8);
-  for (char ch : cp437) {
-    const auto b = static_cast<uint8_t>(ch);
+void appendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // A run of printable ASCII without quote or backslash as it is.
+    const size_t run = platform::printableRun(p, end, "\"\\");
+    out.append(p, run);
+    p += run;
+    if (p == end) break;
+    const auto b = static_cast<uint8_t>(*p++);
     if (b == '"') {
       out += "\\\"";
     } else if (b == '\\') {
       out += "\\\\";
     } else if (b == '\t') {
       out += "\\t";
-    } else if (b >= 0x20 && b < 0x7F) {
-      out += ch;
     } else {
-      out.append(platform::cp437GlyphUtf8(b));
+      out.append(platform::cp437GlyphUtf8(b));  // zero has none
     }
   }
   out += '"';
+}
+
+std::string jsonString(std::string_view cp437) {
+  std::string out;
+  appendJsonString(out, cp437);
   return out;
 }
 
 std::string jsonFileDate(const uint8_t fileDate[3]) {
-  const int year = hostdata::fullYear(fileDate[0]);
-  if (!isCalendarDate(year, fileDate[1], fileDate[2])) return "null";
-  return isoDate(year, fileDate[1], fileDate[2]);
+  std::string out;
+  appendFileDate(out, fileDate);
+  return out;
 }
 
 void beginJsonDocument(Pass& pass) {

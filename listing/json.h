@@ -28,6 +28,7 @@ void endJsonDocument(Pass& pass);
 // A CP437 text as a JSON string, quotes included: each byte as its glyph
 // in UTF-8, '"' and '\' escaped, TAB as \t, zero bytes dropped.
 std::string jsonString(std::string_view cp437);
+void appendJsonString(std::string& out, std::string_view cp437);
 
 // "1993-12-31" from a stored date (two-digit year), or "null" when it is no
 // calendar date (a damaged record).

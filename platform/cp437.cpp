@@ -1,6 +1,11 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <set>
 
 #include "platform/messages.h"
@@ -154,6 +159,52 @@ std::set<std::string>& warnedFiles() {
 }
 
 }  // namespace
+
+size_t printableRun(const char* p, const char* end, std::string_view stops) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  // Marks the bytes that are zero; the lowest mark is always exact.
+  auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const size_t nStops = std::min<size_t>(stops.size(), 3);
+  char stop[3] = {0x7F, 0x7F, 0x7F};
+  for (size_t i = 0; i < nStops; ++i) stop[i] = stops[i];
+  const uint64_t s0 = kOnes * static_cast<uint8_t>(stop[0]);
+  const uint64_t s1 = kOnes * static_cast<uint8_t>(stop[1]);
+  const uint64_t s2 = kOnes * static_cast<uint8_t>(stop[2]);
+  const char* const start = p;
+#if defined(__SSE2__)
+  // Sixteen at a time: as signed bytes, printable ASCII is 0x20..0x7E.
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i high = _mm_set1_epi8(0x7F);
+  const __m128i v0 = _mm_set1_epi8(stop[0]);
+  const __m128i v1 = _mm_set1_epi8(stop[1]);
+  const __m128i v2 = _mm_set1_epi8(stop[2]);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
+    const __m128i stopped =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
+    const int work = _mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF;
+    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(work)));
+    p += 16;
+  }
+#endif
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    const uint64_t work = (x & kHighs) | zeroByte(x & (0xE0 * kOnes)) | zeroByte(x ^ (0x7F * kOnes)) |
+                          zeroByte(x ^ s0) | zeroByte(x ^ s1) | zeroByte(x ^ s2);
+    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctzll(work) >> 3);
+    p += 8;
+  }
+  while (p < end) {
+    const char c = *p;
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b >= 0x7F || c == stop[0] || c == stop[1] || c == stop[2]) break;
+    ++p;
+  }
+  return static_cast<size_t>(p - start);
+}
 
 std::string_view cp437GlyphUtf8(uint8_t byte) {
   const GlyphTable& t = glyphs();

@@ -31,6 +31,11 @@ std::string cp437ToUtf8(std::string_view text);
 // for 0x00, which has none).
 std::string_view cp437GlyphUtf8(uint8_t byte);
 
+// The length of the run of printable ASCII (0x20..0x7E) at the start of
+// [p, end) that holds none of `stops` (at most three characters): the part
+// of a text that needs no conversion. Eight bytes at a time.
+size_t printableRun(const char* p, const char* end, std::string_view stops);
+
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 // With `cutAtEnd`, a sequence that the end of the text cuts short counts
 // as valid: a line cut to a byte limit may end inside a character.

@@ -154,20 +154,6 @@ const ClassTable& classes() {
   return table;
 }
 
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when one of the eight bytes is zero.
-constexpr uint64_t zeroByte(uint64_t x) { return (x - kOnes) & ~x & kHighs; }
-
-// True when one of the eight bytes is no printable ASCII (or, in HTML,
-// is <, > or &).
-inline bool needsWork(uint64_t x, bool html) {
-  uint64_t work = (x & kHighs) | ((x - 0x20 * kOnes) & ~x & kHighs) | zeroByte(x ^ (0x7F * kOnes));
-  if (html) work |= zeroByte(x ^ ('<' * kOnes)) | zeroByte(x ^ ('>' * kOnes)) | zeroByte(x ^ ('&' * kOnes));
-  return work != 0;
-}
-
 // Line ends are CR LF pairs; a CR is held until the next byte shows which
 // it is, also across calls. Encoded into a scratch block large enough for
 // the worst case (5 bytes a byte: "&amp;"), then appended.
@@ -217,15 +203,12 @@ void writeEncoded(TextWriter& w, std::string_view text) {
       in += run;
       continue;
     }
-    // Eight plain bytes at a time: most of a listing is printable ASCII.
-    while (end - in >= 8) {
-      uint64_t x;
-      std::memcpy(&x, in, 8);
-      if (needsWork(x, html)) break;
-      std::memcpy(o, in, 8);
-      o += 8;
-      in += 8;
-    }
+    // Most of a listing is printable ASCII: copied as it is.
+    const size_t run = platform::printableRun(reinterpret_cast<const char*>(in), reinterpret_cast<const char*>(end),
+                                              html ? std::string_view("<>&") : std::string_view());
+    std::memcpy(o, in, run);
+    o += run;
+    in += run;
     if (in == end) break;
     const uint8_t c = *in;
     if (c == '\r') continue;

@@ -87,3 +87,20 @@ TEST(Cp437, GlyphTableAgreesWithTheCodePoints) {
 }
 
 }  // namespace
+
+TEST(Cp437, PrintableRunStopsAtTheFirstByteThatNeedsWork) {
+  // Every position of the stopping byte, in texts long enough for the
+  // eight-byte steps, with printable bytes on both sides.
+  for (char stopper : {'\x1F', '\x00', '\x7F', '\x80', '\xC4', '\xFF', '<', '"'}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = stopper;
+      if (at + 1 < text.size()) text[at + 1] = '\x01';  // a second one after it
+      const std::string_view stops = (stopper == '<' || stopper == '"') ? std::string_view("<\"") : "";
+      EXPECT_EQ(printableRun(text.data(), text.data() + text.size(), stops), at)
+          << "byte " << int(static_cast<unsigned char>(stopper)) << " at " << at;
+    }
+  }
+  const std::string plain = " ~!}abcXYZ0123456789 ~!}abcXYZ";
+  EXPECT_EQ(printableRun(plain.data(), plain.data() + plain.size(), "<>&"), plain.size());
+}
