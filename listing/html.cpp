@@ -1,6 +1,7 @@
 #include "listing/html.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace listing {
 
@@ -26,7 +27,15 @@ void writeLine(store::TextWriter& w, std::string_view markup) {
 }  // namespace
 
 uint64_t storeTextBytes(const store::LineStore& s) {
-  return s.bytes.size() - static_cast<uint64_t>(std::count(s.bytes.begin(), s.bytes.end(), '\0'));
+  // Zero bytes are rare: found with memchr.
+  uint64_t zeros = 0;
+  const char* p = s.bytes.data();
+  const char* const end = p + s.bytes.size();
+  while (const void* z = std::memchr(p, 0, static_cast<size_t>(end - p))) {
+    ++zeros;
+    p = static_cast<const char*>(z) + 1;
+  }
+  return s.bytes.size() - zeros;
 }
 
 std::string anchorFor(const std::string& areaName) {
@@ -95,6 +104,28 @@ void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string
   // The parser drops one line end right after <pre>: this one, so that the
   // listing's own first line, empty or not, stays.
   writeLine(w, "<pre>");
+}
+
+size_t pageHeadRoom(size_t areas) {
+  // A link: about 50 bytes of markup, an id of up to 40, a name of 8 and a
+  // title of 40 characters at up to 5 bytes each ("&amp;").
+  constexpr size_t kPerArea = 400;
+  constexpr size_t kFixed = 4096;
+  return kFixed + areas * kPerArea;
+}
+
+std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
+  store::TextWriter w;
+  store::memoryTextWrite(w, "page head");
+  store::setTextEncoding(w, store::TextEncoding::Html, lfLineEnds);
+  writePageHead(w, page, title);
+  store::closeTextWrite(w);
+  std::string head = std::move(w.memory);
+  // Blanks before the <pre>, where they are nothing but white space.
+  const std::string pre = "<pre>" + std::string(store::lineEnd(w));
+  if (head.size() > room) return {};
+  head.insert(head.size() - pre.size(), room - head.size(), ' ');
+  return head;
 }
 
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text) {

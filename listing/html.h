@@ -2,11 +2,12 @@
 // inside <pre>, with an anchor before each area's part and a list of links
 // to the areas at the top.
 //
-// The link list needs every area's file count, known only after the walk,
-// so the page's body goes through the spill file like a listing to
-// standard output and the head is written at assembly time. The walk notes
-// where in the body each area's text begins; the anchors are put in as the
-// body is copied out.
+// The link list needs every area's file count, known only after the walk.
+// A page to a regular file is written straight into it, after room left
+// for the head, which is put in at the end; any other page's body goes
+// through the spill file like a listing to standard output, and the head
+// is written at assembly time. The walk notes where in the body each
+// area's text begins; the anchors are put in as the body is written.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,13 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
 
 // Everything up to the <pre> that holds the listing; `title` is CP437.
 void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title);
+// Room that the head can always fit in for a page of at most `areas`
+// links, and the head padded with blanks to exactly `room` bytes (empty
+// when it does not fit). A page written straight into its file leaves the
+// room at the start and puts the head in at the end.
+size_t pageHeadRoom(size_t areas);
+std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds);
+
 // A piece of the body, in order, with the anchors that fall inside it.
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
 // The end of the <pre> and of the page.

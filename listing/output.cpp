@@ -91,13 +91,20 @@ void openOutput(ListingOutput& out) {
   if (code != 0) platform::runtimeError(code, "creating " + name);
 }
 
-// The listing's start: the list header mask, an empty line, the program line.
+std::string pageTitle() {
+  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
+}
+
+// The listing's start: the list header mask, an empty line, the program
+// line; for an HTML page its head first, or the room for it.
 void writeListingStart(Pass& pass) {
   applyFormat(pass.output);
   if (pass.output.format.form == ListingForm::Html) {
-    const std::string title =
-        "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
-    writePageHead(pass.output.writer, pass.output.page, title);
+    if (pass.output.pageHeadRoom > 0) {
+      store::writeRaw(pass.output.writer, std::string(pass.output.pageHeadRoom, ' '));
+    } else {
+      writePageHead(pass.output.writer, pass.output.page, pageTitle());
+    }
   }
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
@@ -204,12 +211,14 @@ void assembleOutput(Pass& pass) {
   ListingOutput& out = pass.output;
   store::StoreState& stores = pass.stores;
   stores.directOutput = nullptr;
+  stores.directSink = nullptr;
   if (!out.streamed) openOutput(out);
   // Writing to a pipe may wait: the display shows the final state first.
   if (out.toStdout && !out.toTerminal) platform::consoleRefresh(true);
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
   const bool html = out.format.form == ListingForm::Html;
-  if (!out.streamed) {
+  // A streamed page whose walk wrote nothing yet starts here.
+  if (!out.streamed || (html && out.pageHeadRoom == 0)) {
     writeListingStart(pass);
     if (stores.spillUsed) {
       if (html) {
@@ -229,6 +238,11 @@ void assembleOutput(Pass& pass) {
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
   if (html) writePageEnd(out.writer);
+  if (html && out.pageHeadRoom > 0) {
+    const std::string head = paddedPageHead(out.page, pageTitle(), out.pageHeadRoom, out.format.lfLineEnds);
+    int code = head.empty() ? 8 : store::overwriteTextAt(out.writer, 0, head);
+    if (code != 0) platform::runtimeError(code, "writing " + settings::live.outputFileName.str());
+  }
   finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
 }

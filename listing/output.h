@@ -42,6 +42,7 @@ struct ListingOutput {
   OutputFormat format;
   HtmlPage page;  // the areas' anchors of an HTML page
   bool jsonAreaWritten = false;
+  size_t pageHeadRoom = 0;  // an HTML page in its file: room left for its head
   store::TextWriter writer;
   bool toStdout = false;
   bool toTerminal = false;

@@ -58,15 +58,21 @@ void release(LineStore& s) {
   s.allocated = false;
 }
 
-// Writes `bytes` without its zero filler.
-void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+// Hands the pieces of `bytes` between its zero filler to `take`.
+template <typename Take>
+void forEachPiece(std::string_view bytes, const Take& take) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     const void* z = std::memchr(bytes.data() + pos, 0, bytes.size() - pos);
     size_t end = z ? static_cast<size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
-    if (end > pos) writeText(out, bytes.substr(pos, end - pos));
+    if (end > pos) take(bytes.substr(pos, end - pos));
     pos = end + 1;
   }
+}
+
+// Writes `bytes` without its zero filler.
+void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+  forEachPiece(bytes, [&out](std::string_view piece) { writeText(out, piece); });
 }
 
 }  // namespace
@@ -141,7 +147,12 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path) {
 void flushToSpill(StoreState& stores, LineStore& s) {
   if (stores.directOutput) {
     if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
-    writeStoreTo(s, *stores.directOutput);
+    if (stores.directSink) {
+      forEachPiece(s.bytes, stores.directSink);
+      clearStore(s);
+    } else {
+      writeStoreTo(s, *stores.directOutput);
+    }
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }

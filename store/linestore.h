@@ -53,6 +53,9 @@ struct StoreState {
   // When set, flushes go straight to the listing being written instead of
   // to the spill file.
   TextWriter* directOutput = nullptr;
+  // When set too, the flushed text (filler removed) is handed to this
+  // instead, in order; it writes to directOutput itself.
+  std::function<void(std::string_view)> directSink;
   StoreHooks hooks;
 };
 

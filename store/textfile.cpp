@@ -281,6 +281,15 @@ void memoryTextWrite(TextWriter& w, const std::string& name) {
   w.toMemory = true;
 }
 
+int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
+  if (flushTextWrite(w) != 0) return w.error;
+  if (w.toMemory) {
+    w.memory.replace(static_cast<size_t>(position), bytes.size(), bytes);
+    return 0;
+  }
+  return platform::writeBytesAt(w.file, position, bytes.data(), bytes.size());
+}
+
 int flushTextWrite(TextWriter& w) {
   if (w.toMemory) {
     w.memory += w.buffer;

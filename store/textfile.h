@@ -88,6 +88,9 @@ void writeText(TextWriter& w, std::string_view text);
 void writeRaw(TextWriter& w, std::string_view text);
 // The line end this writer writes: "\r\n" or "\n".
 std::string_view lineEnd(const TextWriter& w);
+// Replaces bytes already written at `position` (a file writer: not for
+// standard output); returns the DOS error code.
+int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes);
 // Writes the buffer out; returns the first error so far.
 int flushTextWrite(TextWriter& w);
 // Flushes and closes; returns the first error (write or close).
