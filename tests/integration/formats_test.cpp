@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params, te
   argv.insert(argv.end(), params.begin(), params.end());
   extra.emplace_back("TZ", "UTC");
   extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+  // Under the sanitizers the preloaded clock comes before their runtime.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
   return testsupport::runProgram(argv, h.env(extra), h.work.path);
 }
 
@@ -293,6 +297,31 @@ TEST(HtmlListing, ValidPageWhoseTextIsTheUtf8Listing) {
     expectPageOfListing(h, {}, true);
     expectPageOfListing(h, {"-R", "-1"}, true);
     expectPageOfListing(h, {"-F"}, false);
+  }
+}
+
+// A header mask with the walk's totals, or standard output: the page's
+// body waits in the spill file and its anchors are put in as it is copied.
+TEST(HtmlListing, PageThroughTheSpillFile) {
+  HostRun h;
+  buildGenerated(h, "--areas 5 --files 300 --edf-share 0.5 --edf-lines 1-10 --seed 5");
+  ASSERT_EQ(runAt(h, {"-N:COUNTED", "-W", "@/dev/null"}).exitCode, 0);
+  writeFile(h.home.path + "COUNTED.HDR", "Files: %F <b>&\r\n");
+  expectPageOfListing(h, {"-N:COUNTED"}, true);
+
+  // To standard output the same page, but for the blanks that held the
+  // room for the head in a file.
+  listing(h, {"--format=html"}, "PAGE.HTM");
+  ProgramResult r = runAt(h, {"--format=html", "255"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  writeFile(h.work.path + "PIPE.HTM", r.out);
+  expectValidHtml(h, "PIPE.HTM");
+  const JsonValue inFile = parsePage(h, "PAGE.HTM");
+  const JsonValue inPipe = parsePage(h, "PIPE.HTM");
+  EXPECT_TRUE(inFile["pre"].text == inPipe["pre"].text);
+  ASSERT_EQ(inFile["idsInPre"].items.size(), inPipe["idsInPre"].items.size());
+  for (size_t i = 0; i < inFile["idsInPre"].items.size(); ++i) {
+    EXPECT_EQ(inFile["idsInPre"][i][1].integer(), inPipe["idsInPre"][i][1].integer());
   }
 }
 
