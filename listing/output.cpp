@@ -194,17 +194,36 @@ void discardPartialOutput() {
 // it needs no spill file. When the header mask depends on the walk, or the
 // temporary file cannot be made now, the listing is collected as usual and
 // any failure is reported at output time.
+//
+// An HTML page's head lists the areas with their counts: room for it is
+// left at the start when the walk first has text to write, and the head is
+// put in at the end (a page that fits in memory is written whole then). A
+// page for a very large number of areas goes through the spill file rather
+// than leave megabytes of blanks.
 void beginStreamedOutput(Pass& pass) {
+  constexpr size_t kMostHeadRoom = 256 * 1024;
   std::string name = settings::live.outputFileName.str();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
-  // The page's head lists every area's files, known only after the walk.
-  if (pass.output.format.form == ListingForm::Html) return;
   if (!headerKnownBeforeTheWalk()) return;
+  const bool html = pass.output.format.form == ListingForm::Html;
+  const size_t room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
+  if (room > kMostHeadRoom) return;
   if (createOutputFile(pass.output, name) != 0) return;
-  writeListingStart(pass);
   pass.output.streamed = true;
   pass.stores.directOutput = &pass.output.writer;
+  if (!html) {
+    writeListingStart(pass);
+    return;
+  }
+  ListingOutput& out = pass.output;
+  pass.stores.directSink = [&pass, &out, room](std::string_view piece) {
+    if (out.pageHeadRoom == 0) {
+      out.pageHeadRoom = room;
+      writeListingStart(pass);
+    }
+    writePageBody(out.writer, out.page, piece);
+  };
 }
 
 void assembleOutput(Pass& pass) {
