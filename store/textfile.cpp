@@ -10,6 +10,8 @@ namespace store {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
+// Encoded text goes out in larger writes: the kernel takes them faster.
+constexpr size_t kEncodedChunk = 512 * 1024;
 
 // Makes at least one unread byte available unless the file is done.
 bool fill(TextReader& r) {
@@ -211,7 +213,14 @@ void writeEncoded(TextWriter& w, std::string_view text) {
     in += run;
     if (in == end) break;
     const uint8_t c = *in;
-    if (c == '\r') continue;
+    if (c == '\r') {
+      // Most often a line end, whole in this piece.
+      if (end - in >= 2 && in[1] == '\n') {
+        put(eol);
+        in += 2;
+      }
+      continue;
+    }
     switch (cls[c]) {
       case kKeep:
         *o++ = static_cast<char>(c);
@@ -259,7 +268,7 @@ void writeText(TextWriter& w, std::string_view text) {
     constexpr size_t kSlice = 16 * 1024;
     for (size_t at = 0; at < text.size(); at += kSlice) {
       writeEncoded(w, text.substr(at, kSlice));
-      if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+      if (w.buffer.size() >= kEncodedChunk) flushTextWrite(w);
     }
     return;
   }
