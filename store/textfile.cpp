@@ -259,7 +259,7 @@ void writeRaw(TextWriter& w, std::string_view text) {
     writeLoneCr(w);
   }
   w.buffer.append(text);
-  if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+  if (w.buffer.size() >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
 }
 
 void writeText(TextWriter& w, std::string_view text) {
