@@ -113,10 +113,21 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+// The output options are checked before anything else runs.
+void takeOutputFormat() {
+  const LinuxOptions& o = run.options;
+  std::string error;
+  if (!listing::parseOutputFormat(o.charset, o.newline, o.format, run.outputFormat, error)) {
+    platform::writeMessageLine("Quillory: " + error);
+    platform::stopProgram(platform::kExitUsage);
+  }
+}
+
 // A listing for the terminal: in the menu it is shown in the viewer at
 // once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path) {
+void takeTerminalListing(const std::string& path, bool utf8) {
   if (path.empty()) return;
+  run.heldListingIsUtf8 = utf8;
   if (run.interactiveMode) {
     menu::viewListing(path);
     listing::dropTerminalListing();
@@ -127,7 +138,11 @@ void takeTerminalListing(const std::string& path) {
 
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
-  platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+  if (run.heldListingIsUtf8) {
+    platform::copyFileToStdout(run.heldListingPath);
+  } else {
+    platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+  }
   listing::dropTerminalListing();
   run.heldListingPath.clear();
 }
@@ -147,12 +162,14 @@ void runOnePass() {
     updateDescColumn();
   }
   listing::Pass pass;
+  pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  const listing::OutputFormat& f = run.outputFormat;
+  takeTerminalListing(pass.output.terminalListingPath, f.utf8 || f.form != listing::ListingForm::Text);
 }
 
 void removeTemporaryFiles() {
@@ -171,6 +188,7 @@ void startRun(int argc, char** argv) {
   for (const std::string& option : run.options.unknown) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
+  takeOutputFormat();
   startUp();
   startUpSettings();
   hostdata::readAreas();

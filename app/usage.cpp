@@ -1,8 +1,8 @@
 #include "app/usage.h"
 
-namespace app {
+#include "store/textutil.h"
 
-const char kVersion[] = "0.99.9";
+namespace app {
 
 std::string usageText() {
   return R"(Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]
@@ -62,7 +62,7 @@ See man quillory for the mask files and more.
 }
 
 std::string versionText() {
-  return std::string("quillory ") + kVersion + "\n";
+  return std::string("quillory ") + store::kProgramVersion + "\n";
 }
 
 }  // namespace app

@@ -7,7 +7,7 @@
 namespace app {
 
 // "0.99.9": the version the program line and the manual page carry.
-extern const char kVersion[];
+
 
 std::string usageText();
 std::string versionText();

@@ -6,7 +6,8 @@
 #           descriptions of 3-15 lines
 #   large   500 areas x 2,000 files (1,000,000 files), the same mix
 # For each host and each order (name order, and date order with -R) the
-# program makes a batch listing, headless (setsid, no terminal, standard
+# program makes a batch listing, and in name order also the other forms
+# (--charset=utf-8, --format=html, --format=json), headless (setsid, no terminal, standard
 # input from /dev/null), into a file (@OUT.TXT), on a warm cache. The floor
 # is reading every host file once (cat to /dev/null) plus writing a file as
 # large as the listing (dd). Each figure is the best of BENCH_REPEAT runs (3).
@@ -109,33 +110,44 @@ run_floor() {
 status=0
 results=$work/results
 : >"$results"
-printf '%-7s %-5s %10s %9s %7s %7s %9s\n' size order listing_s floor_s ratio RSS_MB listing_MB
+# Form and order of each run: the text listing in both orders, the other
+# forms in name order.
+runs="text:name text:date utf8:name html:name json:name"
+form_option() {
+  case $1 in text) ;; utf8) echo --charset=utf-8 ;; html) echo --format=html ;; json) echo --format=json ;; esac
+}
+
+printf '%-7s %-5s %-5s %10s %9s %7s %7s %9s\n' size form order listing_s floor_s ratio RSS_MB listing_MB
 for size in $sizes; do
   make_host "$size"
   host=$hosts/$size
   find "$host" -type f -print0 | xargs -0 cat >/dev/null  # warm the cache
-  for order in name date; do
-    if [ "$order" = date ]; then run_listing "$host" -R; else run_listing "$host"; fi
+  for run in $runs; do
+    form=${run%%:*}
+    order=${run#*:}
+    opt=$(form_option "$form")
+    # shellcheck disable=SC2086
+    if [ "$order" = date ]; then run_listing "$host" $opt -R; else run_listing "$host" $opt; fi
     run_floor "$host" "$LIST_BYTES"
     ratio=$(calc "$LIST_S / $FLOOR_S")
     rss_mb=$(calc "$LIST_RSS / 1024")
     mark=""
     if above "$ratio" 3; then mark="$mark ratio>3"; status=1; fi
     if ! above 16 "$rss_mb"; then mark="$mark RSS>=16MB"; status=1; fi
-    printf '%-7s %-5s %10s %9s %7.1f %7.1f %9.1f%s\n' "$size" "$order" "$(fmt "$LIST_S")" "$(fmt "$FLOOR_S")" \
-      "$ratio" "$rss_mb" "$(calc "$LIST_BYTES / 1048576")" "${mark:+  MISSED:$mark}"
-    echo "$size $order $LIST_S" >>"$results"
+    printf '%-7s %-5s %-5s %10s %9s %7.1f %7.1f %9.1f%s\n' "$size" "$form" "$order" "$(fmt "$LIST_S")" \
+      "$(fmt "$FLOOR_S")" "$ratio" "$rss_mb" "$(calc "$LIST_BYTES / 1048576")" "${mark:+  MISSED:$mark}"
+    echo "$size $form:$order $LIST_S" >>"$results"
   done
 done
 
-for order in name date; do
-  m=$(awk -v o="$order" '$1 == "medium" && $2 == o { print $3 }' "$results")
-  l=$(awk -v o="$order" '$1 == "large" && $2 == o { print $3 }' "$results")
+for run in $runs; do
+  m=$(awk -v o="$run" '$1 == "medium" && $2 == o { print $3 }' "$results")
+  l=$(awk -v o="$run" '$1 == "large" && $2 == o { print $3 }' "$results")
   [ -n "$m" ] && [ -n "$l" ] || continue
   scaling=$(calc "$l / $m")
   mark=""
   if above "$scaling" 11; then mark="  MISSED: scaling>11"; status=1; fi
-  printf 'scaling large/medium, %s order: %.1f%s\n' "$order" "$scaling" "$mark"
+  printf 'scaling large/medium, %s: %.1f%s\n' "$run" "$scaling" "$mark"
 done
 [ $status -eq 0 ] && echo "all goals met" || echo "goals missed"
 exit $status

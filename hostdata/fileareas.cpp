@@ -7,6 +7,7 @@
 #include "hostdata/recordwalk.h"
 #include "hostdata/sharedfile.h"
 #include "platform/codes.h"
+#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "store/textfile.h"
@@ -80,20 +81,23 @@ void freeAreaList() {
   areaList.shrink_to_fit();
 }
 
-std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path) {
+std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path, bool sysopFile) {
   std::vector<FileArea> selected;
   // Line by line: a list of any size costs no more memory than its areas.
-  int code = store::forEachTextLine(path, store::CtrlZ::EndsTheFile, [&](const std::string& raw) {
-    std::string name = listLineName(raw);
-    if (name.empty() || name[0] == '#') return true;
-    for (const FileArea& a : all) {
-      if (a.name == name) {
-        selected.push_back(a);
-        break;
-      }
-    }
-    return true;
-  });
+  int code = store::forEachTextLine(
+      path, store::CtrlZ::EndsTheFile,
+      [&](const std::string& raw) {
+        std::string name = listLineName(raw);
+        if (name.empty() || name[0] == '#') return true;
+        for (const FileArea& a : all) {
+          if (a.name == name) {
+            selected.push_back(a);
+            break;
+          }
+        }
+        return true;
+      },
+      sysopFile ? store::TextSource::Sysop : store::TextSource::AsStored);
   if (code != 0 || selected.empty()) return all;
   return selected;
 }

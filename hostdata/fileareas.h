@@ -38,8 +38,10 @@ void readAreas();
 void freeAreaList();
 // The areas of `all` in the order of the names in the text file at `path`
 // (a name given twice is listed twice); all of `all` when the file names no
-// area or cannot be opened.
-std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path);
+// area or cannot be opened. A `sysopFile` may be UTF-8; the program's own
+// list temporary is read as stored.
+std::vector<FileArea> areasInListOrder(const std::vector<FileArea>& all, const std::string& path,
+                                       bool sysopFile = false);
 // The last area of that name in `areas`, or null.
 FileArea* findArea(std::vector<FileArea>& areas, const std::string& name);
 struct AreaDbHeader;

@@ -99,11 +99,13 @@ struct MaskStoreGuard {
 
 void includeFile(const std::string& name, store::TextWriter& out) {
   if (name.empty() || !store::fileExists(name)) return;
-  int code = store::forEachTextLine(name, store::CtrlZ::IsText, [&](const std::string& line) {
-    store::writeText(out, line);
-    store::writeText(out, "\r\n");
-    return true;
-  });
+  int code = store::forEachTextLine(
+      name, store::CtrlZ::IsText,
+      [&](const std::string& line) {        store::writeText(out, line);
+        store::writeText(out, "\r\n");
+        return true;
+      },
+      store::TextSource::Sysop);
   if (code != 0) platform::runtimeError(code, "opening " + name);
 }
 
@@ -226,15 +228,11 @@ void loadDirMask(Pass& pass) {
 
   store::TextReader in;
   if (store::openTextRead(in, path) != 0) return;
-  bool ok = true;
-  int count = 0;
-  std::string line;
-  while (count < kMaskMaxLines && !store::textEof(in)) {
-    if (store::readTextLine(in, line, kDirMaskWidth) != 0) break;
-    masks.dirMaskLines[static_cast<size_t>(count++)] = line;
-  }
-  if (in.error != 0) ok = false;
+  std::vector<std::string> lines;
+  bool ok = store::readTextLines(in, lines, kMaskMaxLines, kDirMaskWidth, store::TextSource::Sysop) == 0;
   if (store::closeTextRead(in) != 0) ok = false;
+  const int count = static_cast<int>(lines.size());
+  for (int i = 0; i < count; ++i) masks.dirMaskLines[static_cast<size_t>(i)] = lines[static_cast<size_t>(i)];
   if (count < kMaskMaxLines) masks.dirMaskLines[static_cast<size_t>(count)] = std::string(1, kMaskEndMark);
   masks.dirMaskLineCount = count;
   masks.dirMaskLoaded = ok;
@@ -262,17 +260,14 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   store::TextReader in;
   int code = store::openTextRead(in, path);
   if (code != 0) platform::runtimeError(code, "opening " + path, in.file);
-  // Read before the end test, so an empty mask gives one empty line.
-  int count = 0;
-  std::string line;
-  do {
-    code = store::readTextLine(in, line, kListMaskWidth);
-    if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
+  // An empty mask gives one empty line.
+  std::vector<std::string> lines;
+  code = store::readTextLines(in, lines, kMaskMaxLines, kListMaskWidth, store::TextSource::Sysop, true);
+  if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
+  for (std::string& line : lines) {
     expandListMaskLine(pass, line, isHeader);
     store::appendLine(maskStore, line);
-    ++count;
-  } while (count < kMaskMaxLines && !store::textEof(in));
-  if (in.error != 0) platform::runtimeError(in.error, "reading " + path, in.file);
+  }
   code = store::closeTextRead(in);
   if (code != 0) platform::runtimeError(code, "closing " + path, in.file);
 

@@ -2,15 +2,17 @@
 
 #include <errno.h>
 
+#include "hostdata/dates.h"
+#include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
-#include "platform/paths.h"
 #include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
@@ -21,6 +23,24 @@
 namespace listing {
 
 namespace {
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The writer's encoding for the pass's form; set once the output is open.
+void applyFormat(ListingOutput& out) {
+  store::TextEncoding encoding = store::TextEncoding::Cp437;
+  if (out.format.form == ListingForm::Html) {
+    encoding = store::TextEncoding::Html;
+  } else if (out.format.utf8 || out.format.form == ListingForm::Json) {
+    encoding = store::TextEncoding::Utf8;
+  }
+  store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);
+}
 
 // The file a pass is writing and has not finished: removed when the run
 // stops, so a failed run leaves the previous listing and no temporary.
@@ -95,8 +115,21 @@ void openOutput(ListingOutput& out) {
   if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
 }
 
-// The listing's start: the list header mask, an empty line, the program line.
+std::string pageTitle() {
+  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
+}
+
+// The listing's start: the list header mask, an empty line, the program
+// line; for an HTML page its head first, or the room for it.
 void writeListingStart(Pass& pass) {
+  applyFormat(pass.output);
+  if (pass.output.format.form == ListingForm::Html) {
+    if (pass.output.pageHeadRoom > 0) {
+      store::writeRaw(pass.output.writer, std::string(pass.output.pageHeadRoom, ' '));
+    } else {
+      writePageHead(pass.output.writer, pass.output.page, pageTitle());
+    }
+  }
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
   store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
@@ -120,7 +153,63 @@ bool headerKnownBeforeTheWalk() {
   return plain;
 }
 
+// Closes the output and puts it in place: a regular file renamed over the
+// old one, a listing for the terminal handed to the caller.
+void finishOutput(ListingOutput& out) {
+  int code = store::closeTextWrite(out.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
+  if (!out.finalPath.empty()) {
+    code = platform::commitReplacement(pendingReplacement());
+    if (code != 0) {
+      platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
+                                       platform::failureDetail(out.finalPath, code, errno));
+    }
+    pendingReplacement() = platform::FileReplacement{};
+  }
+  if (out.toTerminal) {
+    // Finished: from here the caller shows it and drops it.
+    out.terminalListingPath = terminalListing().path;
+    terminalListingFinished() = true;
+  }
+}
+
 }  // namespace
+
+bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
+                       OutputFormat& format, std::string& error) {
+  format = OutputFormat{};
+  const std::string c = lowerAscii(charset);
+  const std::string n = lowerAscii(newline);
+  const std::string f = lowerAscii(form);
+  if (c == "utf-8" || c == "utf8") {
+    format.utf8 = true;
+  } else if (c != "cp437") {
+    error = "unknown --charset value \"" + charset + "\" (cp437 or utf-8)";
+    return false;
+  }
+  if (n == "lf") {
+    format.lfLineEnds = true;
+  } else if (n != "crlf") {
+    error = "unknown --newline value \"" + newline + "\" (crlf or lf)";
+    return false;
+  }
+  if (f == "html") {
+    format.form = ListingForm::Html;
+  } else if (f == "json") {
+    format.form = ListingForm::Json;
+  } else if (f != "text") {
+    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    return false;
+  }
+  return true;
+}
+
+void openListingOutput(Pass& pass) {
+  openOutput(pass.output);
+  applyFormat(pass.output);
+}
+
+void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
 
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
@@ -149,26 +238,49 @@ void dropTerminalListing() {
   terminalListingFinished() = false;
 }
 
+
 // A listing to a regular file is written straight into its temporary file
 // as the walk goes (the file appears under its name only when complete);
 // it needs no spill file. When the header mask depends on the walk, or the
 // temporary file cannot be made now, the listing is collected as usual and
 // any failure is reported at output time.
+//
+// An HTML page's head lists the areas with their counts: room for it is
+// left at the start when the walk first has text to write, and the head is
+// put in at the end (a page that fits in memory is written whole then). A
+// page for a very large number of areas goes through the spill file rather
+// than leave megabytes of blanks.
 void beginStreamedOutput(Pass& pass) {
+  constexpr size_t kMostHeadRoom = 256 * 1024;
   std::string name = settings::outputPath();
   std::string linuxPath;
   if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
   if (!headerKnownBeforeTheWalk()) return;
+  const bool html = pass.output.format.form == ListingForm::Html;
+  const size_t room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
+  if (room > kMostHeadRoom) return;
   if (createOutputFile(pass.output, name, false) != 0) return;
-  writeListingStart(pass);
   pass.output.streamed = true;
   pass.stores.directOutput = &pass.output.writer;
+  if (!html) {
+    writeListingStart(pass);
+    return;
+  }
+  ListingOutput& out = pass.output;
+  pass.stores.directSink = [&pass, &out, room](std::string_view piece) {
+    if (out.pageHeadRoom == 0) {
+      out.pageHeadRoom = room;
+      writeListingStart(pass);
+    }
+    writePageBody(out.writer, out.page, piece);
+  };
 }
 
 void assembleOutput(Pass& pass) {
   ListingOutput& out = pass.output;
   store::StoreState& stores = pass.stores;
   stores.directOutput = nullptr;
+  stores.directSink = nullptr;
   if (!out.streamed) openOutput(out);
   // Writing to a pipe may wait for its reader: the display is brought up to
   // date after the last drawing before each write, so it shows the state
@@ -176,30 +288,35 @@ void assembleOutput(Pass& pass) {
   const bool mayWait = out.toStdout && !out.toTerminal;
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::outputPath());
   if (mayWait) platform::consoleRefresh(true);
-  if (!out.streamed) {
+  const bool html = out.format.form == ListingForm::Html;
+  // A streamed page whose walk wrote nothing yet starts here.
+  if (!out.streamed || (html && out.pageHeadRoom == 0)) {
     writeListingStart(pass);
-    if (stores.spillUsed) store::copySpillFile(stores, out.writer);
+    if (stores.spillUsed) {
+      if (html) {
+        store::readSpillFile(stores, [&out](std::string_view piece) { writePageBody(out.writer, out.page, piece); });
+      } else {
+        store::copySpillFile(stores, out.writer);
+      }
+    }
   }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
   if (mayWait) platform::consoleRefresh(true);
-  store::writeStoreTo(stores.listingStore, out.writer);
+  if (html) {
+    writePageBody(out.writer, out.page, store::storeText(stores.listingStore));
+    store::clearStore(stores.listingStore);
+  } else {
+    store::writeStoreTo(stores.listingStore, out.writer);
+  }
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
-  int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
-  if (!out.finalPath.empty()) {
-    code = platform::commitReplacement(pendingReplacement());
-    if (code != 0) {
-      platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
-                                       platform::failureDetail(out.finalPath, code, errno));
-    }
-    pendingReplacement() = platform::FileReplacement{};
+  if (html) writePageEnd(out.writer);
+  if (html && out.pageHeadRoom > 0) {
+    const std::string head = paddedPageHead(out.page, pageTitle(), out.pageHeadRoom, out.format.lfLineEnds);
+    int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
+    if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   }
-  if (out.toTerminal) {
-    // Finished: from here the caller shows it and drops it.
-    out.terminalListingPath = terminalListing().path;
-    terminalListingFinished() = true;
-  }
+  finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
 }
 

@@ -12,13 +12,37 @@
 
 #include <string>
 
+#include "listing/html.h"
 #include "store/textfile.h"
 
 namespace listing {
 
 struct Pass;
 
+// The form of the listing. The text form in code page 437 with CR LF line
+// ends is the host's own and the default. A UTF-8 text is converted at the
+// very end, in the writer, so its layout is the CP437 one character for
+// character. The HTML page is that UTF-8 text escaped inside <pre>; the
+// JSON document is a walk of its own (json.h). HTML and JSON are always
+// UTF-8; the line ends apply to every form.
+enum class ListingForm { Text, Html, Json };
+struct OutputFormat {
+  ListingForm form = ListingForm::Text;
+  bool utf8 = false;
+  bool lfLineEnds = false;
+};
+
+// From the values of --charset (cp437, utf-8), --newline (crlf, lf) and
+// --format (text, html, json), in any case; false and a message naming
+// the value for one that is not known.
+bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
+                       OutputFormat& format, std::string& error);
+
 struct ListingOutput {
+  OutputFormat format;
+  HtmlPage page;  // the areas' anchors of an HTML page
+  bool jsonAreaWritten = false;
+  size_t pageHeadRoom = 0;  // an HTML page in its file: room left for its head
   store::TextWriter writer;
   bool toStdout = false;
   bool toTerminal = false;
@@ -37,6 +61,11 @@ void beginStreamedOutput(Pass& pass);
 
 // After the walk: opens the output (unless streamed) and writes it all.
 void assembleOutput(Pass& pass);
+
+// The JSON document's output: opened before its walk (a failure ends the
+// run at once), and closed and put in place after it.
+void openListingOutput(Pass& pass);
+void closeListingOutput(Pass& pass);
 
 // Deletes the partial output of a pass that did not finish (also run as a
 // stop handler).

@@ -1,6 +1,8 @@
 #include "listing/pass.h"
 
 #include "hostdata/areadb.h"
+#include "listing/html.h"
+#include "listing/json.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
 #include "listing/output.h"
@@ -8,6 +10,7 @@
 #include "listing/selection.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/cp437.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
 
@@ -50,6 +53,12 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
     }
   }
   if (pass.progress.building) pass.progress.building(area.name);
+  if (pass.output.format.form == ListingForm::Html) {
+    uint64_t bytes = 0;
+    if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore);
+    if (!settings::live.dirInfoOnly) bytes += storeTextBytes(stores.areaFilesStore);
+    noteAreaText(pass.output.page, area, c.areaFileCount, bytes);
+  }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
   if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
 }
@@ -70,11 +79,17 @@ void warnAreaSkipped(const std::string& name) {
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
   pass.stores.hooks = pass.progress.storeHooks;
+  platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
-  beginStreamedOutput(pass);
+  const bool json = pass.output.format.form == ListingForm::Json;
+  if (json) {
+    beginJsonDocument(pass);
+  } else {
+    beginStreamedOutput(pass);
+  }
   std::vector<hostdata::FileArea>& areas = pass.selection.areas;
   // Indexing, not references kept across the loop: opening a database
   // refreshes an entry of the list.
@@ -85,10 +100,18 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
       continue;
     }
     if (!isAreaSelected(pass, areas[i])) continue;
-    walkArea(pass, areas[i]);
+    if (json) {
+      writeJsonArea(pass, areas[i]);
+    } else {
+      walkArea(pass, areas[i]);
+    }
     hostdata::closeAreaDatabase();
   }
-  assembleOutput(pass);
+  if (json) {
+    endJsonDocument(pass);
+  } else {
+    assembleOutput(pass);
+  }
 }
 
 }  // namespace listing

@@ -56,10 +56,14 @@ struct TempAppender {
 // Every line of the existing list file at `path` into the temporary.
 size_t copyListToTemp(const std::string& path, const std::string& tempPath) {
   TempAppender temp(tempPath);
-  int code = store::forEachTextLine(path, store::CtrlZ::IsText, [&](const std::string& line) {
-    temp.add(line);
-    return true;
-  });
+  // The sysop's list file may be UTF-8; the temporary holds CP437.
+  int code = store::forEachTextLine(
+      path, store::CtrlZ::IsText,
+      [&](const std::string& line) {
+        temp.add(line);
+        return true;
+      },
+      store::TextSource::Sysop);
   if (code != 0) platform::runtimeError(code, "opening " + path);
   temp.finish();
   return temp.lines;
@@ -67,8 +71,9 @@ size_t copyListToTemp(const std::string& path, const std::string& tempPath) {
 
 // Calls `onLine` for each line of an existing list file until it returns
 // false; a file that cannot be opened ends the run.
-void readListFile(const std::string& path, const std::function<bool(const std::string&)>& onLine) {
-  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine);
+void readListFile(const std::string& path, store::TextSource source,
+                  const std::function<bool(const std::string&)>& onLine) {
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine, source);
   if (code != 0) platform::runtimeError(code, "opening " + path);
 }
 
@@ -82,9 +87,12 @@ std::string excludeKey(const std::string& line) {
 }
 
 bool isExcluded(const std::string& listPath, const std::string& areaName) {
-  // The exclude list is read again for every area, as a stream.
+  // The exclude list is read again for every area, as a stream. The
+  // temporary holds what the command line gave, already in CP437.
+  const store::TextSource source =
+      listPath == excludeTempPath() ? store::TextSource::AsStored : store::TextSource::Sysop;
   bool excluded = false;
-  readListFile(listPath, [&](const std::string& line) {
+  readListFile(listPath, source, [&](const std::string& line) {
     std::string key = excludeKey(line);
     excluded = !key.empty() && key == areaName;
     return !excluded;
@@ -112,7 +120,7 @@ std::string excludeListOfPass(const CommandLineLists& given) {
   const std::string stored = settings::excludeListPath();
   if (!store::fileExists(stored)) return {};
   bool anyLine = false;
-  readListFile(stored, [&](const std::string&) {
+  readListFile(stored, store::TextSource::Sysop, [&](const std::string&) {
     anyLine = true;
     return false;
   });
@@ -153,7 +161,8 @@ void addExcludeListFile(CommandLineLists& given, const std::string& path) {
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   const std::string include = includeListOfPass();
-  pass.selection.areas = include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include);
+  pass.selection.areas =
+      include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include, include != includeTempPath());
   pass.selection.excludeListPath = excludeListOfPass(given);
 }
 

@@ -1,5 +1,15 @@
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <set>
+
+#include "platform/messages.h"
+
 namespace platform {
 namespace {
 
@@ -79,5 +89,197 @@ std::string cp437ToUtf8(std::string_view text) {
   }
   return out;
 }
+
+namespace {
+
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> length{};
+  GlyphTable() {
+    for (int b = 1; b < 256; ++b) {
+      std::string s;
+      appendUtf8(s, cp437ToUnicode(static_cast<uint8_t>(b)));
+      length[b] = static_cast<uint8_t>(s.size());
+      for (size_t i = 0; i < s.size(); ++i) bytes[b][i] = s[i];
+    }
+  }
+};
+
+const GlyphTable& glyphs() {
+  static const GlyphTable table;
+  return table;
+}
+
+// The length of the UTF-8 sequence at text[i] and its character; 0 when
+// none starts there. `cut` is set when the text ends inside it.
+size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut) {
+  cut = false;
+  const auto b0 = static_cast<uint8_t>(text[i]);
+  size_t n;
+  char32_t min;
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2, min = 0x80, c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3, min = 0x800, c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4, min = 0x10000, c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  for (size_t k = 1; k < n; ++k) {
+    if (i + k >= text.size()) {
+      cut = true;
+      return 0;
+    }
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (b & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return n;
+}
+
+// Dashes and quotes that editors put in for the ASCII ones: the ASCII one,
+// so a dash stays a dash (code page 437 has none of them).
+int typographicToAscii(char32_t c) {
+  switch (c) {
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return '-';
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: return '\'';
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: return '"';
+    default: return -1;
+  }
+}
+
+std::set<std::string>& warnedFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+
+}  // namespace
+
+size_t printableRun(const char* p, const char* end, std::string_view stops) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  // Marks the bytes that are zero; the lowest mark is always exact.
+  auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const size_t nStops = std::min<size_t>(stops.size(), 3);
+  char stop[3] = {0x7F, 0x7F, 0x7F};
+  for (size_t i = 0; i < nStops; ++i) stop[i] = stops[i];
+  const uint64_t s0 = kOnes * static_cast<uint8_t>(stop[0]);
+  const uint64_t s1 = kOnes * static_cast<uint8_t>(stop[1]);
+  const uint64_t s2 = kOnes * static_cast<uint8_t>(stop[2]);
+  const char* const start = p;
+#if defined(__SSE2__)
+  // Sixteen at a time: as signed bytes, printable ASCII is 0x20..0x7E.
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i high = _mm_set1_epi8(0x7F);
+  const __m128i v0 = _mm_set1_epi8(stop[0]);
+  const __m128i v1 = _mm_set1_epi8(stop[1]);
+  const __m128i v2 = _mm_set1_epi8(stop[2]);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
+    const __m128i stopped =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
+    const int work = _mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF;
+    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(work)));
+    p += 16;
+  }
+#endif
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    const uint64_t work = (x & kHighs) | zeroByte(x & (0xE0 * kOnes)) | zeroByte(x ^ (0x7F * kOnes)) |
+                          zeroByte(x ^ s0) | zeroByte(x ^ s1) | zeroByte(x ^ s2);
+    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctzll(work) >> 3);
+    p += 8;
+  }
+  while (p < end) {
+    const char c = *p;
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b >= 0x7F || c == stop[0] || c == stop[1] || c == stop[2]) break;
+    ++p;
+  }
+  return static_cast<size_t>(p - start);
+}
+
+std::string_view cp437GlyphUtf8(uint8_t byte) {
+  const GlyphTable& t = glyphs();
+  return std::string_view(t.bytes[byte].data(), t.length[byte]);
+}
+
+bool isValidUtf8(std::string_view text, bool cutAtEnd) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t c;
+    bool cut;
+    size_t n = utf8SequenceAt(text, i, c, cut);
+    if (n == 0) return cut && cutAtEnd;
+    i += n;
+  }
+  return true;
+}
+
+bool isUtf8Line(std::string_view line, size_t rawLimit, bool& multiByte) {
+  if (!isValidUtf8(line, line.size() >= rawLimit)) return false;
+  for (char ch : line) {
+    if (static_cast<uint8_t>(ch) >= 0x80) multiByte = true;
+  }
+  return true;
+}
+
+bool utf8LineToCp437(std::string& line, bool fileStart) {
+  bool unmapped = false;
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size();) {
+    char32_t c;
+    bool cut;
+    size_t n = utf8SequenceAt(line, i, c, cut);
+    if (n == 0) break;  // only a character cut by the byte limit
+    i += n;
+    if (c == 0xFEFF && fileStart && out.empty()) continue;
+    int b = unicodeToCp437(c);
+    if (b < 0) b = typographicToAscii(c);
+    if (b < 0) {
+      b = '?';
+      unmapped = true;
+    }
+    out += static_cast<char>(b);
+  }
+  line = std::move(out);
+  return unmapped;
+}
+
+int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawLimit) {
+  bool utf8 = true;
+  bool multiByte = false;
+  for (const std::string& line : fileLines) {
+    if (!isUtf8Line(line, rawLimit, multiByte)) {
+      utf8 = false;
+      break;
+    }
+  }
+  int firstUnmapped = 0;
+  if (utf8 && multiByte) {
+    for (size_t l = 0; l < fileLines.size(); ++l) {
+      if (utf8LineToCp437(fileLines[l], l == 0) && firstUnmapped == 0) firstUnmapped = static_cast<int>(l) + 1;
+    }
+  }
+  for (std::string& line : fileLines) {
+    if (line.size() > maxLen) line.resize(maxLen);
+  }
+  return firstUnmapped;
+}
+
+void warnUnmappedCharacters(const std::string& path, int line) {
+  if (line <= 0 || !warnedFiles().insert(path).second) return;
+  writeWarning(path + " line " + std::to_string(line) +
+               ": characters with no code page 437 form are written as \"?\"");
+}
+
+void forgetCp437Warnings() { warnedFiles().clear(); }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,5 +26,43 @@ void appendUtf8(std::string& out, char32_t c);
 // byte becomes its glyph, so nothing in the text reaches the terminal as a
 // control sequence.
 std::string cp437ToUtf8(std::string_view text);
+
+// The UTF-8 form of a CP437 byte's glyph, from a table built once (empty
+// for 0x00, which has none).
+std::string_view cp437GlyphUtf8(uint8_t byte);
+
+// The length of the run of printable ASCII (0x20..0x7E) at the start of
+// [p, end) that holds none of `stops` (at most three characters): the part
+// of a text that needs no conversion. Eight bytes at a time.
+size_t printableRun(const char* p, const char* end, std::string_view stops);
+
+// True when `text` is valid UTF-8 (no overlong forms, no surrogates).
+// With `cutAtEnd`, a sequence that the end of the text cuts short counts
+// as valid: a line cut to a byte limit may end inside a character.
+bool isValidUtf8(std::string_view text, bool cutAtEnd = false);
+
+// Lines of a text file that a sysop wrote, as code page 437. When every
+// line is valid UTF-8 and at least one holds a multi-byte sequence, the
+// lines are decoded (a byte-order mark at the start is dropped; dashes and
+// typographic quotes become their ASCII forms) and any other character
+// without a CP437 form becomes '?'; otherwise they are CP437
+// already and stay as they are. Each line is then cut to `maxLen`
+// characters; `rawLimit` is the byte limit the lines were read with (a
+// line that long may end inside a character). Returns the 1-based number
+// of the first line that got a '?', or 0.
+int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawLimit);
+
+// The pieces of linesToCp437, for a file read as a stream: whether one line
+// (read with `rawLimit` bytes at most) is valid UTF-8, setting `multiByte`
+// when it holds a multi-byte sequence; and one line of a UTF-8 file
+// decoded (`fileStart`: the file's first line, whose byte-order mark goes),
+// true when a character became '?'.
+bool isUtf8Line(std::string_view line, size_t rawLimit, bool& multiByte);
+bool utf8LineToCp437(std::string& line, bool fileStart);
+// One warning for such a line, at most once per file until the next
+// forgetCp437Warnings (a pass starts afresh): list files are read again
+// for every area.
+void warnUnmappedCharacters(const std::string& path, int line);
+void forgetCp437Warnings();
 
 }  // namespace platform

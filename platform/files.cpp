@@ -255,6 +255,23 @@ int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& 
   return readFully(f, position, dest, count, got);
 }
 
+int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count) {
+  if (f.fd < 0) return kDosFileNotOpen;
+  if (position < 0) return kDosSeekError;
+  if (int code = injected(IoOp::Write, f.linuxPath)) return code;
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pwrite(f.fd, p + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return failed(f, IoOp::Write);
+    }
+    if (n == 0) return kDosDiskFull;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
 
 int writeBytes(DosFile& f, const void* src, size_t count) {
   if (f.fd < 0) return kDosFileNotOpen;

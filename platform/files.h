@@ -68,6 +68,8 @@ int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& 
 
 // Writes `count` bytes at the current position; a short write is 101.
 int writeBytes(DosFile& f, const void* src, size_t count);
+// Writes at an explicit position without moving the file position.
+int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count);
 
 int fileLength(DosFile& f, int64_t& length);
 

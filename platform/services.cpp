@@ -23,6 +23,7 @@ LocalDateTime realLocalTime() {
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
   t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  t.utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
   return t;
 }
 

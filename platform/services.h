@@ -19,6 +19,7 @@ struct LocalDateTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  int utcOffsetMinutes = 0;  // local time less UTC
 };
 
 // Which I/O operation a fault hook is asked about.

@@ -23,7 +23,9 @@ bool writeStdout(std::string_view bytes) {
   return true;
 }
 
-bool copyFileToStdoutAsUtf8(const std::string& linuxPath) {
+namespace {
+
+bool copyToStdout(const std::string& linuxPath, bool fromCp437) {
   int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char chunk[64 * 1024];
@@ -33,7 +35,8 @@ bool copyFileToStdoutAsUtf8(const std::string& linuxPath) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (!writeStdout(cp437ToUtf8(std::string_view(chunk, static_cast<size_t>(n))))) {
+    std::string_view piece(chunk, static_cast<size_t>(n));
+    if (!writeStdout(fromCp437 ? cp437ToUtf8(piece) : std::string(piece))) {
       ok = false;
       break;
     }
@@ -41,5 +44,10 @@ bool copyFileToStdoutAsUtf8(const std::string& linuxPath) {
   ::close(fd);
   return ok;
 }
+
+}  // namespace
+
+bool copyFileToStdoutAsUtf8(const std::string& linuxPath) { return copyToStdout(linuxPath, true); }
+bool copyFileToStdout(const std::string& linuxPath) { return copyToStdout(linuxPath, false); }
 
 }  // namespace platform

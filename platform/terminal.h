@@ -13,5 +13,7 @@ bool writeStdout(std::string_view bytes);
 // Copies the CP437 file at `linuxPath` to standard output as UTF-8, piece by
 // piece; false when it could not be read or written.
 bool copyFileToStdoutAsUtf8(const std::string& linuxPath);
+// The same for a file that is UTF-8 already: copied as it is.
+bool copyFileToStdout(const std::string& linuxPath);
 
 }  // namespace platform

@@ -35,8 +35,12 @@ listing="$out/ALLFILES.TXT"
 cd "$out"
 "$build/quillory" -N:DEMO -W "@$listing"
 "$build/quillory" -N:DEMO "@$listing"
+# The same listing for a terminal or a web site, and for other programs.
+"$build/quillory" -N:DEMO --charset=utf-8 --newline=lf "@$out/ALLFILES.UTF"
+"$build/quillory" -N:DEMO --format=html "@$out/ALLFILES.HTM"
+"$build/quillory" -N:DEMO --format=json --newline=lf "@$out/ALLFILES.JSN"
 
-# The listing is CP437 with CR LF line ends; show it as UTF-8.
+# FILE_ID.DIZ is CP437 with CR LF line ends; show it as UTF-8.
 to_utf8() {
   if command -v iconv >/dev/null 2>&1 && iconv -f CP437 -t UTF-8 </dev/null >/dev/null 2>&1; then
     iconv -f CP437 -t UTF-8 "$1" | tr -d '\r'
@@ -45,8 +49,8 @@ to_utf8() {
   fi
 }
 
-if [ -f "$listing" ]; then
-  to_utf8 "$listing"
+if [ -f "$out/ALLFILES.UTF" ]; then
+  cat "$out/ALLFILES.UTF"
 else
   echo "demo: no listing was written to $listing" >&2
 fi
@@ -57,3 +61,4 @@ if [ -f "$out/FILE_ID.DIZ" ]; then
 fi
 echo
 echo "demo: host in $host, file set and masks in $home, listing in $listing"
+echo "demo: the same as UTF-8 text, HTML page and JSON document: $out/ALLFILES.UTF, ALLFILES.HTM, ALLFILES.JSN"

@@ -14,6 +14,8 @@ if [ "${1:-}" = "test" ]; then
   command -v tmux >/dev/null 2>&1 || need+=(tmux)
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   command -v man >/dev/null 2>&1 || need+=(man-db)
+  # The strict HTML5 check of the --format=html page.
+  [ -x /usr/bin/tidy ] || need+=(tidy)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then

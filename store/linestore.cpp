@@ -59,15 +59,21 @@ void release(LineStore& s) {
   s.allocated = false;
 }
 
-// Writes `bytes` without its zero filler.
-void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+// Hands the pieces of `bytes` between its zero filler to `take`.
+template <typename Take>
+void forEachPiece(std::string_view bytes, const Take& take) {
   size_t pos = 0;
   while (pos < bytes.size()) {
     const void* z = std::memchr(bytes.data() + pos, 0, bytes.size() - pos);
     size_t end = z ? static_cast<size_t>(static_cast<const char*>(z) - bytes.data()) : bytes.size();
-    if (end > pos) writeText(out, bytes.substr(pos, end - pos));
+    if (end > pos) take(bytes.substr(pos, end - pos));
     pos = end + 1;
   }
+}
+
+// Writes `bytes` without its zero filler.
+void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+  forEachPiece(bytes, [&out](std::string_view piece) { writeText(out, piece); });
 }
 
 }  // namespace
@@ -142,7 +148,12 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool 
 void flushToSpill(StoreState& stores, LineStore& s) {
   if (stores.directOutput) {
     if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
-    writeStoreTo(s, *stores.directOutput);
+    if (stores.directSink) {
+      forEachPiece(s.bytes, stores.directSink);
+      clearStore(s);
+    } else {
+      writeStoreTo(s, *stores.directOutput);
+    }
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }
@@ -152,31 +163,38 @@ void flushToSpill(StoreState& stores, LineStore& s) {
   stores.spillUsed = true;
 }
 
-void copySpillFile(const StoreState& stores, TextWriter& out) {
+void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take) {
   TextReader in;
   int code = openTextRead(in, stores.spillFileName);
   if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName, in.file);
-  if (!out.toMemory && out.error == 0) {
-    // Straight from file to file: the spill file may be as large as the listing.
-    flushTextWrite(out);
-    bool writing = false;
-    code = platform::copyRestOfFile(in.file, out.file, writing);
-    if (code != 0) {
-      closeTextRead(in);
-      // A full disk is the output's, not the spill file's.
-      if (writing) platform::runtimeError(code, "writing " + out.file.path, out.file);
-      platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
-    }
-    closeTextRead(in);
-    return;
-  }
   std::string chunk(64 * 1024, '\0');
   for (;;) {
     size_t got = 0;
     code = platform::readBytes(in.file, chunk.data(), chunk.size(), got);
     if (code != 0) platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
     if (got == 0) break;
-    writeText(out, std::string_view(chunk.data(), got));
+    take(std::string_view(chunk.data(), got));
+  }
+  closeTextRead(in);
+}
+
+void copySpillFile(const StoreState& stores, TextWriter& out) {
+  if (out.toMemory || out.error != 0 || !writesAsStored(out)) {
+    readSpillFile(stores, [&out](std::string_view piece) { writeText(out, piece); });
+    return;
+  }
+  // Straight from file to file: the spill file may be as large as the listing.
+  TextReader in;
+  int code = openTextRead(in, stores.spillFileName);
+  if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName, in.file);
+  flushTextWrite(out);
+  bool writing = false;
+  code = platform::copyRestOfFile(in.file, out.file, writing);
+  if (code != 0) {
+    closeTextRead(in);
+    // A full disk is the output's, not the spill file's.
+    if (writing) platform::runtimeError(code, "writing " + out.file.path, out.file);
+    platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
   }
   closeTextRead(in);
 }

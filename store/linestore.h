@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ struct StoreState {
   // When set, flushes go straight to the listing being written instead of
   // to the spill file.
   TextWriter* directOutput = nullptr;
+  // When set too, the flushed text (filler removed) is handed to this
+  // instead, in order; it writes to directOutput itself.
+  std::function<void(std::string_view)> directSink;
   StoreHooks hooks;
 };
 
@@ -81,6 +85,8 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool 
 void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
 void copySpillFile(const StoreState& stores, TextWriter& out);
+// Hands the spill file's bytes to `take`, in pieces, in order.
+void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take);
 
 // Bytes of a store as they are written (filler removed).
 std::string storeText(const LineStore& s);

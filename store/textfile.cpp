@@ -1,5 +1,9 @@
 #include "store/textfile.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/tempfiles.h"
 
@@ -9,6 +13,11 @@ constexpr size_t kReadChunk = 64 * 1024;
 constexpr size_t kWriteChunk = 64 * 1024;
 constexpr size_t kLineLimit = 255;
 constexpr char kCtrlZ = 26;
+// A CP437 character takes at most 3 bytes in UTF-8, and a byte-order mark
+// 3 more: a sysop's line is read with room for 255 characters.
+constexpr size_t kSysopLineBytes = kLineLimit * 3 + 3;
+// Encoded text goes out in larger writes: the kernel takes them faster.
+constexpr size_t kEncodedChunk = 512 * 1024;
 
 // Makes at least one unread byte available unless the file is done.
 bool fill(TextReader& r) {
@@ -50,7 +59,11 @@ int readTextLine(TextReader& r, std::string& line, size_t maxLen) {
   return r.error;
 }
 
-int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine) {
+namespace {
+
+// The lines of a file as stored, each cut to `limit` bytes.
+int forEachRawLine(const std::string& path, CtrlZ ctrlZ, size_t limit,
+                   const std::function<bool(const std::string&)>& onLine) {
   TextReader in;
   int code = openTextRead(in, path);
   if (code != 0) return code;
@@ -71,7 +84,7 @@ int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bo
       }
       if (endAtCtrlZ && c == kCtrlZ) {
         ended = true;
-      } else if (line.size() < kLineLimit) {
+      } else if (line.size() < limit) {
         line += c;
       }
     }
@@ -90,6 +103,55 @@ int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bo
   closeTextRead(in);
   return 0;
 }
+
+}  // namespace
+
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
+                    TextSource source) {
+  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine);
+  // First reading: is it UTF-8 (every line valid, a multi-byte one at least)?
+  bool utf8 = true;
+  bool multiByte = false;
+  int code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& line) {
+    utf8 = platform::isUtf8Line(line, kSysopLineBytes, multiByte);
+    return utf8;
+  });
+  if (code != 0) return code;
+  const bool decode = utf8 && multiByte;
+  size_t number = 0;
+  size_t firstUnmapped = 0;
+  code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& raw) {
+    ++number;
+    std::string line = raw;
+    if (decode && platform::utf8LineToCp437(line, number == 1) && firstUnmapped == 0) firstUnmapped = number;
+    if (line.size() > kLineLimit) line.resize(kLineLimit);
+    return onLine(line);
+  });
+  platform::warnUnmappedCharacters(path, static_cast<int>(firstUnmapped));
+  return code;
+}
+
+int readTextLines(TextReader& r, std::vector<std::string>& lines, size_t maxLines, size_t maxLen, TextSource source,
+                  bool emptyIsOneLine) {
+  lines.clear();
+  // A CP437 character takes at most 3 bytes in UTF-8, and a byte-order
+  // mark 3 more: read enough bytes for maxLen characters.
+  const size_t rawLimit = source == TextSource::Sysop ? maxLen * 3 + 3 : maxLen;
+  std::string line;
+  bool first = true;
+  while (lines.size() < maxLines && ((first && emptyIsOneLine) || !textEof(r))) {
+    first = false;
+    int code = readTextLine(r, line, rawLimit);
+    if (code != 0) return code;
+    lines.push_back(line);
+  }
+  if (r.error != 0) return r.error;
+  if (source == TextSource::Sysop) {
+    platform::warnUnmappedCharacters(r.file.path, platform::linesToCp437(lines, maxLen, rawLimit));
+  }
+  return 0;
+}
+
 
 int closeTextRead(TextReader& r) {
   if (r.file.fd < 0) return 0;
@@ -140,7 +202,164 @@ void attachTextWrite(TextWriter& w, int fd, const std::string& name) {
   w.attached = true;
 }
 
+void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
+  w.encoding = encoding;
+  w.lfLineEnds = lfLineEnds;
+}
+
+bool writesAsStored(const TextWriter& w) { return w.encoding == TextEncoding::Cp437 && !w.lfLineEnds; }
+
+std::string_view lineEnd(const TextWriter& w) { return w.lfLineEnds ? "\n" : "\r\n"; }
+
+namespace {
+
+// A CR that is no line end: in UTF-8 its glyph, so the layout holds.
+void writeLoneCr(TextWriter& w) {
+  if (w.encoding == TextEncoding::Cp437) {
+    w.buffer.push_back('\r');
+  } else {
+    w.buffer.append(platform::cp437GlyphUtf8('\r'));
+  }
+}
+
+// What each byte needs in an encoding: kept as it is, its glyph, or a
+// look of its own (CR, LF, TAB, zero, and in HTML <, > and &).
+enum ByteClass : uint8_t { kKeep, kGlyph, kSpecial };
+
+struct ClassTable {
+  ByteClass utf8[256];
+  ByteClass html[256];
+  ClassTable() {
+    for (int b = 0; b < 256; ++b) {
+      ByteClass c = (b >= 0x20 && b < 0x7F) ? kKeep : kGlyph;
+      if (b == '\r' || b == '\n' || b == '\t' || b == 0) c = kSpecial;
+      utf8[b] = c;
+      html[b] = (b == '<' || b == '>' || b == '&') ? kSpecial : c;
+    }
+  }
+};
+
+const ClassTable& classes() {
+  static const ClassTable table;
+  return table;
+}
+
+// Line ends are CR LF pairs; a CR is held until the next byte shows which
+// it is, also across calls. Encoded into a scratch block large enough for
+// the worst case (5 bytes a byte: "&amp;"), then appended.
+void writeEncoded(TextWriter& w, std::string_view text) {
+  static std::string scratch;
+  const bool cp437 = w.encoding == TextEncoding::Cp437;
+  const bool html = w.encoding == TextEncoding::Html;
+  const ByteClass* cls = w.encoding == TextEncoding::Html ? classes().html : classes().utf8;
+  const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
+  const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
+  const std::string_view eol = lineEnd(w);
+  if (scratch.size() < text.size() * 5 + 8) scratch.resize(text.size() * 5 + 8);
+  char* const base = scratch.data();
+  char* o = base;
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* const end = in + text.size();
+  auto put = [&o](std::string_view piece) {
+    std::memcpy(o, piece.data(), piece.size());
+    o += piece.size();
+  };
+  while (in < end) {
+    const uint8_t b = *in;
+    if (w.pendingCr) {
+      w.pendingCr = false;
+      if (b == '\n') {
+        put(eol);
+        ++in;
+        continue;
+      }
+      if (cp437) {
+        *o++ = '\r';
+      } else {
+        put(crGlyph);
+      }
+    }
+    if (b == '\r') {
+      w.pendingCr = true;
+      ++in;
+      continue;
+    }
+    if (cp437) {
+      // Only the line ends change: the run up to the next CR as it is.
+      const void* cr = std::memchr(in, '\r', static_cast<size_t>(end - in));
+      const size_t run = cr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - in) : static_cast<size_t>(end - in);
+      std::memcpy(o, in, run);
+      o += run;
+      in += run;
+      continue;
+    }
+    // Most of a listing is printable ASCII: copied as it is.
+    const size_t run = platform::printableRun(reinterpret_cast<const char*>(in), reinterpret_cast<const char*>(end),
+                                              html ? std::string_view("<>&") : std::string_view());
+    std::memcpy(o, in, run);
+    o += run;
+    in += run;
+    if (in == end) break;
+    const uint8_t c = *in;
+    if (c == '\r') {
+      // Most often a line end, whole in this piece.
+      if (end - in >= 2 && in[1] == '\n') {
+        put(eol);
+        in += 2;
+      }
+      continue;
+    }
+    switch (cls[c]) {
+      case kKeep:
+        *o++ = static_cast<char>(c);
+        ++in;
+        break;
+      case kGlyph: {
+        const std::string_view g = platform::cp437GlyphUtf8(c);
+        put(g);
+        ++in;
+        break;
+      }
+      case kSpecial:
+        if (c == '\n') {
+          put(lfGlyph);  // a lone LF
+        } else if (c == '\t') {
+          *o++ = '\t';
+        } else if (c == '<') {
+          put("&lt;");
+        } else if (c == '>') {
+          put("&gt;");
+        } else if (c == '&') {
+          put("&amp;");
+        }  // a zero byte has no glyph
+        ++in;
+        break;
+    }
+  }
+  w.buffer.append(base, static_cast<size_t>(o - base));
+}
+
+}  // namespace
+
+void writeRaw(TextWriter& w, std::string_view text) {
+  if (w.pendingCr) {
+    w.pendingCr = false;
+    writeLoneCr(w);
+  }
+  w.buffer.append(text);
+  if (w.buffer.size() >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
+}
+
 void writeText(TextWriter& w, std::string_view text) {
+  if (!writesAsStored(w)) {
+    // In slices, so the buffer stays near its chunk size.
+    constexpr size_t kSlice = 16 * 1024;
+    for (size_t at = 0; at < text.size(); at += kSlice) {
+      writeEncoded(w, text.substr(at, kSlice));
+      if (w.buffer.size() >= kEncodedChunk) flushTextWrite(w);
+    }
+    return;
+  }
   if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
     // A large piece goes out as it is, without a copy into the buffer.
     flushTextWrite(w);
@@ -159,6 +378,15 @@ void memoryTextWrite(TextWriter& w, const std::string& name) {
   w.toMemory = true;
 }
 
+int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
+  if (flushTextWrite(w) != 0) return w.error;
+  if (w.toMemory) {
+    w.memory.replace(static_cast<size_t>(position), bytes.size(), bytes);
+    return 0;
+  }
+  return platform::writeBytesAt(w.file, position, bytes.data(), bytes.size());
+}
+
 int flushTextWrite(TextWriter& w) {
   if (w.toMemory) {
     w.memory += w.buffer;
@@ -170,6 +398,10 @@ int flushTextWrite(TextWriter& w) {
 }
 
 int closeTextWrite(TextWriter& w) {
+  if (w.pendingCr) {
+    w.pendingCr = false;
+    writeLoneCr(w);
+  }
   int code = flushTextWrite(w);
   if (w.isOpen && !w.attached) {
     int writeError = w.file.sysError;

@@ -35,18 +35,45 @@ bool textEof(TextReader& r);
 int readTextLine(TextReader& r, std::string& line, size_t maxLen = 255);
 int closeTextRead(TextReader& r);
 
+// Files the sysop writes (masks, list files, files a mask includes) may be
+// UTF-8 from a Linux editor: such a file is decoded to code page 437 as it
+// is read (platform::linesToCp437), so lengths count characters. The
+// program's own files (the list temporaries) are read as stored.
+enum class TextSource { AsStored, Sysop };
+
 // What a line-by-line read of a list or included file does at a Ctrl-Z.
 enum class CtrlZ { IsText, EndsTheFile };
 
 // Reads the text file at `path` as a stream: `onLine` gets each line in
 // turn (cut to 255 characters), and returns false to stop the read there.
-// Memory stays flat whatever the file's size. Returns the DOS error code
-// of the open (nothing is read then); a read failure ends the run through
-// the unchecked-I/O exit.
-int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine);
+// Memory stays flat whatever the file's size. A Sysop file is read twice:
+// first to tell whether it is UTF-8, then line by line, decoded when it is
+// (a character without a CP437 form becomes '?', with one warning naming
+// the file and line). Returns the DOS error code of the open (nothing is
+// read then); a read failure ends the run through the unchecked-I/O exit.
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
+                    TextSource source = TextSource::AsStored);
+
+// Up to `maxLines` lines of an open text file, each cut to maxLen
+// characters (the masks: at most 50 lines). With `emptyIsOneLine` an empty
+// file gives one empty line. A character of a Sysop file without a CP437
+// form becomes '?' and one warning names the file and line. Returns the
+// DOS error code of a failed read, else 0.
+int readTextLines(TextReader& r, std::vector<std::string>& lines, size_t maxLines, size_t maxLen,
+                  TextSource source, bool emptyIsOneLine = false);
+
+// What a writer makes of the CP437 text given to writeText.
+enum class TextEncoding {
+  Cp437,  // the bytes as they are
+  Utf8,   // each byte as its glyph in UTF-8 (TAB and line ends stay)
+  Html,   // UTF-8 with <, > and & escaped
+};
 
 struct TextWriter {
   platform::DosFile file;
+  TextEncoding encoding = TextEncoding::Cp437;
+  bool lfLineEnds = false;  // CR LF written as LF
+  bool pendingCr = false;   // a CR whose next byte is not seen yet
   std::string buffer;
   int error = 0;       // first write error
   bool isOpen = false;
@@ -69,7 +96,18 @@ void adoptTextWrite(TextWriter& w, const platform::DosFile& file);
 void attachTextWrite(TextWriter& w, int fd, const std::string& name);
 // Collects everything written in w.memory.
 void memoryTextWrite(TextWriter& w, const std::string& name);
+// Set after the writer is opened (opening resets it).
+void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
+// True when the writer passes its text on unchanged.
+bool writesAsStored(const TextWriter& w);
 void writeText(TextWriter& w, std::string_view text);
+// Markup (ASCII or UTF-8) written as it is, whatever the encoding.
+void writeRaw(TextWriter& w, std::string_view text);
+// The line end this writer writes: "\r\n" or "\n".
+std::string_view lineEnd(const TextWriter& w);
+// Replaces bytes already written at `position` (a file writer: not for
+// standard output); returns the DOS error code.
+int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes);
 // Writes the buffer out; returns the first error so far.
 int flushTextWrite(TextWriter& w);
 // Flushes and closes; returns the first error (write or close).

@@ -81,6 +81,8 @@ std::string upperCase(std::string text) {
 }
 
 const char kProgramLine[] = "Quillory v0.99.9\xE1";
+const char kProgramName[] = "Quillory";
+const char kProgramVersion[] = "0.99.9";
 
 std::string trimLeft(const std::string& text) {
   size_t i = 0;

@@ -26,6 +26,8 @@ std::string upperCase(std::string text);
 // "Quillory v0.99.9" and the character 0xE1: the program line of the
 // listing and the title banner, both centred by centerText.
 extern const char kProgramLine[];
+extern const char kProgramName[];     // "Quillory"
+extern const char kProgramVersion[];  // "0.99.9"
 
 // Removes leading characters of code 32 or below while more than one is left.
 std::string trimLeft(const std::string& text);

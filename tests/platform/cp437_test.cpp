@@ -2,6 +2,9 @@
 
 #include "platform/cp437.h"
 
+#include <string>
+#include <vector>
+
 using namespace platform;
 
 TEST(Cp437, EveryByteHasItsOwnGlyph) {
@@ -25,4 +28,79 @@ TEST(Cp437, ListingTextKeepsLineEndsAndDefusesControlBytes) {
   // ESC becomes its arrow glyph, so a description cannot drive the terminal.
   EXPECT_EQ(cp437ToUtf8(std::string("\x1B[2J\tx\0y", 8)), "\u2190[2J\txy");
   EXPECT_EQ(cp437ToUtf8(std::string("\x07\x08", 2)), "\u2022\u25D8");
+}
+
+namespace {
+
+struct LinesCase {
+  const char* what;
+  std::vector<std::string> lines;
+  size_t maxLen;
+  std::vector<std::string> expected;
+  int firstUnmapped;
+};
+
+TEST(Cp437, SysopFilesInUtf8AreReadAsCp437) {
+  const std::vector<LinesCase> cases = {
+      {"dash, accents, box drawing", {"a — é", "┌─┐ Ü"}, 255, {"a - \x82", "\xDA\xC4\xBF \x9A"}, 0},
+      {"typographic quotes and dashes", {"“it’s” – ok"}, 255, {"\"it's\" - ok"}, 0},
+      {"plain ASCII unchanged", {"%N  |", ""}, 255, {"%N  |", ""}, 0},
+      {"CP437 bytes stay (not UTF-8)", {"\xC4\xC4\xC4", "\xC9\xCD\xBB"}, 255, {"\xC4\xC4\xC4", "\xC9\xCD\xBB"}, 0},
+      {"one invalid line keeps the whole file CP437", {"é", "\xE9t\xE9"}, 255, {"\xC3\xA9", "\xE9t\xE9"}, 0},
+      {"no CP437 form: ? and its line", {"ok é", "euro € and 😀"}, 255, {"ok \x82", "euro ? and ?"}, 2},
+      {"byte-order mark dropped", {"\xEF\xBB\xBFHi é"}, 255, {"Hi \x82"}, 0},
+      {"cut counts characters", {"ééééé"}, 3, {"\x82\x82\x82"}, 0},
+      {"CP437 cut counts bytes", {"\xC4\xC4\xC4\xC4"}, 2, {"\xC4\xC4"}, 0},
+  };
+  for (const LinesCase& c : cases) {
+    std::vector<std::string> lines = c.lines;
+    EXPECT_EQ(linesToCp437(lines, c.maxLen, 1000), c.firstUnmapped) << c.what;
+    EXPECT_EQ(lines, c.expected) << c.what;
+  }
+}
+
+TEST(Cp437, LineCutByTheByteLimitInsideACharacterIsStillUtf8) {
+  // "é" is C3 A9: a raw limit of 3 bytes cuts the second one in half.
+  std::vector<std::string> lines = {"a\xC3\xA9\xC3", "\xC3\xA9"};
+  EXPECT_EQ(linesToCp437(lines, 255, 4), 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a\x82", "\x82"}));
+  // Cut short anywhere else, the sequence is no UTF-8.
+  std::vector<std::string> broken = {"\xC3", "\xC3\xA9"};
+  linesToCp437(broken, 255, 4);
+  EXPECT_EQ(broken[1], "\xC3\xA9");
+}
+
+TEST(Cp437, Utf8ValidityRejectsOverlongFormsAndSurrogates) {
+  EXPECT_TRUE(isValidUtf8("a\xC3\xA9\xE2\x94\x80\xF0\x9F\x98\x80"));
+  for (const char* bad : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xC3"}) {
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+  }
+}
+
+TEST(Cp437, GlyphTableAgreesWithTheCodePoints) {
+  EXPECT_EQ(cp437GlyphUtf8(0), "");
+  for (int b = 1; b < 256; ++b) {
+    std::string expected;
+    appendUtf8(expected, cp437ToUnicode(static_cast<uint8_t>(b)));
+    EXPECT_EQ(cp437GlyphUtf8(static_cast<uint8_t>(b)), expected) << b;
+  }
+}
+
+}  // namespace
+
+TEST(Cp437, PrintableRunStopsAtTheFirstByteThatNeedsWork) {
+  // Every position of the stopping byte, in texts long enough for the
+  // eight-byte steps, with printable bytes on both sides.
+  for (char stopper : {'\x1F', '\x00', '\x7F', '\x80', '\xC4', '\xFF', '<', '"'}) {
+    for (size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = stopper;
+      if (at + 1 < text.size()) text[at + 1] = '\x01';  // a second one after it
+      const std::string_view stops = (stopper == '<' || stopper == '"') ? std::string_view("<\"") : "";
+      EXPECT_EQ(printableRun(text.data(), text.data() + text.size(), stops), at)
+          << "byte " << int(static_cast<unsigned char>(stopper)) << " at " << at;
+    }
+  }
+  const std::string plain = " ~!}abcXYZ0123456789 ~!}abcXYZ";
+  EXPECT_EQ(printableRun(plain.data(), plain.data() + plain.size(), "<>&"), plain.size());
 }

@@ -1,0 +1,64 @@
+// The listing as one HTML page: the UTF-8 text of the listing, escaped,
+// inside <pre>, with an anchor before each area's part and a list of links
+// to the areas at the top.
+//
+// The link list needs every area's file count, known only after the walk.
+// A page to a regular file is written straight into it, after room left
+// for the head, which is put in at the end; any other page's body goes
+// through the spill file like a listing to standard output, and the head
+// is written at assembly time. The walk notes where in the body each
+// area's text begins; the anchors are put in as the body is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hostdata/fileareas.h"
+#include "store/linestore.h"
+#include "store/textfile.h"
+
+namespace listing {
+
+struct HtmlArea {
+  std::string name;    // CP437
+  std::string title;   // CP437
+  std::string anchor;  // the id: "area-" and the name, unique in the page
+  int32_t listedFiles = 0;
+  uint64_t bodyOffset = 0;  // where the area's text begins in the body
+};
+
+struct HtmlPage {
+  std::vector<HtmlArea> areas;
+  uint64_t bodyBytes = 0;  // body text noted so far
+  uint64_t copied = 0;     // body text written so far
+  size_t nextAnchor = 0;
+};
+
+// Text bytes of a store as written (its filler not counted).
+uint64_t storeTextBytes(const store::LineStore& s);
+
+// The walk: an area puts `textBytes` bytes into the body next. An area
+// that puts nothing there gets no anchor and no link.
+void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles, uint64_t textBytes);
+
+// Everything up to the <pre> that holds the listing; `title` is CP437.
+void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title);
+// Room that the head can always fit in for a page of at most `areas`
+// links, and the head padded with blanks to exactly `room` bytes (empty
+// when it does not fit). A page written straight into its file leaves the
+// room at the start and puts the head in at the end.
+size_t pageHeadRoom(size_t areas);
+std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds);
+
+// A piece of the body, in order, with the anchors that fall inside it.
+void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
+// The end of the <pre> and of the page.
+void writePageEnd(store::TextWriter& w);
+
+// The anchor id for an area name: letters, digits, "-" and "_" kept, any
+// other byte as "." and two hex digits, so that it is a valid fragment.
+std::string anchorFor(const std::string& areaName);
+
+}  // namespace listing

@@ -1,0 +1,250 @@
+#include "listing/json.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "hostdata/dates.h"
+#include "listing/masks.h"
+#include "listing/output.h"
+#include "listing/scanning.h"
+#include "platform/cp437.h"
+#include "platform/services.h"
+#include "settings/settings.h"
+#include "store/textutil.h"
+#include "store/textfile.h"
+
+namespace listing {
+
+namespace {
+
+void put(Pass& pass, std::string_view text) { store::writeRaw(pass.output.writer, text); }
+void putLine(Pass& pass, std::string_view text) {
+  put(pass, text);
+  put(pass, store::lineEnd(pass.output.writer));
+}
+
+bool isCalendarDate(int year, int month, int day) {
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (month == 2 && day == 29) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1];
+}
+
+std::string isoDate(int year, int month, int day) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d\"", year, month, day);
+  return buf;
+}
+
+std::string settingsDate(const settings::StoredDate& d) {
+  const hostdata::CalendarDate c = d.get();
+  if (!isCalendarDate(c.year, c.month, c.day)) return "null";
+  return isoDate(c.year, c.month, c.day);
+}
+
+std::string madeTime() {
+  const platform::LocalDateTime t = platform::services.localTime();
+  const int offset = t.utcOffsetMinutes;
+  const int magnitude = offset < 0 ? -offset : offset;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d\"", t.year, t.month, t.day, t.hour,
+                t.minute, t.second, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+  return buf;
+}
+
+std::string excludedAttributes() {
+  std::string letters;
+  for (unsigned n = 1; n <= 24; ++n) {
+    if (!settings::live.allowedAttributes.has(n)) letters += static_cast<char>(64 + n);
+  }
+  return letters;
+}
+
+void appendNumber(std::string& out, int64_t n) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
+
+// Appends "YYYY-MM-DD" in quotes, or null.
+void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
+  const int year = hostdata::fullYear(fileDate[0]);
+  if (!isCalendarDate(year, fileDate[1], fileDate[2])) {
+    out += "null";
+    return;
+  }
+  char d[12] = {'"',
+                static_cast<char>('0' + year / 1000 % 10),
+                static_cast<char>('0' + year / 100 % 10),
+                static_cast<char>('0' + year / 10 % 10),
+                static_cast<char>('0' + year % 10),
+                '-',
+                static_cast<char>('0' + fileDate[1] / 10),
+                static_cast<char>('0' + fileDate[1] % 10),
+                '-',
+                static_cast<char>('0' + fileDate[2] / 10),
+                static_cast<char>('0' + fileDate[2] % 10),
+                '"'};
+  out.append(d, sizeof d);
+}
+
+// Extended description lines as stored; a file without a chain has its
+// two further lines instead, as the text listing shows them.
+void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entry) {
+  static hostdata::DescriptionLines desc;
+  out += "\"extendedDescription\": [";
+  bool first = true;
+  auto item = [&](std::string_view line) {
+    if (!first) out += ", ";
+    first = false;
+    appendJsonString(out, line);
+  };
+  if (entry.edfRecord != 0) {
+    if (hostdata::readExtendedDescription(entry.edfRecord, desc)) {
+      for (size_t i = 0; i < desc.count(); ++i) item(desc.line(i));
+    }
+  } else if (!entry.extraLines[0].empty()) {
+    for (const std::string& extra : entry.extraLines) {
+      if (!extra.empty()) item(extra);
+    }
+  }
+  out += "]";
+}
+
+// One file as one line of the document, put together in a buffer kept
+// between files and written once.
+void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
+  static std::string line;
+  line.clear();
+  if (!first) line += ',';
+  line += store::lineEnd(pass.output.writer);
+  line += "      {\"name\": ";
+  appendJsonString(line, entry.fileName);
+  line += ", \"size\": ";
+  appendNumber(line, int64_t(entry.sizeBlocks) * 128);
+  line += ", \"downloads\": ";
+  appendNumber(line, entry.downloads);
+  line += ", \"date\": ";
+  appendFileDate(line, entry.fileDate);
+  const bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
+  line += plus ? ", \"marks\": {\"plus\": true" : ", \"marks\": {\"plus\": false";
+  line += entry.starMark ? ", \"star\": true}" : ", \"star\": false}";
+  line += ", \"description\": ";
+  appendJsonString(line, entry.description);
+  line += ", ";
+  appendExtendedDescription(line, entry);
+  line += '}';
+  put(pass, line);
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view cp437) {
+  out += '"';
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    // A run of printable ASCII without quote or backslash as it is.
+    const size_t run = platform::printableRun(p, end, "\"\\");
+    out.append(p, run);
+    p += run;
+    if (p == end) break;
+    const auto b = static_cast<uint8_t>(*p++);
+    if (b == '"') {
+      out += "\\\"";
+    } else if (b == '\\') {
+      out += "\\\\";
+    } else if (b == '\t') {
+      out += "\\t";
+    } else {
+      out.append(platform::cp437GlyphUtf8(b));  // zero has none
+    }
+  }
+  out += '"';
+}
+
+std::string jsonString(std::string_view cp437) {
+  std::string out;
+  appendJsonString(out, cp437);
+  return out;
+}
+
+std::string jsonFileDate(const uint8_t fileDate[3]) {
+  std::string out;
+  appendFileDate(out, fileDate);
+  return out;
+}
+
+void beginJsonDocument(Pass& pass) {
+  openListingOutput(pass);
+  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  putLine(pass, "{");
+  putLine(pass, std::string("  \"program\": ") + jsonString(store::kProgramName) + ",");
+  putLine(pass, std::string("  \"version\": ") + jsonString(store::kProgramVersion) + ",");
+  putLine(pass, "  \"made\": " + madeTime() + ",");
+  putLine(pass, "  \"settings\": {");
+  putLine(pass, "    \"accessLevel\": " + std::to_string(settings::live.maxAccess.get()) + ",");
+  putLine(pass, "    \"excludedAttributes\": " + jsonString(excludedAttributes()) + ",");
+  putLine(pass, "    \"dateRange\": {\"after\": " + settingsDate(settings::live.oldestDate) +
+                    ", \"through\": " + settingsDate(settings::live.newestDate) + "},");
+  putLine(pass, std::string("    \"sortOrder\": ") + (settings::live.sortType == 1 ? "\"date\"" : "\"name\""));
+  putLine(pass, "  },");
+  put(pass, "  \"areas\": [");
+}
+
+void writeJsonArea(Pass& pass, const hostdata::FileArea& area) {
+  PassCounters& c = pass.counters;
+  c.currentAreaName = area.name;
+  if (pass.progress.areaStarted) pass.progress.areaStarted(area.name);
+  ++c.areasListed;
+  if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
+
+  const std::string nl(store::lineEnd(pass.output.writer));
+  put(pass, (pass.output.jsonAreaWritten ? "," : "") + nl);
+  pass.output.jsonAreaWritten = true;
+  putLine(pass, "    {\"name\": " + jsonString(area.name) + ", \"description\": " + jsonString(area.title) +
+                    ", \"accessLevel\": " + std::to_string(area.accessLevel) + ",");
+  put(pass, "     \"files\": [");
+  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  if (header.fileCount != 0) {
+    auto visit = [&pass, &c](hostdata::FileEntry& entry) {
+      if (!fileDateInRange(entry)) return;
+      if (pass.progress.building) pass.progress.building(c.currentAreaName);
+      putFile(pass, entry, c.areaFileCount == 0);
+      ++c.filesListed;
+      ++c.areaFileCount;
+      c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
+      if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
+    };
+    if (settings::live.sortType == 1) {
+      hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
+    } else {
+      hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
+    }
+  }
+  if (c.areaFileCount > 0) put(pass, nl + "     ");
+  put(pass, "],");
+  put(pass, nl);
+  put(pass, "     \"fileCount\": " + std::to_string(c.areaFileCount) + ", \"bytes\": " +
+                std::to_string(c.areaByteTotal) + "}");
+  if (pass.progress.building) pass.progress.building(area.name);
+}
+
+void endJsonDocument(Pass& pass) {
+  const std::string nl(store::lineEnd(pass.output.writer));
+  if (pass.output.jsonAreaWritten) put(pass, nl + "  ");
+  putLine(pass, "],");
+  putLine(pass, "  \"areaCount\": " + std::to_string(pass.counters.areasListed) + ",");
+  putLine(pass, "  \"fileCount\": " + std::to_string(pass.counters.filesListed));
+  putLine(pass, "}");
+  closeListingOutput(pass);
+  // FILE_ID.DIZ is made as for any listing; nothing of a mask reaches the
+  // document.
+  store::TextWriter unused;
+  store::memoryTextWrite(unused, "unused");
+  expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+}
+
+}  // namespace listing
