@@ -129,7 +129,7 @@ void takeTerminalListing(const std::string& path, bool utf8) {
   if (path.empty()) return;
   run.heldListingIsUtf8 = utf8;
   if (run.interactiveMode) {
-    menu::viewListing(path);
+    menu::viewListing(path, utf8);
     listing::dropTerminalListing();
   } else {
     run.heldListingPath = path;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "screen/screen.h"
 
@@ -28,6 +29,7 @@ struct Listing {
   int64_t length = 0;
   int64_t lineCount = 0;
   std::vector<int64_t> blockStart;
+  bool utf8 = false;  // a listing made in UTF-8 (an HTML page, a JSON document)
 };
 
 void indexLines(Listing& l) {
@@ -67,6 +69,8 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
   std::vector<char> chunk(16 * 1024);
   std::string current;
   bool inLine = false;
+  // A UTF-8 character takes up to 3 bytes of a screen column.
+  const size_t keep = l.utf8 ? 80 * 3 : 80;
   while (at < l.length && static_cast<int>(lines.size()) < count) {
     size_t got = 0;
     if (platform::readBytesAt(l.file, at, chunk.data(), chunk.size(), got) != 0 || got == 0) break;
@@ -84,7 +88,7 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
         continue;
       }
       inLine = true;
-      if (skip == 0 && current.size() <= 80) current.push_back(c);
+      if (skip == 0 && current.size() <= keep) current.push_back(c);
     }
     at += static_cast<int64_t>(got);
   }
@@ -92,8 +96,10 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
     if (!current.empty() && current.back() == '\r') current.pop_back();
     lines.push_back(current);
   }
-  for (std::string& s : lines)
+  for (std::string& s : lines) {
+    if (l.utf8) platform::utf8LineToCp437(s, false);
     if (s.size() > 80) s.resize(80);
+  }
   return lines;
 }
 
@@ -126,8 +132,9 @@ void drawView(Listing& l, int64_t top) {
 
 }  // namespace
 
-void viewListing(const std::string& linuxPath) {
+void viewListing(const std::string& linuxPath, bool utf8) {
   Listing l;
+  l.utf8 = utf8;
   if (platform::openExisting(l.file, linuxPath) != 0) return;
   if (platform::fileLength(l.file, l.length) != 0) l.length = 0;
   indexLines(l);

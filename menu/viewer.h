@@ -9,7 +9,9 @@ namespace menu {
 
 // Shows the CP437 listing in the file at `linuxPath` (CR LF line ends) until
 // Esc, Enter or Q; Up, Down, PgUp, PgDn, Home, End and Space scroll. The file
-// is read as the view moves, so memory stays flat whatever its size.
-void viewListing(const std::string& linuxPath);
+// is read as the view moves, so memory stays flat whatever its size. A
+// `utf8` listing (the UTF-8 text, an HTML page, a JSON document) is drawn
+// through the code page's table, a character it lacks as "?".
+void viewListing(const std::string& linuxPath, bool utf8 = false);
 
 }  // namespace menu

@@ -115,6 +115,23 @@ TEST_F(Viewer, LongLinesAreCutAtTheScreenEdge) {
   EXPECT_EQ(rows[3], "");
 }
 
+TEST_F(Viewer, AUtf8ListingIsDrawnThroughTheCodePage) {
+  std::string path = dir.path + "page.html";
+  std::string rule;
+  for (int i = 0; i < 90; ++i) rule += "\xE2\x94\x80";  // 90 box-drawing rules, 3 bytes each
+  writeFile(path, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 caf\xC3\xA9\n" + rule + "\n\xE2\x9C\x93 done\n");
+  std::vector<std::string> rows;
+  scriptKeys({kEsc});
+  observeKeyReads([&](int) {
+    for (int r = 1; r <= 3; ++r) rows.push_back(screenLine(r));
+  });
+  menu::viewListing(path, true);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "\xDA\xC4\xBF caf\x82");
+  EXPECT_EQ(rows[1], std::string(80, '\xC4'));  // cut at 80 characters, not bytes
+  EXPECT_EQ(rows[2], "? done");
+}
+
 TEST_F(Viewer, TheScreenIsAsBeforeWhenTheViewerCloses) {
   fillScreenImage('.', 0x1E);
   screen::workWindow(false);
