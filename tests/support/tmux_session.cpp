@@ -45,7 +45,7 @@ std::string shellQuote(const std::string& s) {
   return out + "'";
 }
 
-TmuxSession::TmuxSession() {
+TmuxSession::TmuxSession(bool alternateScreen) {
   dir_ = (fs::temp_directory_path() /
           ("quillory-tmux-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++)))
              .string() +
@@ -55,6 +55,7 @@ TmuxSession::TmuxSession() {
   conf << "set -g status off\n"
        << "set -g remain-on-exit on\n"
        << "set -g default-terminal tmux-256color\n";
+  if (!alternateScreen) conf << "set -g alternate-screen off\n";
 }
 
 TmuxSession::~TmuxSession() {
@@ -73,6 +74,24 @@ bool TmuxSession::start(const std::string& command) {
   return std::system(line.c_str()) == 0;
 }
 
+bool TmuxSession::runToEnd(const std::string& command) { return start(command) && waitForEnd(); }
+
+bool TmuxSession::waitForEnd() const {
+  return poll([&] { return runCommand(tmux() + " display -p -t 0 '#{pane_dead}' 2>/dev/null").rfind("1", 0) == 0; });
+}
+
+void TmuxSession::keys(const std::vector<std::string>& names) {
+  for (const std::string& k : names) {
+    runCommand(tmux() + " send-keys -t 0 " + shellQuote(k));
+    std::this_thread::sleep_for(std::chrono::milliseconds(k == "Escape" ? 150 : 40));
+  }
+}
+
+void TmuxSession::type(const std::string& text) {
+  sendText(text);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+}
+
 void TmuxSession::sendKeys(const std::string& keys) { runCommand(tmux() + " send-keys -t 0 " + keys); }
 
 void TmuxSession::sendText(const std::string& text) {
@@ -83,7 +102,11 @@ void TmuxSession::resize(int columns, int rows) {
   runCommand(tmux() + " resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
-std::string TmuxSession::capture() const { return runCommand(tmux() + " capture-pane -p -t 0"); }
+std::string TmuxSession::capture() const { return capture(false); }
+
+std::string TmuxSession::capture(bool withAttributes) const {
+  return runCommand(tmux() + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
+}
 
 bool TmuxSession::waitFor(const std::string& text) const {
   return poll([&] { return capture().find(text) != std::string::npos; });

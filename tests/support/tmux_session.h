@@ -4,12 +4,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
 class TmuxSession {
  public:
-  TmuxSession();
+  // Without the alternate screen, what a program leaves on the terminal
+  // after it ends stays readable in the pane.
+  explicit TmuxSession(bool alternateScreen = true);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -20,10 +23,21 @@ class TmuxSession {
 
   // Starts `command` (a shell command line) in an 80 x 25 pane.
   bool start(const std::string& command);
+  // Starts it and waits for it to end.
+  bool runToEnd(const std::string& command);
+  // Waits until the pane's program has ended.
+  bool waitForEnd() const;
   // tmux key names ("Enter", "Right", "Escape") or literal text.
   void sendKeys(const std::string& keys);
   void sendText(const std::string& text);
+  // tmux key names one after another, each with a moment of its own, so
+  // that Esc is never read together with the next key as one sequence; and
+  // literal text, with a moment after it.
+  void keys(const std::vector<std::string>& names);
+  void type(const std::string& text);
   std::string capture() const;
+  // With the colours and attributes as escape sequences.
+  std::string capture(bool withAttributes) const;
   // Gives the pane (the terminal) a new size.
   void resize(int columns, int rows);
   // Waits up to 30 s until the pane shows `text`; false when it never did.

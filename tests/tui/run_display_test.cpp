@@ -24,6 +24,7 @@
 #include "platform/messages.h"
 #include "platform/video.h"
 #include "screen/banner.h"
+#include "support/tmux_session.h"
 #include "screen/screen.h"
 #include "store/pstring.h"
 
@@ -31,22 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using testsupport::shellQuote;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -56,49 +42,10 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-// One tmux server on a private socket, ended when the test ends.
-class TmuxPane {
- public:
-  TmuxPane() {
-    dir_ = fs::temp_directory_path() / ("quillory-tui-" + std::to_string(getpid()) + "-" + std::to_string(counter()++));
-    fs::create_directories(dir_);
-    std::ofstream conf(dir_ / "tmux.conf");
-    conf << "set -g status off\n"
-         << "set -g remain-on-exit on\n"
-         << "set -g alternate-screen off\n"
-         << "set -g default-terminal tmux-256color\n";
-  }
-  ~TmuxPane() {
-    run(tmux() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-  const fs::path& dir() const { return dir_; }
-  // Starts `command` (a shell command line) in an 80 x 25 pane and waits for
-  // it to end.
-  bool runToEnd(const std::string& command) {
-    std::string start = tmux() + " -f " + shellQuote((dir_ / "tmux.conf").string()) +
-                        " new-session -d -x 80 -y 25 " + shellQuote(command);
-    if (std::system(start.c_str()) != 0) return false;
-    // Up to 30 s: sanitizer builds under a parallel test run are slow.
-    for (int i = 0; i < 600; ++i) {
-      if (run(tmux() + " display -p -t 0 '#{pane_dead}' 2>/dev/null").rfind("1", 0) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string capture(bool withAttributes) {
-    return run(tmux() + " capture-pane -p " + (withAttributes ? "-e " : "") + "-t 0");
-  }
-
- private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-  std::string tmux() const { return "tmux -S " + shellQuote((dir_ / "sock").string()); }
-  fs::path dir_;
+// The run display stays readable in the pane after the program ends.
+struct TmuxPane : testsupport::TmuxSession {
+  TmuxPane() : TmuxSession(false) {}
+  fs::path path() const { return fs::path(dir()); }
 };
 
 std::string selfPath() {
@@ -195,7 +142,7 @@ TEST(TuiScreen, RunDisplayOnARealTerminal) {
 TEST(TuiBinary, BatchRunShowsTheRunDisplay) {
   if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxPane pane;
-  fs::path host = pane.dir() / "host";
+  fs::path host = pane.path() / "host";
   fs::create_directories(host);
   testsupport::buildHost(
       "dospaths C:\\BBS\nconfig nodes=1\n"
@@ -205,17 +152,17 @@ TEST(TuiBinary, BatchRunShowsTheRunDisplay) {
       "  edf \"The archiver everybody uses, in its self-extracting form.\"\n",
       host.string() + "/");
   std::string env = "env VUZIZ='C:\\BBS' QUILLORY_DRIVES=" + shellQuote("C=" + host.string()) +
-                    " QUILLORY_HOME=" + shellQuote(pane.dir().string() + "/") + " TERM=tmux-256color LC_ALL=C.UTF-8 ";
-  std::string cd = "cd " + shellQuote(pane.dir().string()) + " && ";
+                    " QUILLORY_HOME=" + shellQuote(pane.dir()) + " TERM=tmux-256color LC_ALL=C.UTF-8 ";
+  std::string cd = "cd " + shellQuote(pane.dir()) + " && ";
   ASSERT_TRUE(pane.runToEnd(cd + env + shellQuote(QUILLORY_BINARY) + " 255 @ALLFILES.TXT"));
   expectRunDisplay(pane, "ALLFILES.TXT");
-  ASSERT_TRUE(fs::exists(pane.dir() / "ALLFILES.TXT"));
+  ASSERT_TRUE(fs::exists(pane.path() / "ALLFILES.TXT"));
 
   TmuxPane second;
   ASSERT_TRUE(second.runToEnd(cd + env + shellQuote(QUILLORY_BINARY) + " 255 > REDIRECTED.TXT"));
   expectRunDisplay(second);
-  std::string viaAt = testsupport::readFile((pane.dir() / "ALLFILES.TXT").string());
-  std::string viaRedirect = testsupport::readFile((pane.dir() / "REDIRECTED.TXT").string());
+  std::string viaAt = testsupport::readFile((pane.path() / "ALLFILES.TXT").string());
+  std::string viaRedirect = testsupport::readFile((pane.path() / "REDIRECTED.TXT").string());
   EXPECT_NE(viaAt.find("PKZ204G.EXE"), std::string::npos);
   EXPECT_EQ(viaRedirect, viaAt);
 }

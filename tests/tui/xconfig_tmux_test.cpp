@@ -16,89 +16,21 @@
 
 #include "support/runprog.h"
 #include "support/tempdir.h"
+#include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string shellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
+using testsupport::shellQuote;
+using MenuPane = testsupport::TmuxSession;
+
+// Waits until the pane shows `text`; says what it showed when it never did.
+bool shows(const MenuPane& pane, const std::string& text) {
+  if (pane.waitFor(text)) return true;
+  ADD_FAILURE() << "the pane never showed \"" << text << "\":\n" << pane.capture();
+  return false;
 }
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-// One tmux server on a private socket with an 80 x 25 pane that stays
-// after its program ends.
-class MenuPane {
- public:
-  MenuPane() {
-    dir_ = fs::temp_directory_path() / ("quillory-menu-" + std::to_string(getpid()) + "-" + std::to_string(counter()++));
-    fs::create_directories(dir_);
-    std::ofstream conf(dir_ / "tmux.conf");
-    conf << "set -g status off\nset -g remain-on-exit on\nset -g default-terminal tmux-256color\n";
-  }
-  ~MenuPane() {
-    run(tmux() + " kill-server 2>/dev/null");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-  const fs::path& dir() const { return dir_; }
-  bool start(const std::string& command) {
-    std::string s = tmux() + " -f " + shellQuote((dir_ / "tmux.conf").string()) + " new-session -d -x 80 -y 25 " +
-                    shellQuote(command);
-    return std::system(s.c_str()) == 0;
-  }
-  std::string capture() { return run(tmux() + " capture-pane -p -t 0"); }
-  // Waits (up to 30 s: sanitizer builds are slow) until the pane shows `text`.
-  bool waitFor(const std::string& text) {
-    for (int i = 0; i < 600; ++i) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ADD_FAILURE() << "the pane never showed \"" << text << "\":\n" << capture();
-    return false;
-  }
-  bool waitForEnd() {
-    for (int i = 0; i < 600; ++i) {
-      if (run(tmux() + " display -p -t 0 '#{pane_dead}' 2>/dev/null").rfind("1", 0) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // tmux key names (Enter, Escape, Down, F1, C-y, ...), one after another.
-  // Each gets a moment of its own, so that Esc is never read together with
-  // the next key as one escape sequence.
-  void keys(const std::vector<std::string>& names) {
-    for (const std::string& k : names) {
-      run(tmux() + " send-keys -t 0 " + shellQuote(k));
-      std::this_thread::sleep_for(std::chrono::milliseconds(k == "Escape" ? 150 : 40));
-    }
-  }
-  void type(const std::string& text) {
-    run(tmux() + " send-keys -t 0 -l " + shellQuote(text));
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  }
-
- private:
-  static int& counter() {
-    static int n = 0;
-    return n;
-  }
-  std::string tmux() const { return "tmux -S " + shellQuote((dir_ / "sock").string()); }
-  fs::path dir_;
-};
 
 // Waits (up to 30 s) until the file exists, or is gone.
 bool waitForFile(const fs::path& path, bool exists) {
@@ -144,45 +76,45 @@ TEST(TuiMenu, XConfigSaveAndRunListAsTheCommandLineDoes) {
   MenuHost h(pane.dir());
   const std::string menuList = (h.out / "MENU.TXT").string();
   ASSERT_TRUE(pane.start(h.command("-N:NIGHTLY ?")));
-  ASSERT_TRUE(pane.waitFor("Syntax: QUILLORY"));
+  ASSERT_TRUE(shows(pane, "Syntax: QUILLORY"));
   pane.keys({"x", "x"});
-  ASSERT_TRUE(pane.waitFor("X-Config - NIGHTLY"));
-  ASSERT_TRUE(pane.waitFor("List Format Options"));
+  ASSERT_TRUE(shows(pane, "X-Config - NIGHTLY"));
+  ASSERT_TRUE(shows(pane, "List Format Options"));
 
   // List Format Options: underline "=", EDF blank line on, date sort, no
   // download counts (the description column moves with it), European dates.
   pane.keys({"End", "Enter"});
-  ASSERT_TRUE(pane.waitFor("Word Wrap Char Set"));
+  ASSERT_TRUE(shows(pane, "Word Wrap Char Set"));
   pane.type("=");
   pane.keys({"Enter", "Down", "Space", "Down", "Down", "Down", "Down", "Down", "Down", "Space"});
   for (int i = 0; i < 3; ++i) pane.keys({"Down"});
   pane.keys({"Space"});
-  ASSERT_TRUE(pane.waitFor("File Download Count...  Off"));
+  ASSERT_TRUE(shows(pane, "File Download Count...  Off"));
   pane.keys({"Down", "Down", "Space"});
-  ASSERT_TRUE(pane.waitFor("European"));
-  ASSERT_TRUE(pane.waitFor("Date-Sort"));
+  ASSERT_TRUE(shows(pane, "European"));
+  ASSERT_TRUE(shows(pane, "Date-Sort"));
   pane.keys({"Escape"});
-  ASSERT_TRUE(pane.waitFor("In/Exclude Limiters"));
+  ASSERT_TRUE(shows(pane, "In/Exclude Limiters"));
 
   // Path / Filenames: the output file.
   pane.keys({"Home", "Enter"});
-  ASSERT_TRUE(pane.waitFor("Output File Name"));
+  ASSERT_TRUE(shows(pane, "Output File Name"));
   pane.keys({"Up"});
   pane.type(menuList);
   pane.keys({"Enter", "Escape"});
-  ASSERT_TRUE(pane.waitFor("In/Exclude Limiters"));
+  ASSERT_TRUE(shows(pane, "In/Exclude Limiters"));
   pane.keys({"Escape"});
-  ASSERT_TRUE(pane.waitFor("X-CONFIG will change the runtime settings"));
+  ASSERT_TRUE(shows(pane, "X-CONFIG will change the runtime settings"));
 
   // Save as NIGHTLY, then Run.
   pane.keys({"s", "s"});
-  ASSERT_TRUE(pane.waitFor("Please enter fileset name to save:"));
+  ASSERT_TRUE(shows(pane, "Please enter fileset name to save:"));
   pane.keys({"Enter"});
-  ASSERT_TRUE(pane.waitFor("be careful there is not overwrite protection"));
+  ASSERT_TRUE(shows(pane, "be careful there is not overwrite protection"));
   pane.keys({"r", "r"});
   // The menu comes back on the Help page once the listing is written.
   ASSERT_TRUE(waitForFile(menuList, true));
-  ASSERT_TRUE(pane.waitFor("You may navigate this menu"));
+  ASSERT_TRUE(shows(pane, "You may navigate this menu"));
   pane.keys({"q", "q"});
   ASSERT_TRUE(pane.waitForEnd());
 
@@ -208,10 +140,10 @@ TEST(TuiMenu, FileSetManagerOperationsOnDisk) {
   const std::string beta = testsupport::readFile((h.home / "BETA.CFG").string());
 
   ASSERT_TRUE(pane.start(h.command("-N:ALPHA ?")));
-  ASSERT_TRUE(pane.waitFor("Syntax: QUILLORY"));
+  ASSERT_TRUE(shows(pane, "Syntax: QUILLORY"));
   pane.keys({"l", "l"});
-  ASSERT_TRUE(pane.waitFor("<Enter> Load  <F1> Add"));
-  ASSERT_TRUE(pane.waitFor("    WEEKLY"));
+  ASSERT_TRUE(shows(pane, "<Enter> Load  <F1> Add"));
+  ASSERT_TRUE(shows(pane, "    WEEKLY"));
 
   pane.keys({"F1"});
   pane.type("newset");
@@ -225,18 +157,18 @@ TEST(TuiMenu, FileSetManagerOperationsOnDisk) {
   ASSERT_TRUE(waitForFile(h.home / "NEWSET.CFG", false));
   // Edit weekly (the last entry): EDF Blank Line on.
   pane.keys({"End", "F4"});
-  ASSERT_TRUE(pane.waitFor("X-Config - WEEKLY"));
+  ASSERT_TRUE(shows(pane, "X-Config - WEEKLY"));
   pane.keys({"End", "Enter"});
-  ASSERT_TRUE(pane.waitFor("Word Wrap Char Set"));
+  ASSERT_TRUE(shows(pane, "Word Wrap Char Set"));
   pane.keys({"Down", "Space", "Escape", "Escape"});
-  ASSERT_TRUE(pane.waitFor("<Enter> Load  <F1> Add"));
+  ASSERT_TRUE(shows(pane, "<Enter> Load  <F1> Add"));
   // Delete ALPHA (the first entry), then load BETA (now the first).
   pane.keys({"Home", "F2"});
   ASSERT_TRUE(waitForFile(h.home / "ALPHA.CFG", false));
   pane.keys({"Home", "Enter"});
-  ASSERT_TRUE(pane.waitFor("Quillory will support up to 91 configuration files."));
+  ASSERT_TRUE(shows(pane, "Quillory will support up to 91 configuration files."));
   pane.keys({"x", "x"});
-  ASSERT_TRUE(pane.waitFor("X-Config - BETA"));
+  ASSERT_TRUE(shows(pane, "X-Config - BETA"));
   pane.keys({"Escape", "q", "q"});
   ASSERT_TRUE(pane.waitForEnd());
 
