@@ -63,15 +63,18 @@ void checkListFile(const std::string& typed, const std::string& path) {
   // Read as a stream (a list may be huge), with a bounded number of lines said.
   constexpr size_t kMostNamesSaid = 20;
   size_t unknown = 0;
-  store::forEachTextLine(path, store::CtrlZ::IsText, [&](const std::string& line) {
-    for (const std::string& name : listing::namesOfNoArea({line}, hostdata::areaList)) {
-      if (++unknown <= kMostNamesSaid) {
-        platform::writeWarning("area " + quoted(name) + " in the list file of " + quoted(typed) +
-                               " is not an area of the host");
-      }
-    }
-    return true;
-  });
+  store::forEachTextLine(
+      path, store::CtrlZ::IsText,
+      [&](const std::string& line) {
+        for (const std::string& name : listing::namesOfNoArea({line}, hostdata::areaList)) {
+          if (++unknown <= kMostNamesSaid) {
+            platform::writeWarning("area " + quoted(name) + " in the list file of " + quoted(typed) +
+                                   " is not an area of the host");
+          }
+        }
+        return true;
+      },
+      store::TextSource::Sysop);
   if (unknown > kMostNamesSaid) {
     platform::writeWarning(std::to_string(unknown - kMostNamesSaid) + " more names in the list file of " +
                            quoted(typed) + " are not areas of the host");
