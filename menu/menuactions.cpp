@@ -7,6 +7,7 @@
 #include "menu/menubar.h"
 #include "platform/child.h"
 #include "platform/console.h"
+#include "platform/codes.h"
 #include "platform/exit.h"
 #include "screen/banner.h"
 #include "screen/screen.h"
@@ -65,7 +66,7 @@ void exitProgram() {
   screen::clearToLineEnd();
   screen::gotoXY(78, 24);
   screen::showCursor();
-  platform::stopProgram(0);
+  platform::stopProgram(platform::kExitOk);
 }
 
 }  // namespace menu

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
@@ -295,7 +296,7 @@ void hideCursor() { platform::setCursorVisible(false); }
 uint8_t waitKey() {
   if (!platform::consoleHasKeyboard()) {
     platform::writeMessageLine("Quillory needs a terminal for the set-up menu.");
-    platform::stopProgram(3);
+    platform::stopProgram(platform::kExitUsage);
   }
   for (;;) {
     // The read blocks for up to a second: the time slice goes back to the

@@ -105,7 +105,7 @@ void hideCursor();
 
 // Waits for a key without spinning (each wait blocks on the keyboard with a
 // timeout) and returns one key byte; an extended key gives 0, then its scan
-// code. With no keyboard at all the program stops (exit code 3).
+// code. With no keyboard at all the program stops (exit code 64).
 uint8_t waitKey();
 
 std::string onOffText(uint8_t b);

@@ -275,7 +275,7 @@ TEST_F(KeyWait, BlocksWithATimeoutUntilAKeyArrives) {
 
 TEST_F(KeyWait, WithoutAnyKeyboardTheProgramStops) {
   platform::setMessageCapture(true);
-  EXPECT_EQ(testsupport::exitCodeOf([] { waitKey(); }), 3) << "waitKey returned without a keyboard";
+  EXPECT_EQ(testsupport::exitCodeOf([] { waitKey(); }), 64) << "waitKey returned without a keyboard";
   EXPECT_NE(platform::takeCapturedMessages().find("terminal"), std::string::npos);
   platform::setMessageCapture(false);
 }
