@@ -206,6 +206,34 @@ size_t printableRun(const char* p, const char* end, std::string_view stops) {
   return static_cast<size_t>(p - start);
 }
 
+size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, char* out) {
+  const char* const start = p;
+#if defined(__SSE2__)
+  char stop[3] = {0x7F, 0x7F, 0x7F};
+  for (size_t i = 0; i < std::min<size_t>(stops.size(), 3); ++i) stop[i] = stops[i];
+  const __m128i low = _mm_set1_epi8(0x1F);
+  const __m128i high = _mm_set1_epi8(0x7F);
+  const __m128i v0 = _mm_set1_epi8(stop[0]);
+  const __m128i v1 = _mm_set1_epi8(stop[1]);
+  const __m128i v2 = _mm_set1_epi8(stop[2]);
+  while (end - p >= 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Stored before it is tested: what follows the run is written over.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), x);
+    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
+    const __m128i stopped =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
+    const int work = _mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF;
+    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(work)));
+    p += 16;
+  }
+#endif
+  const size_t head = static_cast<size_t>(p - start);
+  const size_t rest = printableRun(p, end, stops);
+  std::memcpy(out + head, p, rest);
+  return head + rest;
+}
+
 std::string_view cp437GlyphUtf8(uint8_t byte) {
   const GlyphTable& t = glyphs();
   return std::string_view(t.bytes[byte].data(), t.length[byte]);

@@ -35,6 +35,9 @@ std::string_view cp437GlyphUtf8(uint8_t byte);
 // [p, end) that holds none of `stops` (at most three characters): the part
 // of a text that needs no conversion. Eight bytes at a time.
 size_t printableRun(const char* p, const char* end, std::string_view stops);
+// The same run copied to `out` as it is found, sixteen bytes at a time:
+// up to 15 bytes past the run may be written, so `out` needs that room.
+size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, char* out);
 
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 // With `cutAtEnd`, a sequence that the end of the text cuts short counts

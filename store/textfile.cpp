@@ -1,6 +1,7 @@
 #include "store/textfile.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -213,12 +214,24 @@ std::string_view lineEnd(const TextWriter& w) { return w.lfLineEnds ? "\n" : "\r
 
 namespace {
 
+// Room for `n` more bytes after what the buffer holds; the storage only
+// grows (zeroed once), so nothing is cleared again between flushes.
+char* bufferTail(TextWriter& w, size_t n) {
+  if (w.buffer.size() < w.used + n) w.buffer.resize(std::max(w.used + n, w.buffer.size() * 2));
+  return w.buffer.data() + w.used;
+}
+
+void appendBytes(TextWriter& w, std::string_view bytes) {
+  std::memcpy(bufferTail(w, bytes.size()), bytes.data(), bytes.size());
+  w.used += bytes.size();
+}
+
 // A CR that is no line end: in UTF-8 its glyph, so the layout holds.
 void writeLoneCr(TextWriter& w) {
   if (w.encoding == TextEncoding::Cp437) {
-    w.buffer.push_back('\r');
+    appendBytes(w, "\r");
   } else {
-    w.buffer.append(platform::cp437GlyphUtf8('\r'));
+    appendBytes(w, platform::cp437GlyphUtf8('\r'));
   }
 }
 
@@ -245,18 +258,19 @@ const ClassTable& classes() {
 }
 
 // Line ends are CR LF pairs; a CR is held until the next byte shows which
-// it is, also across calls. Encoded into a scratch block large enough for
-// the worst case (5 bytes a byte: "&amp;"), then appended.
+// it is, also across calls. Encoded straight into the buffer, with room
+// for the worst case (5 bytes a byte: "&amp;").
 void writeEncoded(TextWriter& w, std::string_view text) {
-  static std::string scratch;
   const bool cp437 = w.encoding == TextEncoding::Cp437;
   const bool html = w.encoding == TextEncoding::Html;
   const ByteClass* cls = w.encoding == TextEncoding::Html ? classes().html : classes().utf8;
   const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
   const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
   const std::string_view eol = lineEnd(w);
-  if (scratch.size() < text.size() * 5 + 8) scratch.resize(text.size() * 5 + 8);
-  char* const base = scratch.data();
+  const bool crlf = !w.lfLineEnds;
+  // At most five bytes for one ("&amp;"), a line end held back, and the 15
+  // bytes a run copy may write past its end.
+  char* const base = bufferTail(w, text.size() * 5 + 8 + 16);
   char* o = base;
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
   const auto* const end = in + text.size();
@@ -294,9 +308,8 @@ void writeEncoded(TextWriter& w, std::string_view text) {
       continue;
     }
     // Most of a listing is printable ASCII: copied as it is.
-    const size_t run = platform::printableRun(reinterpret_cast<const char*>(in), reinterpret_cast<const char*>(end),
-                                              html ? std::string_view("<>&") : std::string_view());
-    std::memcpy(o, in, run);
+    const size_t run = platform::copyPrintableRun(reinterpret_cast<const char*>(in), reinterpret_cast<const char*>(end),
+                                                  html ? std::string_view("<>&") : std::string_view(), o);
     o += run;
     in += run;
     if (in == end) break;
@@ -304,7 +317,13 @@ void writeEncoded(TextWriter& w, std::string_view text) {
     if (c == '\r') {
       // Most often a line end, whole in this piece.
       if (end - in >= 2 && in[1] == '\n') {
-        put(eol);
+        if (crlf) {
+          o[0] = '\r';
+          o[1] = '\n';
+          o += 2;
+        } else {
+          *o++ = '\n';
+        }
         in += 2;
       }
       continue;
@@ -336,7 +355,7 @@ void writeEncoded(TextWriter& w, std::string_view text) {
         break;
     }
   }
-  w.buffer.append(base, static_cast<size_t>(o - base));
+  w.used += static_cast<size_t>(o - base);
 }
 
 }  // namespace
@@ -346,8 +365,8 @@ void writeRaw(TextWriter& w, std::string_view text) {
     w.pendingCr = false;
     writeLoneCr(w);
   }
-  w.buffer.append(text);
-  if (w.buffer.size() >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
+  appendBytes(w, text);
+  if (w.used >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
 }
 
 void writeText(TextWriter& w, std::string_view text) {
@@ -356,7 +375,7 @@ void writeText(TextWriter& w, std::string_view text) {
     constexpr size_t kSlice = 16 * 1024;
     for (size_t at = 0; at < text.size(); at += kSlice) {
       writeEncoded(w, text.substr(at, kSlice));
-      if (w.buffer.size() >= kEncodedChunk) flushTextWrite(w);
+      if (w.used >= kEncodedChunk) flushTextWrite(w);
     }
     return;
   }
@@ -366,8 +385,8 @@ void writeText(TextWriter& w, std::string_view text) {
     if (w.error == 0 && w.isOpen) w.error = platform::writeBytes(w.file, text.data(), text.size());
     return;
   }
-  w.buffer.append(text);
-  if (w.buffer.size() >= kWriteChunk) flushTextWrite(w);
+  appendBytes(w, text);
+  if (w.used >= kWriteChunk) flushTextWrite(w);
 }
 
 void memoryTextWrite(TextWriter& w, const std::string& name) {
@@ -389,11 +408,11 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
 
 int flushTextWrite(TextWriter& w) {
   if (w.toMemory) {
-    w.memory += w.buffer;
-  } else if (!w.buffer.empty() && w.error == 0 && w.isOpen) {
-    w.error = platform::writeBytes(w.file, w.buffer.data(), w.buffer.size());
+    w.memory.append(w.buffer.data(), w.used);
+  } else if (w.used != 0 && w.error == 0 && w.isOpen) {
+    w.error = platform::writeBytes(w.file, w.buffer.data(), w.used);
   }
-  w.buffer.clear();
+  w.used = 0;
   return w.error;
 }
 

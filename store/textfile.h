@@ -74,7 +74,10 @@ struct TextWriter {
   TextEncoding encoding = TextEncoding::Cp437;
   bool lfLineEnds = false;  // CR LF written as LF
   bool pendingCr = false;   // a CR whose next byte is not seen yet
+  // Bytes not written yet: the first `used` of `buffer`. The storage is
+  // kept between flushes, so encoding writes straight into it.
   std::string buffer;
+  size_t used = 0;
   int error = 0;       // first write error
   bool isOpen = false;
   bool attached = false;  // standard output: never closed here
