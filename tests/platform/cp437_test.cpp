@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <string_view>
+
 #include "platform/cp437.h"
 
 #include <string>
@@ -103,4 +107,23 @@ TEST(Cp437, PrintableRunStopsAtTheFirstByteThatNeedsWork) {
   }
   const std::string plain = " ~!}abcXYZ0123456789 ~!}abcXYZ";
   EXPECT_EQ(printableRun(plain.data(), plain.data() + plain.size(), "<>&"), plain.size());
+}
+
+TEST(Cp437, CopyPrintableRunCopiesWhatPrintableRunFinds) {
+  // Runs ending at every position of a 16-byte block and beyond, with and
+  // without stop characters, against the scan alone.
+  std::mt19937 rng(7);
+  const char pool[] = "abc XYZ<>&\r\n\x01\x7F\xB3\xC4~ 0123456789";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(static_cast<size_t>(rng() % 70), ' ');
+    for (char& c : text) c = pool[rng() % (sizeof pool - 1)];
+    for (std::string_view stops : {std::string_view(), std::string_view("<>&")}) {
+      std::string out(text.size() + 16, '\0');
+      const char* p = text.data();
+      const size_t expected = platform::printableRun(p, p + text.size(), stops);
+      const size_t got = platform::copyPrintableRun(p, p + text.size(), stops, out.data());
+      ASSERT_EQ(got, expected) << round;
+      ASSERT_EQ(out.substr(0, got), text.substr(0, got)) << round;
+    }
+  }
 }
