@@ -1,12 +1,10 @@
+#include "platform/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <string_view>
-
-#include "platform/cp437.h"
-
-#include <string>
 #include <vector>
 
 using namespace platform;
