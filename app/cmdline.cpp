@@ -43,42 +43,39 @@ void warnOtherAttributeLetters(const std::string& typed, const std::string& lett
   }
 }
 
-void warnNamesOfNoArea(const std::vector<std::string>& names, const std::string& typed, bool listFile) {
-  for (const std::string& name : listing::namesOfNoArea(names, hostdata::areaList)) {
-    platform::writeWarning("area " + quoted(name) + (listFile ? " in the list file of " : " named by ") +
-                           quoted(typed) + " is not an area of the host");
+void warnNameOfNoArea(const std::string& name, const std::string& typed) {
+  const std::string unknown = listing::nameOfNoArea(name, hostdata::areaList);
+  if (!unknown.empty()) {
+    platform::writeWarning("area " + quoted(unknown) + " named by " + quoted(typed) + " is not an area of the host");
   }
 }
 
 // A list file given with "/@" or "-@": it must exist, and its names should
-// be areas of the host.
-void checkListFile(const std::string& typed, const std::string& path) {
-  if (!store::fileExists(path)) {
-    platform::ResolvedPath where = platform::resolvePath(path);
-    if (where.ok && where.path[0] != '/') where.path = platform::currentDirectory() + "/" + where.path;
-    platform::writeWarning("list file " + quoted(typed.substr(2)) + " named by " + quoted(typed) +
-                           " does not exist" + (where.ok ? " (looked for " + where.path + ")" : ""));
-    return;
-  }
-  // Read as a stream (a list may be huge), with a bounded number of lines said.
-  constexpr size_t kMostNamesSaid = 20;
+// be areas of the host. They are checked as the list is copied (a list may
+// be huge), with a bounded number of lines said.
+struct ListFileCheck {
+  static constexpr size_t kMostNamesSaid = 20;
+  std::string typed;
   size_t unknown = 0;
-  store::forEachTextLine(
-      path, store::CtrlZ::IsText,
-      [&](const std::string& line) {
-        for (const std::string& name : listing::namesOfNoArea({line}, hostdata::areaList)) {
-          if (++unknown <= kMostNamesSaid) {
-            platform::writeWarning("area " + quoted(name) + " in the list file of " + quoted(typed) +
-                                   " is not an area of the host");
-          }
-        }
-        return true;
-      },
-      store::TextSource::Sysop);
-  if (unknown > kMostNamesSaid) {
+
+  void line(const std::string& text) {
+    const std::string name = listing::nameOfNoArea(text, hostdata::areaList);
+    if (name.empty() || ++unknown > kMostNamesSaid) return;
+    platform::writeWarning("area " + quoted(name) + " in the list file of " + quoted(typed) +
+                           " is not an area of the host");
+  }
+  void finish() const {
+    if (unknown <= kMostNamesSaid) return;
     platform::writeWarning(std::to_string(unknown - kMostNamesSaid) + " more names in the list file of " +
                            quoted(typed) + " are not areas of the host");
   }
+};
+
+void warnMissingListFile(const std::string& typed, const std::string& path) {
+  platform::ResolvedPath where = platform::resolvePath(path);
+  if (where.ok && where.path[0] != '/') where.path = platform::currentDirectory() + "/" + where.path;
+  platform::writeWarning("list file " + quoted(typed.substr(2)) + " named by " + quoted(typed) + " does not exist" +
+                         (where.ok ? " (looked for " + where.path + ")" : ""));
 }
 
 // A file set named by "-N:" that could not be loaded, unless -W is about
@@ -364,19 +361,22 @@ void applyParameter(const std::string& parameter) {
   }
   if (p[1] == '@') {
     std::string path = p.substr(2);
-    checkListFile(parameter, path);
+    if (!store::fileExists(path)) warnMissingListFile(parameter, path);
+    ListFileCheck check{parameter};
+    auto eachLine = [&check](const std::string& line) { check.line(line); };
     if (first == '/') {
-      listing::addIncludeListFile(path);
+      listing::addIncludeListFile(path, eachLine);
     } else {
-      listing::addExcludeListFile(run.commandLineLists, path);
+      listing::addExcludeListFile(run.commandLineLists, path, eachLine);
     }
+    check.finish();
     return;
   }
   if (p[2] == ':') {
     applyOption(parameter, p[1], p.substr(3));
     return;
   }
-  warnNamesOfNoArea({p.substr(1)}, parameter, false);
+  warnNameOfNoArea(p.substr(1), parameter);
   if (first == '/') {
     listing::addIncludeName(p.substr(1));
   } else {

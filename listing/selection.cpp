@@ -54,13 +54,14 @@ struct TempAppender {
 };
 
 // Every line of the existing list file at `path` into the temporary.
-size_t copyListToTemp(const std::string& path, const std::string& tempPath) {
+size_t copyListToTemp(const std::string& path, const std::string& tempPath, const LineObserver& eachLine) {
   TempAppender temp(tempPath);
   // The sysop's list file may be UTF-8; the temporary holds CP437.
   int code = store::forEachTextLine(
       path, store::CtrlZ::IsText,
       [&](const std::string& line) {
         temp.add(line);
+        if (eachLine) eachLine(line);
         return true;
       },
       store::TextSource::Sysop);
@@ -146,17 +147,17 @@ void addExcludeName(CommandLineLists& given, const std::string& name) {
   given.excludeLines = true;
 }
 
-void addIncludeListFile(const std::string& path) {
+void addIncludeListFile(const std::string& path, const LineObserver& eachLine) {
   if (!store::fileExists(path)) return;
   settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, path);
-  copyListToTemp(path, includeTempPath());
+  copyListToTemp(path, includeTempPath(), eachLine);
 }
 
-void addExcludeListFile(CommandLineLists& given, const std::string& path) {
+void addExcludeListFile(CommandLineLists& given, const std::string& path, const LineObserver& eachLine) {
   given.excludeGiven = true;
   if (!store::fileExists(path)) return;
   settings::assignPath(settings::live.excludeListName, settings::runPaths.excludeListName, path);
-  if (copyListToTemp(path, excludeTempPath()) > 0) given.excludeLines = true;
+  if (copyListToTemp(path, excludeTempPath(), eachLine) > 0) given.excludeLines = true;
 }
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
@@ -177,17 +178,13 @@ bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
   return selected;
 }
 
-std::vector<std::string> namesOfNoArea(const std::vector<std::string>& lines,
-                                       const std::vector<hostdata::FileArea>& hostAreas) {
-  std::vector<std::string> unknown;
-  for (const std::string& line : lines) {
-    std::string key = excludeKey(line);
-    if (key.empty() || key[0] == '#') continue;
-    bool found = false;
-    for (const hostdata::FileArea& area : hostAreas) found = found || area.name == key;
-    if (!found) unknown.push_back(key);
+std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas) {
+  std::string key = excludeKey(line);
+  if (key.empty() || key[0] == '#') return {};
+  for (const hostdata::FileArea& area : hostAreas) {
+    if (area.name == key) return {};
   }
-  return unknown;
+  return key;
 }
 
 void removeListTemporaries() {

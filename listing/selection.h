@@ -17,6 +17,7 @@
 //     outside allowedAttributes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,11 @@ void addExcludeName(CommandLineLists& given, const std::string& name);
 
 // Command line: when the list file exists it becomes includeListName
 // (excludeListName) and each of its lines is added as it stands; a missing
-// file is ignored.
-void addIncludeListFile(const std::string& path);
-void addExcludeListFile(CommandLineLists& given, const std::string& path);
+// file is ignored. `eachLine`, when given, sees every line as it is copied
+// (the command line checks the names on the way).
+using LineObserver = std::function<void(const std::string&)>;
+void addIncludeListFile(const std::string& path, const LineObserver& eachLine = {});
+void addExcludeListFile(CommandLineLists& given, const std::string& path, const LineObserver& eachLine = {});
 
 // Once per pass, before the walk: the pass's areas from the host's, in the
 // include list's order, and its exclude list.
@@ -46,11 +49,10 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
 // are the header's) is to be listed.
 bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area);
 
-// The names among `lines` (a list file's, or one name given) that name no
-// area of `hostAreas`, compared as a pass compares them; blank lines and
-// "#" comments aside.
-std::vector<std::string> namesOfNoArea(const std::vector<std::string>& lines,
-                                       const std::vector<hostdata::FileArea>& hostAreas);
+// The name on a list line (or one name given) when it names no area of
+// `hostAreas`, compared as a pass compares them; empty for a known area, a
+// blank line or a "#" comment.
+std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas);
 
 // Deletes both list temporaries, each only when it exists.
 void removeListTemporaries();
