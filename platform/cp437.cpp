@@ -160,7 +160,12 @@ std::set<std::string>& warnedFiles() {
 
 }  // namespace
 
-size_t printableRun(const char* p, const char* end, std::string_view stops) {
+namespace {
+
+// The scan of printableRun; with `out`, each block of sixteen is stored
+// there before it is tested (what follows the run is written over later),
+// and the rest of the run is copied after it.
+size_t scanPrintable(const char* p, const char* end, std::string_view stops, char* out) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL;
   constexpr uint64_t kHighs = 0x8080808080808080ULL;
   // Marks the bytes that are zero; the lowest mark is always exact.
@@ -168,9 +173,6 @@ size_t printableRun(const char* p, const char* end, std::string_view stops) {
   const size_t nStops = std::min<size_t>(stops.size(), 3);
   char stop[3] = {0x7F, 0x7F, 0x7F};
   for (size_t i = 0; i < nStops; ++i) stop[i] = stops[i];
-  const uint64_t s0 = kOnes * static_cast<uint8_t>(stop[0]);
-  const uint64_t s1 = kOnes * static_cast<uint8_t>(stop[1]);
-  const uint64_t s2 = kOnes * static_cast<uint8_t>(stop[2]);
   const char* const start = p;
 #if defined(__SSE2__)
   // Sixteen at a time: as signed bytes, printable ASCII is 0x20..0x7E.
@@ -181,6 +183,7 @@ size_t printableRun(const char* p, const char* end, std::string_view stops) {
   const __m128i v2 = _mm_set1_epi8(stop[2]);
   while (end - p >= 16) {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), x);
     const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
     const __m128i stopped =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
@@ -189,49 +192,41 @@ size_t printableRun(const char* p, const char* end, std::string_view stops) {
     p += 16;
   }
 #endif
-  while (end - p >= 8) {
+  const char* const tail = p;
+  const uint64_t s0 = kOnes * static_cast<uint8_t>(stop[0]);
+  const uint64_t s1 = kOnes * static_cast<uint8_t>(stop[1]);
+  const uint64_t s2 = kOnes * static_cast<uint8_t>(stop[2]);
+  bool done = false;
+  while (!done && end - p >= 8) {
     uint64_t x;
     std::memcpy(&x, p, 8);
     const uint64_t work = (x & kHighs) | zeroByte(x & (0xE0 * kOnes)) | zeroByte(x ^ (0x7F * kOnes)) |
                           zeroByte(x ^ s0) | zeroByte(x ^ s1) | zeroByte(x ^ s2);
-    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctzll(work) >> 3);
-    p += 8;
+    if (work) {
+      p += __builtin_ctzll(work) >> 3;
+      done = true;
+    } else {
+      p += 8;
+    }
   }
-  while (p < end) {
+  while (!done && p < end) {
     const char c = *p;
     const auto b = static_cast<uint8_t>(c);
     if (b < 0x20 || b >= 0x7F || c == stop[0] || c == stop[1] || c == stop[2]) break;
     ++p;
   }
+  if (out) std::memcpy(out + (tail - start), tail, static_cast<size_t>(p - tail));
   return static_cast<size_t>(p - start);
 }
 
+}  // namespace
+
+size_t printableRun(const char* p, const char* end, std::string_view stops) {
+  return scanPrintable(p, end, stops, nullptr);
+}
+
 size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, char* out) {
-  const char* const start = p;
-#if defined(__SSE2__)
-  char stop[3] = {0x7F, 0x7F, 0x7F};
-  for (size_t i = 0; i < std::min<size_t>(stops.size(), 3); ++i) stop[i] = stops[i];
-  const __m128i low = _mm_set1_epi8(0x1F);
-  const __m128i high = _mm_set1_epi8(0x7F);
-  const __m128i v0 = _mm_set1_epi8(stop[0]);
-  const __m128i v1 = _mm_set1_epi8(stop[1]);
-  const __m128i v2 = _mm_set1_epi8(stop[2]);
-  while (end - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Stored before it is tested: what follows the run is written over.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), x);
-    const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
-    const __m128i stopped =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
-    const int work = _mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF;
-    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(work)));
-    p += 16;
-  }
-#endif
-  const size_t head = static_cast<size_t>(p - start);
-  const size_t rest = printableRun(p, end, stops);
-  std::memcpy(out + head, p, rest);
-  return head + rest;
+  return scanPrintable(p, end, stops, out);
 }
 
 std::string_view cp437GlyphUtf8(uint8_t byte) {
