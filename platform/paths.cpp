@@ -60,17 +60,26 @@ bool wellFormedDriveEntry(const std::string& item) {
   return item.size() > 2 && item[1] == '=' && std::isalpha(static_cast<unsigned char>(item[0]));
 }
 
-// The entries of QUILLORY_DRIVES that are not "X=/dir" (empty ones aside).
-std::vector<std::string> malformedDriveEntries() {
-  std::vector<std::string> bad;
-  std::string table = getEnv("QUILLORY_DRIVES");
+// The entries of QUILLORY_DRIVES, as the ";" between them leaves them.
+std::vector<std::string> driveEntries() {
+  std::vector<std::string> items;
+  const std::string table = getEnv("QUILLORY_DRIVES");
   size_t pos = 0;
-  while (pos <= table.size()) {
+  for (;;) {
     size_t end = table.find(';', pos);
     if (end == std::string::npos) end = table.size();
-    std::string item = table.substr(pos, end - pos);
-    if (!item.empty() && !wellFormedDriveEntry(item)) bad.push_back(item);
+    items.push_back(table.substr(pos, end - pos));
+    if (end == table.size()) break;
     pos = end + 1;
+  }
+  return items;
+}
+
+// The entries that are not "X=/dir" (empty ones aside).
+std::vector<std::string> malformedDriveEntries() {
+  std::vector<std::string> bad;
+  for (const std::string& item : driveEntries()) {
+    if (!item.empty() && !wellFormedDriveEntry(item)) bad.push_back(item);
   }
   return bad;
 }
@@ -79,20 +88,12 @@ std::vector<std::string> malformedDriveEntries() {
 
 std::vector<DriveMapping> driveMappings() {
   std::vector<DriveMapping> out;
-  std::string table = getEnv("QUILLORY_DRIVES");
-  size_t pos = 0;
-  while (pos <= table.size()) {
-    size_t end = table.find(';', pos);
-    if (end == std::string::npos) end = table.size();
-    std::string item = table.substr(pos, end - pos);
-    pos = end + 1;
-    if (wellFormedDriveEntry(item)) {
-      char letter = upperAscii(item[0]);
-      auto same = [letter](const DriveMapping& m) { return m.letter == letter; };
-      out.erase(std::remove_if(out.begin(), out.end(), same), out.end());
-      out.push_back({letter, item.substr(2)});
-    }
-    if (end == table.size()) break;
+  for (const std::string& item : driveEntries()) {
+    if (!wellFormedDriveEntry(item)) continue;
+    char letter = upperAscii(item[0]);
+    auto same = [letter](const DriveMapping& m) { return m.letter == letter; };
+    out.erase(std::remove_if(out.begin(), out.end(), same), out.end());
+    out.push_back({letter, item.substr(2)});
   }
   std::sort(out.begin(), out.end(),
             [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
