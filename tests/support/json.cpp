@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace testsupport {
 
 namespace {
@@ -23,23 +25,6 @@ struct Parser {
     if (s.compare(p, w.size(), w) != 0) return fail("bad literal");
     p += w.size();
     return true;
-  }
-  static void utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
   }
   bool hex4(uint32_t& v) {
     if (p + 4 > s.size()) return fail("short \\u escape");
@@ -90,7 +75,7 @@ struct Parser {
             if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return fail("bad surrogate pair");
             v = 0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00);
           }
-          utf8(out, v);
+          platform::appendUtf8(out, static_cast<char32_t>(v));
           break;
         }
         default: return fail("bad escape");
