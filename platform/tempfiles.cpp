@@ -140,25 +140,38 @@ void removeAbandonedTemporaries(const std::string& directory) {
   ::closedir(d);
 }
 
-int createExclusiveFile(DosFile& f, const std::string& path) {
+namespace {
+
+// A fixed-name temporary's path made ready for its open: `f` names it, the
+// Linux path is resolved, and an injected fault is taken.
+int prepareFixedName(DosFile& f, const std::string& path, IoOp op) {
   f = DosFile{};
   f.path = path;
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return kDosPathNotFound;
   f.linuxPath = r.path;
-  if (services.injectIoError) {
-    if (int code = services.injectIoError(IoOp::Create, r.path.c_str())) return code;
-  }
+  if (services.injectIoError) return services.injectIoError(op, r.path.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int createExclusiveFile(DosFile& f, const std::string& path) {
+  if (int code = prepareFixedName(f, path, IoOp::Create)) return code;
+  const std::string& linuxPath = f.linuxPath;
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd = ::open(linuxPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST && attempt == 0) {
       // Whatever holds the name (a file left behind, a planted link) goes;
       // a link is removed, never followed.
-      ::unlink(r.path.c_str());
+      ::unlink(linuxPath.c_str());
       continue;
     }
-    if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
+    if (fd < 0) {
+      f.sysError = errno;  // for the failure's second line
+      return dosErrorFromErrno(f.sysError, IoOp::Create);
+    }
   }
   f.fd = fd;
   f.writable = true;
@@ -167,16 +180,12 @@ int createExclusiveFile(DosFile& f, const std::string& path) {
 }
 
 int appendNoFollow(DosFile& f, const std::string& path) {
-  f = DosFile{};
-  f.path = path;
-  ResolvedPath r = resolvePath(path);
-  if (!r.ok) return kDosPathNotFound;
-  f.linuxPath = r.path;
-  if (services.injectIoError) {
-    if (int code = services.injectIoError(IoOp::Open, r.path.c_str())) return code;
+  if (int code = prepareFixedName(f, path, IoOp::Open)) return code;
+  int fd = ::open(f.linuxPath.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    f.sysError = errno;
+    return f.sysError == ELOOP ? kDosAccessDenied : dosErrorFromErrno(f.sysError, IoOp::Open);
   }
-  int fd = ::open(r.path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : dosErrorFromErrno(errno, IoOp::Open);
   f.fd = fd;
   f.writable = true;
   return 0;
