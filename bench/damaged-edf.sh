@@ -9,13 +9,8 @@
 # Prints, for each file count, the run time of the damaged host and of the
 # same host with no descriptions.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-prog=$build/quillory
-mkhost=$build/quillory-mkhost
+. "$(cd "$(dirname "$0")" && pwd)/common.sh"
 counts=${BENCH_FILES:-"10000 20000"}
-[ -x "$prog" ] && [ -x "$mkhost" ] || { echo "build first: make build" >&2; exit 2; }
 work=$build/bench-edf
 rm -rf "$work"
 mkdir -p "$work"

@@ -9,14 +9,9 @@
 #   BENCH_FILE_LINES   lines of the file a footnote mask includes (5000000)
 # Prints each run's peak RSS (/usr/bin/time) and time.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-prog=$build/quillory
-mkhost=$build/quillory-mkhost
+. "$(cd "$(dirname "$0")" && pwd)/common.sh"
 listLines=${BENCH_LIST_LINES:-20000000}
 fileLines=${BENCH_FILE_LINES:-5000000}
-[ -x "$prog" ] && [ -x "$mkhost" ] || { echo "build first: make build" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing: apt-get install time" >&2; exit 2; }
 work=$build/bench-lists
 rm -rf "$work"

@@ -16,14 +16,9 @@
 # large/medium within 11, peak RSS under 16 MB. Exits 1 when one is missed.
 # Usage: bench/run.sh [BUILD_DIR]   (BENCH_SIZES="medium large" to choose)
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
-build=$(cd "${1:-$root/build}" && pwd)
-prog=$build/quillory
-mkhost=$build/quillory-mkhost
+. "$(cd "$(dirname "$0")" && pwd)/common.sh"
 repeat=${BENCH_REPEAT:-3}
 sizes=${BENCH_SIZES:-"medium large"}
-[ -x "$prog" ] && [ -x "$mkhost" ] || { echo "build first: make build" >&2; exit 2; }
 
 if [ ! -x /usr/bin/time ]; then
   if [ "$(id -u)" = 0 ]; then
