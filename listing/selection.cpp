@@ -120,8 +120,10 @@ std::string excludeListOfPass(const CommandLineLists& given) {
   if (settings::live.excludeListName.empty()) return {};
   const std::string stored = settings::excludeListPath();
   if (!store::fileExists(stored)) return {};
+  // Whether it holds a line does not depend on its encoding: the first line
+  // read as stored answers it, without reading the file through.
   bool anyLine = false;
-  readListFile(stored, store::TextSource::Sysop, [&](const std::string&) {
+  readListFile(stored, store::TextSource::AsStored, [&](const std::string&) {
     anyLine = true;
     return false;
   });
