@@ -36,7 +36,7 @@ bool copyToStdout(const std::string& linuxPath, bool fromCp437) {
     if (n < 0) ok = false;
     if (n <= 0) break;
     std::string_view piece(chunk, static_cast<size_t>(n));
-    if (!writeStdout(fromCp437 ? cp437ToUtf8(piece) : std::string(piece))) {
+    if (!(fromCp437 ? writeStdout(cp437ToUtf8(piece)) : writeStdout(piece))) {
       ok = false;
       break;
     }
