@@ -11,6 +11,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "store/textfile.h"
+#include "store/textutil.h"
 
 namespace hostdata {
 
@@ -29,9 +30,7 @@ std::string cut(std::string text, size_t limit) {
 }
 
 std::string listLineName(std::string line) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
+  line = store::upperCase(std::move(line));
   size_t start = line.find_first_not_of(' ');
   if (start == std::string::npos) return {};
   size_t end = line.find_last_not_of(' ');

@@ -24,13 +24,6 @@ namespace listing {
 
 namespace {
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // The writer's encoding for the pass's form; set once the output is open.
 void applyFormat(ListingOutput& out) {
   store::TextEncoding encoding = store::TextEncoding::Cp437;
@@ -178,26 +171,27 @@ void finishOutput(ListingOutput& out) {
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
                        OutputFormat& format, std::string& error) {
   format = OutputFormat{};
-  const std::string c = lowerAscii(charset);
-  const std::string n = lowerAscii(newline);
-  const std::string f = lowerAscii(form);
-  if (c == "utf-8" || c == "utf8") {
+  // Values in any case.
+  const std::string c = store::upperCase(charset);
+  const std::string n = store::upperCase(newline);
+  const std::string f = store::upperCase(form);
+  if (c == "UTF-8" || c == "UTF8") {
     format.utf8 = true;
-  } else if (c != "cp437") {
+  } else if (c != "CP437") {
     error = "unknown --charset value \"" + charset + "\" (cp437 or utf-8)";
     return false;
   }
-  if (n == "lf") {
+  if (n == "LF") {
     format.lfLineEnds = true;
-  } else if (n != "crlf") {
+  } else if (n != "CRLF") {
     error = "unknown --newline value \"" + newline + "\" (crlf or lf)";
     return false;
   }
-  if (f == "html") {
+  if (f == "HTML") {
     format.form = ListingForm::Html;
-  } else if (f == "json") {
+  } else if (f == "JSON") {
     format.form = ListingForm::Json;
-  } else if (f != "text") {
+  } else if (f != "TEXT") {
     error = "unknown --format value \"" + form + "\" (text, html or json)";
     return false;
   }
