@@ -125,11 +125,10 @@ void takeOutputFormat() {
 
 // A listing for the terminal: in the menu it is shown in the viewer at
 // once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path, bool utf8) {
+void takeTerminalListing(const std::string& path) {
   if (path.empty()) return;
-  run.heldListingIsUtf8 = utf8;
   if (run.interactiveMode) {
-    menu::viewListing(path, utf8);
+    menu::viewListing(path, listing::writesUtf8(run.outputFormat));
     listing::dropTerminalListing();
   } else {
     run.heldListingPath = path;
@@ -138,7 +137,7 @@ void takeTerminalListing(const std::string& path, bool utf8) {
 
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
-  if (run.heldListingIsUtf8) {
+  if (listing::writesUtf8(run.outputFormat)) {
     platform::copyFileToStdout(run.heldListingPath);
   } else {
     platform::copyFileToStdoutAsUtf8(run.heldListingPath);
@@ -168,8 +167,7 @@ void runOnePass() {
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  const listing::OutputFormat& f = run.outputFormat;
-  takeTerminalListing(pass.output.terminalListingPath, f.utf8 || f.form != listing::ListingForm::Text);
+  takeTerminalListing(pass.output.terminalListingPath);
 }
 
 void removeTemporaryFiles() {

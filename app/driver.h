@@ -28,7 +28,6 @@ struct RunState {
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
   settings::FileSetLoad startupFileSet;  // what the start-up load found
-  bool heldListingIsUtf8 = false;      // shown as it is, not converted from CP437
 };
 extern RunState run;
 

@@ -29,7 +29,7 @@ void applyFormat(ListingOutput& out) {
   store::TextEncoding encoding = store::TextEncoding::Cp437;
   if (out.format.form == ListingForm::Html) {
     encoding = store::TextEncoding::Html;
-  } else if (out.format.utf8 || out.format.form == ListingForm::Json) {
+  } else if (writesUtf8(out.format)) {
     encoding = store::TextEncoding::Utf8;
   }
   store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);

@@ -32,6 +32,10 @@ struct OutputFormat {
   bool lfLineEnds = false;
 };
 
+// True when the listing is written in UTF-8: the UTF-8 text, and always an
+// HTML page or a JSON document.
+inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != ListingForm::Text; }
+
 // From the values of --charset (cp437, utf-8), --newline (crlf, lf) and
 // --format (text, html, json), in any case; false and a message naming
 // the value for one that is not known.
