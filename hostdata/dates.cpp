@@ -23,6 +23,24 @@ uint16_t fullYear(uint16_t year) {
 
 bool isLeapYear(uint16_t year) { return fullYear(year) % 4 == 0; }
 
+namespace {
+
+// Days since a fixed start by the host's calendar.
+long dayNumber(int year, int month, int day) {
+  long y = year - 1;
+  long n = y * 365 + y / 4;
+  for (int m = 1; m < month; ++m) n += daysInMonth(static_cast<uint16_t>(year), m);
+  return n + day;
+}
+
+}  // namespace
+
+int weekdayOf(int year, int month, int day) {
+  // 1 January 1970 was a Thursday.
+  long fromEpoch = dayNumber(year, month, day) - dayNumber(1970, 1, 1);
+  return static_cast<int>(((fromEpoch % 7) + 7 + 4) % 7);
+}
+
 int daysInMonth(uint16_t year, int month) {
   switch (month) {
     case 4:

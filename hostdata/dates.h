@@ -33,6 +33,9 @@ int daysInMonth(uint16_t year, int month);
 std::string monthName(int month);
 std::string dayName(int weekday);
 int weekdayBack(int weekday, unsigned n);
+// The weekday (0 = Sunday) of a date by the host's calendar (every fourth
+// year a leap year).
+int weekdayOf(int year, int month, int day);
 
 // Both leave their result in dates.stepDate and return it.
 CalendarDate monthsBack(CalendarDate date, unsigned n);

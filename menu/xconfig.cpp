@@ -7,6 +7,7 @@
 #include "menu/xconfig_areas.h"
 #include "menu/xconfig_format.h"
 #include "menu/xconfig_values.h"
+#include "screen/banner.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -119,7 +120,7 @@ void storeOldestDate(FileSetConfig& c, const std::string& t) {
 const std::vector<PageField> kLimiterFields = {
     {"Maximum Access Level... ", 3, [](const FileSetConfig& c) { return std::to_string(c.maxAccess.get()); },
      storeAccessLevel},
-    {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return excludedAttributesText(c.allowedAttributes); },
+    {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return screen::excludedAttributeLetters(c.allowedAttributes); },
      [](FileSetConfig& c, const std::string& t) { storeExcludedAttributes(c.allowedAttributes, t); }},
     {"Begining Date Range.... ", 30,
      [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), c.dateFormat == 1); },

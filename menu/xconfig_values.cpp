@@ -2,14 +2,11 @@
 
 #include <climits>
 
+#include "platform/paths.h"
+
 namespace menu {
 
 namespace {
-
-std::string withoutDirectory(const std::string& name) {
-  size_t cut = name.find_last_of("\\/:");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -18,25 +15,16 @@ int hexDigit(char c) {
   return -1;
 }
 
-// Days since a fixed start, by the host's calendar (every fourth year a
-// leap year), for the weekday of a typed date.
-long dayNumber(int year, int month, int day) {
-  long y = year - 1;
-  long n = y * 365 + y / 4;
-  for (int m = 1; m < month; ++m) n += hostdata::daysInMonth(static_cast<uint16_t>(year), m);
-  return n + day;
-}
-
 }  // namespace
 
 std::string fileNamePart(const std::string& name) {
-  std::string rest = withoutDirectory(name);
+  std::string rest = platform::namePart(name);
   size_t dot = rest.rfind('.');
   return dot == std::string::npos ? rest : rest.substr(0, dot);
 }
 
 std::string fileExtension(const std::string& name) {
-  std::string rest = withoutDirectory(name);
+  std::string rest = platform::namePart(name);
   size_t dot = rest.rfind('.');
   return dot == std::string::npos ? std::string() : rest.substr(dot);
 }
@@ -60,14 +48,6 @@ bool readWholeNumber(const std::string& text, long& value) {
   }
   value = negative ? -n : n;
   return true;
-}
-
-std::string excludedAttributesText(const ByteSet<4, 0>& allowed) {
-  std::string text;
-  for (unsigned n = 1; n <= 24; ++n) {
-    if (!allowed.has(n)) text.push_back(static_cast<char>(64 + n));
-  }
-  return text;
 }
 
 void storeExcludedAttributes(ByteSet<4, 0>& allowed, const std::string& text) {
@@ -101,11 +81,8 @@ bool readTypedDate(const std::string& text, bool dayFirst, hostdata::CalendarDat
   if (digits[2] == 4 && year < 1000) return false;  // "0093" is no four-digit year
   if (month < 1 || month > 12 || day < 1) return false;
   if (day > hostdata::daysInMonth(static_cast<uint16_t>(year), month)) return false;
-  // 1 January 1970 was a Thursday.
-  long fromEpoch = dayNumber(year, month, day) - dayNumber(1970, 1, 1);
-  int weekday = static_cast<int>(((fromEpoch % 7) + 7 + 4) % 7);
   date = {static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
-          static_cast<uint16_t>(weekday)};
+          static_cast<uint16_t>(hostdata::weekdayOf(year, month, day))};
   return true;
 }
 

@@ -20,8 +20,6 @@ std::string fileExtension(const std::string& name);
 // is no such number. Values too large for a long are held at its limits.
 bool readWholeNumber(const std::string& text, long& value);
 
-// The letters A..X of the attributes 1..24 that are not in `allowed`.
-std::string excludedAttributesText(const ByteSet<4, 0>& allowed);
 // Puts attributes 1..24 into `allowed`, then takes out each one whose
 // letter A..X is in `text`; other characters and members 0, 25..31 are
 // left alone.

@@ -46,10 +46,10 @@ void drawTitleBanner() {
   gotoXY(1, 5);
 }
 
-std::string excludedAttributeLetters(const settings::FileSetConfig& cfg) {
+std::string excludedAttributeLetters(const ByteSet<4, 0>& allowed) {
   std::string letters;
   for (unsigned i = 1; i <= 24; ++i)
-    if (!cfg.allowedAttributes.has(i)) letters += static_cast<char>(64 + i);
+    if (!allowed.has(i)) letters += static_cast<char>(64 + i);
   return letters;
 }
 
@@ -78,7 +78,7 @@ void drawSettingsPanel(const settings::FileSetConfig& cfg) {
   entry(6, r + 1, "File Set.............. ", cfg.fileSetName.str());
   entry(42, r + 1, "Output................ ", outputName(cfg));
   entry(6, r + 2, "Max file access....... ", std::to_string(cfg.maxAccess.get()));
-  entry(42, r + 2, "Exclude Attributes.... ", excludedAttributeLetters(cfg));
+  entry(42, r + 2, "Exclude Attributes.... ", excludedAttributeLetters(cfg.allowedAttributes));
   entry(6, r + 3, "On-Line Status........ ", onOffText(cfg.showStatus));
   entry(42, r + 3, "File Sizes............ ", onOffText(cfg.showSizes));
   entry(6, r + 4, "Times D/Led........... ", onOffText(cfg.showDownloads));

@@ -22,7 +22,8 @@ inline void drawSettingsPanel() { drawSettingsPanel(settings::live); }
 inline void drawRunDisplay() { drawRunDisplay(settings::live); }
 
 // The texts of the panel (tested on their own).
-std::string excludedAttributeLetters(const settings::FileSetConfig& cfg);
+// The letters A..X of the attributes 1..24 that are not allowed.
+std::string excludedAttributeLetters(const ByteSet<4, 0>& allowed);
 struct WrapLine {
   std::string label;
   std::string list;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "menu/xconfig_values.h"
+#include "screen/banner.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(FileNameParts, DirectoryAndExtension) {
 TEST(ExcludedAttributes, TextAndStore) {
   ByteSet<4, 0> allowed;
   menu::storeExcludedAttributes(allowed, "");
-  EXPECT_EQ(menu::excludedAttributesText(allowed), "");
+  EXPECT_EQ(screen::excludedAttributeLetters(allowed), "");
   allowed.add(0);
   allowed.add(27);
   struct Case {
@@ -64,7 +65,7 @@ TEST(ExcludedAttributes, TextAndStore) {
   const Case cases[] = {{"CX", "CX"}, {"C1-", "C"}, {"XC", "CX"}, {"cY", ""}, {"", ""}, {"ABCDEFGHIJKLMNOPQRSTUVWX", "ABCDEFGHIJKLMNOPQRSTUVWX"}};
   for (const Case& c : cases) {
     menu::storeExcludedAttributes(allowed, c.typed);
-    EXPECT_EQ(menu::excludedAttributesText(allowed), c.shown) << c.typed;
+    EXPECT_EQ(screen::excludedAttributeLetters(allowed), c.shown) << c.typed;
     EXPECT_TRUE(allowed.has(0)) << "member 0 is not the field's to change";
     EXPECT_TRUE(allowed.has(27)) << "members 25..31 are not the field's to change";
     EXPECT_FALSE(allowed.has(25));
