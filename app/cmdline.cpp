@@ -409,9 +409,4 @@ void applyParameters() {
   }
 }
 
-void applyCommandLine() {
-  applyParameters();
-  finishSettings();
-}
-
 }  // namespace app

@@ -17,9 +17,6 @@ struct CommandLineState {
 };
 extern CommandLineState commandLine;
 
-// The command-line step of a pass: applyParameters, then finishSettings.
-void applyCommandLine();
-
 // The parameters (first pass only); without any, the run is interactive.
 void applyParameters();
 

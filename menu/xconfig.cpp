@@ -136,9 +136,6 @@ void applyFileSetNameRule(FileSetConfig& cfg, const std::string& name) {
   cfg.dizMaskName = name + ".DIZ";
 }
 
-const std::vector<PageField>& pathPageFields() { return kPathFields; }
-const std::vector<PageField>& limitersPageFields() { return kLimiterFields; }
-
 void drawFieldValue(const FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field) {
   std::string text = " " + fields[field].valueText(cfg);
   const size_t room = static_cast<size_t>(fields[field].width) + 2;

@@ -56,9 +56,7 @@ void runFieldPage(settings::FileSetConfig& cfg, const std::vector<PageField>& fi
 void drawFieldValue(const settings::FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn,
                     size_t field);
 
-// The Path / Filenames and In/Exclude Limiters pages and their fields.
-const std::vector<PageField>& pathPageFields();
-const std::vector<PageField>& limitersPageFields();
+// The Path / Filenames and In/Exclude Limiters pages.
 void editPathPage(settings::FileSetConfig& cfg);
 void editLimitersPage(settings::FileSetConfig& cfg);
 

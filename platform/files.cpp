@@ -193,16 +193,6 @@ int createFile(DosFile& f, const std::string& path) {
   return openResolved(f, path, O_RDWR | O_CREAT | O_TRUNC, IoOp::Create);
 }
 
-int openAppend(DosFile& f, const std::string& path) {
-  int code = openResolved(f, path, O_RDWR, IoOp::Open);
-  if (code != 0) return code;
-  if (::lseek(f.fd, 0, SEEK_END) < 0) {
-    int e = failed(f, IoOp::Seek);
-    closeFile(f);
-    return e;
-  }
-  return 0;
-}
 
 int closeFile(DosFile& f) {
   if (f.fd < 0) return kDosInvalidHandle;

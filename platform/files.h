@@ -51,9 +51,6 @@ int openExisting(DosFile& f, const std::string& path);
 // Creates or truncates a file (mode 0666 less the umask).
 int createFile(DosFile& f, const std::string& path);
 
-// Opens an existing file for appending (position at its end).
-int openAppend(DosFile& f, const std::string& path);
-
 // Closing a closed file returns 6.
 int closeFile(DosFile& f);
 

@@ -48,7 +48,6 @@ void writeMessageLine(std::string_view line) {
   emit(text);
 }
 
-void writeMessageText(std::string_view text) { emit(text); }
 
 namespace {
 bool& warningsEnabled() {

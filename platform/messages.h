@@ -14,9 +14,6 @@ namespace platform {
 // while messages are deferred.
 void writeMessageLine(std::string_view line);
 
-// Writes text without a line end (the same routing as writeMessageLine).
-void writeMessageText(std::string_view text);
-
 // One warning line: "Quillory: warning: " and the text, routed like a
 // message line; nothing while warnings are off (--quiet).
 void writeWarning(std::string_view text);

@@ -166,14 +166,6 @@ int createTextWrite(TextWriter& w, const std::string& path) {
   return code;
 }
 
-int appendTextWrite(TextWriter& w, const std::string& path) {
-  w = TextWriter{};
-  int code = platform::openAppend(w.file, path);
-  if (code != 0) code = platform::createFile(w.file, path);
-  w.isOpen = code == 0;
-  return code;
-}
-
 int createPrivateTextWrite(TextWriter& w, const std::string& path) {
   w = TextWriter{};
   int code = platform::createExclusiveFile(w.file, path);

@@ -86,8 +86,6 @@ struct TextWriter {
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
-// Opens for appending; creates the file when it does not exist.
-int appendTextWrite(TextWriter& w, const std::string& path);
 // A temporary of fixed name: made exclusively with mode 0600 (whatever held
 // the name deleted first, a link never followed), or appended to without
 // following a link. The file is registered for removal by a signal.
