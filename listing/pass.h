@@ -16,6 +16,7 @@
 #include "listing/masks.h"
 #include "listing/output.h"
 #include "store/linestore.h"
+#include "store/textfile.h"
 
 namespace listing {
 
@@ -50,6 +51,9 @@ struct CommandLineLists {
 struct PassSelection {
   std::vector<hostdata::FileArea> areas;  // the areas walked, in order
   std::string excludeListPath;            // read again for every area; empty: none
+  // How it is read: the command line's temporary as stored; a sysop's list,
+  // UTF-8 or not, told once for the pass.
+  store::TextSource excludeSource = store::TextSource::AsStored;
 };
 
 struct Pass {

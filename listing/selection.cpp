@@ -87,11 +87,8 @@ std::string excludeKey(const std::string& line) {
   return store::upperCase(key);
 }
 
-bool isExcluded(const std::string& listPath, const std::string& areaName) {
-  // The exclude list is read again for every area, as a stream. The
-  // temporary holds what the command line gave, already in CP437.
-  const store::TextSource source =
-      listPath == excludeTempPath() ? store::TextSource::AsStored : store::TextSource::Sysop;
+bool isExcluded(const std::string& listPath, store::TextSource source, const std::string& areaName) {
+  // The exclude list is read again for every area, as a stream.
   bool excluded = false;
   readListFile(listPath, source, [&](const std::string& line) {
     std::string key = excludeKey(line);
@@ -166,7 +163,13 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
   const std::string include = includeListOfPass();
   pass.selection.areas =
       include.empty() ? hostAreas : hostdata::areasInListOrder(hostAreas, include, include != includeTempPath());
-  pass.selection.excludeListPath = excludeListOfPass(given);
+  const std::string exclude = excludeListOfPass(given);
+  pass.selection.excludeListPath = exclude;
+  // The temporary holds what the command line gave, already in CP437.
+  const bool sysopFile = !exclude.empty() && exclude != excludeTempPath();
+  pass.selection.excludeSource = sysopFile && store::isUtf8TextFile(exclude, store::CtrlZ::IsText)
+                                     ? store::TextSource::Utf8
+                                     : store::TextSource::AsStored;
 }
 
 bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
@@ -176,7 +179,7 @@ bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
   }
   if (settings::live.maxAccess.get() < area.accessLevel) selected = false;
   const std::string& exclude = pass.selection.excludeListPath;
-  if (!exclude.empty() && isExcluded(exclude, area.name)) selected = false;
+  if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) selected = false;
   return selected;
 }
 

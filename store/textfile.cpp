@@ -107,24 +107,26 @@ int forEachRawLine(const std::string& path, CtrlZ ctrlZ, size_t limit,
 
 }  // namespace
 
-int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
-                    TextSource source) {
-  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine);
-  // First reading: is it UTF-8 (every line valid, a multi-byte one at least)?
+bool isUtf8TextFile(const std::string& path, CtrlZ ctrlZ) {
   bool utf8 = true;
   bool multiByte = false;
   int code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& line) {
     utf8 = platform::isUtf8Line(line, kSysopLineBytes, multiByte);
     return utf8;
   });
-  if (code != 0) return code;
-  const bool decode = utf8 && multiByte;
+  return code == 0 && utf8 && multiByte;
+}
+
+int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
+                    TextSource source) {
+  if (source == TextSource::Sysop) source = isUtf8TextFile(path, ctrlZ) ? TextSource::Utf8 : TextSource::AsStored;
+  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine);
   size_t number = 0;
   size_t firstUnmapped = 0;
-  code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& raw) {
+  int code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& raw) {
     ++number;
     std::string line = raw;
-    if (decode && platform::utf8LineToCp437(line, number == 1) && firstUnmapped == 0) firstUnmapped = number;
+    if (platform::utf8LineToCp437(line, number == 1) && firstUnmapped == 0) firstUnmapped = number;
     if (line.size() > kLineLimit) line.resize(kLineLimit);
     return onLine(line);
   });
@@ -137,7 +139,7 @@ int readTextLines(TextReader& r, std::vector<std::string>& lines, size_t maxLine
   lines.clear();
   // A CP437 character takes at most 3 bytes in UTF-8, and a byte-order
   // mark 3 more: read enough bytes for maxLen characters.
-  const size_t rawLimit = source == TextSource::Sysop ? maxLen * 3 + 3 : maxLen;
+  const size_t rawLimit = source != TextSource::AsStored ? maxLen * 3 + 3 : maxLen;
   std::string line;
   bool first = true;
   while (lines.size() < maxLines && ((first && emptyIsOneLine) || !textEof(r))) {
@@ -147,7 +149,7 @@ int readTextLines(TextReader& r, std::vector<std::string>& lines, size_t maxLine
     lines.push_back(line);
   }
   if (r.error != 0) return r.error;
-  if (source == TextSource::Sysop) {
+  if (source != TextSource::AsStored) {
     platform::warnUnmappedCharacters(r.file.path, platform::linesToCp437(lines, maxLen, rawLimit));
   }
   return 0;

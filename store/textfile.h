@@ -35,14 +35,23 @@ bool textEof(TextReader& r);
 int readTextLine(TextReader& r, std::string& line, size_t maxLen = 255);
 int closeTextRead(TextReader& r);
 
+// What a line-by-line read of a list or included file does at a Ctrl-Z.
+enum class CtrlZ { IsText, EndsTheFile };
+
 // Files the sysop writes (masks, list files, files a mask includes) may be
 // UTF-8 from a Linux editor: such a file is decoded to code page 437 as it
 // is read (platform::linesToCp437), so lengths count characters. The
 // program's own files (the list temporaries) are read as stored.
-enum class TextSource { AsStored, Sysop };
+enum class TextSource {
+  AsStored,
+  Sysop,  // UTF-8 or CP437, told by reading the file first
+  Utf8,   // a sysop's file already known to be UTF-8 (isUtf8TextFile)
+};
 
-// What a line-by-line read of a list or included file does at a Ctrl-Z.
-enum class CtrlZ { IsText, EndsTheFile };
+// True when every line of the file is valid UTF-8 and one at least holds a
+// multi-byte sequence (false when it cannot be opened): a sysop's file to
+// decode. A caller that reads the same file again and again asks once.
+bool isUtf8TextFile(const std::string& path, CtrlZ ctrlZ);
 
 // Reads the text file at `path` as a stream: `onLine` gets each line in
 // turn (cut to 255 characters), and returns false to stop the read there.

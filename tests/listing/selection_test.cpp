@@ -233,6 +233,27 @@ TEST_F(SelectionTest, StoredListsAreTakenAsTheSettingsStandAtEachPass) {
   EXPECT_TRUE(selected(area("UTILS")));
 }
 
+TEST_F(SelectionTest, StoredExcludeListInUtf8OrCodePage437) {
+  // The area CAFÉ as the host stores it (É is 0x90 in code page 437).
+  const FileArea cafe = area("CAF\x90");
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8, as a Linux editor writes it", "# CAF\xC3\x89 \xE2\x80\x94 no callers\r\nCAF\xC3\x89\r\n"},
+      {"code page 437", "CAF\x90\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("STOREDX.LST", c.bytes);
+    settings::live.excludeListName.assign(dir.path() + "STOREDX.LST");
+    select();
+    EXPECT_FALSE(selected(cafe));
+    EXPECT_TRUE(selected(area("UTILS")));
+  }
+}
+
 TEST_F(SelectionTest, CommandLineListsApplyOnEveryPass) {
   dir.write("GAMES.LST", "GAMES\r\n");
   listing::addIncludeName("UTILS");
