@@ -29,16 +29,15 @@ struct Picker {
 
 // The lines of the list file; a file that does not exist yet has none. A
 // read error leaves what was read (the file is written only on a change).
+// The lines as stored (a rewrite keeps them byte for byte); none when the
+// file cannot be opened. A read that fails midway ends the run rather than
+// leave a part of the list to be written back.
 std::vector<std::string> readListLines(const std::string& path) {
   std::vector<std::string> lines;
-  store::TextReader r;
-  if (store::openTextRead(r, path) != 0) return lines;
-  while (!store::textEof(r)) {
-    std::string line;
-    if (store::readTextLine(r, line) != 0) break;
+  store::forEachTextLine(path, store::CtrlZ::IsText, [&lines](const std::string& line) {
     lines.push_back(line);
-  }
-  store::closeTextRead(r);
+    return true;
+  });
   return lines;
 }
 
