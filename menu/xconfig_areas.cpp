@@ -4,6 +4,7 @@
 
 #include "hostdata/fileareas.h"
 #include "platform/files.h"
+#include "platform/replacefile.h"
 #include "screen/screen.h"
 #include "store/textfile.h"
 #include "store/textutil.h"

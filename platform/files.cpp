@@ -384,59 +384,6 @@ int renameLinuxFile(const std::string& from, const std::string& to) {
 
 void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
 
-int createTempBeside(DosFile& f, const std::string& linuxPath) {
-  f = DosFile{};
-  f.path = linuxPath;
-  if (int code = injected(IoOp::Create, linuxPath)) return code;
-  // O_EXCL: never opens a file someone else made (or planted a link as);
-  // a name taken by another run is passed over.
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate =
-        linuxPath + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
-    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      f.fd = fd;
-      f.writable = true;
-      f.linuxPath = candidate;
-      return 0;
-    }
-    if (errno != EEXIST) return failed(f, IoOp::Create);
-  }
-  return kDosAccessDenied;
-}
-
-int replaceFileContents(const std::string& path, const void* data, size_t count, std::string* failure) {
-  std::string linuxPath;
-  // An unresolvable path, or a device or directory that a rename must not replace.
-  if (!isReplaceableFile(path, linuxPath)) {
-    if (failure) {
-      struct stat st {};
-      int err = linuxPath.empty() || ::stat(linuxPath.c_str(), &st) == 0 ? 0 : errno;
-      std::string place = linuxPath.empty() ? path : linuxPath;
-      *failure = place + ": " + (err != 0           ? std::string(strerror(err))
-                                 : linuxPath.empty() ? failureReason(path, kDosPathNotFound)
-                                                     : std::string("not a regular file"));
-    }
-    return linuxPath.empty() ? kDosPathNotFound : kDosAccessDenied;
-  }
-  DosFile f;
-  if (int code = createTempBeside(f, linuxPath)) {
-    if (failure) *failure = failureDetail(f, code).substr(2);
-    return code;
-  }
-  int code = writeBytes(f, data, count);
-  if (code == 0) code = commitFile(f);
-  int closed = closeFile(f);
-  if (code == 0) code = closed;
-  if (code != 0 && failure) *failure = failureDetail(f, code).substr(2);
-  if (code == 0) {
-    code = renameLinuxFile(f.linuxPath, linuxPath);
-    if (code != 0 && failure) *failure = failureDetail(linuxPath, code, errno).substr(2);
-  }
-  if (code != 0) unlinkLinuxFile(f.linuxPath);
-  return code;
-}
 
 std::vector<FoundFile> findFiles(const std::string& pattern) {
   std::vector<FoundFile> found;

@@ -106,17 +106,6 @@ bool matchesDosPattern(const std::string& pattern, const std::string& name);
 bool isReplaceableFile(const std::string& path, std::string& linuxPath);
 int renameLinuxFile(const std::string& fromLinuxPath, const std::string& toLinuxPath);
 
-// Creates a new file of a name no other file has, in the directory of
-// `linuxPath` (so that a rename can put it in place of that file): opened
-// exclusively, mode 0666 less the umask. Its Linux path is in f.linuxPath.
-int createTempBeside(DosFile& f, const std::string& linuxPath);
-
-// Replaces the whole file `path` by `count` bytes: they go to a new
-// temporary file beside it (createTempBeside), which is flushed and then
-// renamed over the old file, so a failure at any step leaves the old file
-// as it was and no temporary behind. Returns the DOS error code; when it
-// fails, `failure` (when given) gets "<Linux path>: <the system's reason>".
-int replaceFileContents(const std::string& path, const void* data, size_t count, std::string* failure = nullptr);
 
 // The regular files that the DOS search pattern finds (the last component
 // may hold "*" and "?", matched without regard to case), in the order the

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/paths.h"
 
 namespace platform {
@@ -85,6 +87,39 @@ int commitReplacement(FileReplacement& r) {
 void abandonReplacement(FileReplacement& r) {
   if (!r.inPlace) removeTempFile(r.temp);
   r = FileReplacement{};
+}
+
+int replaceFileContents(const std::string& path, const void* data, size_t count, std::string* failure) {
+  std::string linuxPath;
+  // An unresolvable path, or a device or directory that a rename must not replace.
+  if (!isReplaceableFile(path, linuxPath)) {
+    if (failure) {
+      struct stat st {};
+      int err = linuxPath.empty() || ::stat(linuxPath.c_str(), &st) == 0 ? 0 : errno;
+      std::string place = linuxPath.empty() ? path : linuxPath;
+      *failure = place + ": " + (err != 0           ? std::string(strerror(err))
+                                 : linuxPath.empty() ? failureReason(path, kDosPathNotFound)
+                                                     : std::string("not a regular file"));
+    }
+    return linuxPath.empty() ? kDosPathNotFound : kDosAccessDenied;
+  }
+  FileReplacement r;
+  int code = beginReplacement(r, linuxPath, false);
+  if (code != 0) {
+    if (failure) *failure = failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    return code;
+  }
+  code = writeBytes(r.file, data, count);
+  if (code == 0) code = commitFile(r.file);
+  int closed = closeFile(r.file);
+  if (code == 0) code = closed;
+  if (code != 0 && failure) *failure = failureDetail(r.file, code).substr(2);
+  if (code == 0) {
+    code = commitReplacement(r);
+    if (code != 0 && failure) *failure = failureDetail(r.targetPath, code, errno).substr(2);
+  }
+  if (code != 0) abandonReplacement(r);
+  return code;
 }
 
 }  // namespace platform

@@ -41,4 +41,11 @@ int commitReplacement(FileReplacement& r);
 // Deletes the temporary (a file written in place stays as it is).
 void abandonReplacement(FileReplacement& r);
 
+// The whole file `path` replaced by `count` bytes in one go, as above
+// (never written in place), flushed before the rename: a failure at any
+// step leaves the old file as it was and no temporary behind. Returns the
+// DOS error code; when it fails, `failure` (when given) gets
+// "<Linux path>: <the system's reason>".
+int replaceFileContents(const std::string& path, const void* data, size_t count, std::string* failure = nullptr);
+
 }  // namespace platform

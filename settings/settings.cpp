@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/replacefile.h"
 #include "store/textutil.h"
 
 namespace settings {
