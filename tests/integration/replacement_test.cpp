@@ -215,31 +215,72 @@ TEST_F(ReplacementTest, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
 }
 
-// The spill file: a link planted after the run removed the old one (the
-// run waits for another node's lock on its first area meanwhile).
-TEST_F(ReplacementTest, PlantedLinkAtTheSpillFileIsNotFollowed) {
+// The old fixed names of the spill file and the list temporaries belong to
+// no run of this version (an older one on another node may use them): a
+// link planted there is not followed, files there keep what they hold, and
+// the run's own temporaries, of names of their own, are gone at its end.
+TEST_F(ReplacementTest, OldFixedTemporaryNamesAreLeftAlone) {
   h.build(spillingHost());
-  const std::string spill = h.work.path + "DAZOZU.TMP";
   writeFile(h.work.path + "victim.txt", "keep me");
-  writeFile(spill, "left by an earlier run");
-  LockHolder node(h.hostFile("BBS/DATA/UPLOADS.SL2"));
-  ASSERT_GT(node.pid, 0);
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  Started run = start(h, {"-S"}, pipeFds[1]);
-  close(pipeFds[1]);
-  ASSERT_TRUE(waitUntil([&] { return !testsupport::fileExistsOnDisk(spill); }));
-  ASSERT_EQ(::symlink("victim.txt", spill.c_str()), 0);
-  node.letGo();
-  std::string listing;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) listing.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  EXPECT_EQ(run.wait(), 0) << readFile(run.errPath);
-  EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
-  EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(spill));
+  ASSERT_EQ(::symlink("victim.txt", (h.work.path + "DAZOZU.TMP").c_str()), 0);
+  writeFile(h.home.path + "QuilLINC.TMP", "UTILS\r\n");
+  writeFile(h.home.path + "QuilLEXC.TMP", "UPLOADS\r\n");
+  for (const std::vector<std::string>& params :
+       {std::vector<std::string>{"/UPLOADS", "-UTILS"}, std::vector<std::string>{"/UPLOADS", "-UTILS", "@OUT.TXT"}}) {
+    ProgramResult r = h.run(params);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string listing = params.size() == 3 ? out() : r.out;
+    EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
+    EXPECT_EQ(listing.find("PKZIP.EXE"), std::string::npos);
+    EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
+    struct stat st {};
+    ASSERT_EQ(::lstat((h.work.path + "DAZOZU.TMP").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFile(h.home.path + "QuilLINC.TMP"), "UTILS\r\n");
+    EXPECT_EQ(readFile(h.home.path + "QuilLEXC.TMP"), "UPLOADS\r\n");
+    EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP."), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::namesStartingWith(h.home.path, "QuilL"),
+              (std::vector<std::string>{"QuilLEXC.TMP", "QuilLINC.TMP"}));
+  }
+}
+
+// Two runs in the same program and current directories at once: the first
+// is held with its spill file and list temporaries made (waiting for
+// another node's lock, or stopped with SIGSTOP) while the second, with
+// other names and its own spill file, runs from start to end. Neither
+// waits for the other; both listings are whole.
+TEST_F(ReplacementTest, RunsInTheSameDirectoriesNeverWaitForEachOther) {
+  h.build(spillingHost());
+  const std::vector<std::string> firstParams{"/UPLOADS", "/UTILS", "-OTHER"};
+  const std::vector<std::string> secondParams{"/UPLOADS", "-GAMES"};
+  const std::string expectFirst = h.run(firstParams).out;
+  const std::string expectSecond = h.run(secondParams).out;
+  ASSERT_NE(expectFirst.find("PKZIP.EXE"), std::string::npos);
+  ASSERT_EQ(expectSecond.find("PKZIP.EXE"), std::string::npos);
+  ASSERT_NE(expectSecond.find("F100899.ZIP"), std::string::npos);
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "first run stopped" : "first run waiting for a node");
+    LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
+    ASSERT_GT(node.pid, 0);
+    Started first = start(h, firstParams);
+    ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, "DAZOZU.TMP"); }));
+    ASSERT_TRUE(anyNameStartsWith(h.home.path, "QuilLINC.TMP"));
+    if (stopped) {
+      ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+      node.letGo();
+    }
+    std::vector<std::string> argv{QUILLORY_BINARY};
+    argv.insert(argv.end(), secondParams.begin(), secondParams.end());
+    ProgramResult second = testsupport::runProgram(argv, h.env(), h.work.path, -1, 20);
+    EXPECT_FALSE(second.timedOut) << "the second run waited for the first";
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, expectSecond);
+    if (stopped) kill(first.pid, SIGCONT);
+    node.letGo();
+    EXPECT_EQ(first.wait(), 0) << readFile(first.errPath);
+    EXPECT_EQ(readFile(h.work.path + "stdout.txt"), expectFirst);
+    EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+  }
 }
 
 // An output that is a link: the file it points to gets the listing and the
@@ -322,9 +363,9 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
       std::vector<std::string> params{"/UPLOADS", "/UTILS", "-OTHER"};
       if (!toStdout) params.push_back("@OUT.TXT");
       Started run = start(h, params);
-      const std::string marker = toStdout ? "DAZOZU.TMP" : "OUT.TXT.QTMP";
+      const std::string marker = toStdout ? "DAZOZU.TMP.QTMP-" : "OUT.TXT.QTMP-";
       ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, marker); })) << marker;
-      ASSERT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"));
+      ASSERT_TRUE(anyNameStartsWith(h.home.path, "QuilLINC.TMP.QTMP-"));
       kill(run.pid, sig);
       EXPECT_EQ(run.wait(), 128 + sig) << "signal " << sig;
       EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << (toStdout ? " stdout" : " file");
