@@ -183,6 +183,7 @@ int openExisting(DosFile& f, const std::string& path) {
     if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       ::close(f.fd);
       f.fd = -1;
+      f.sysError = EISDIR;  // the true reason, for the message
       return 5;
     }
   }

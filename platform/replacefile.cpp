@@ -63,6 +63,7 @@ int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayW
     r.temp.file.fd = -1;  // the writer owns and closes it; holdFd keeps the lock
     return 0;
   }
+  r.sysError = r.temp.file.sysError;
   if (!mayWriteInPlace) return code;
   struct stat st {};
   if (::stat(r.targetPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return code;
@@ -106,7 +107,7 @@ int replaceFileContents(const std::string& path, const void* data, size_t count,
   FileReplacement r;
   int code = beginReplacement(r, linuxPath, false);
   if (code != 0) {
-    if (failure) *failure = failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    if (failure) *failure = failureDetail(directoryOf(followLinks(linuxPath)), code, r.sysError).substr(2);
     return code;
   }
   code = writeBytes(r.file, data, count);

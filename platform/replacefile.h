@@ -23,6 +23,7 @@ struct FileReplacement {
   DosFile file;            // what the writer writes to (it closes it)
   std::string targetPath;  // Linux path of the file replaced
   bool inPlace = false;
+  int sysError = 0;        // why no temporary could be made (errno), when none was
 };
 
 // The file a path names once its symbolic links are followed (the path
@@ -31,7 +32,8 @@ std::string followLinks(const std::string& linuxPath);
 
 // Starts replacing the file at `linuxPath`. With `mayWriteInPlace`, a file
 // beside which no temporary can be made is opened truncated instead
-// (r.inPlace). Returns the DOS error code of the temporary's creation.
+// (r.inPlace). Returns the DOS error code of the temporary's creation
+// (r.sysError tells the system's reason).
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace);
 
 // Once the writer has closed r.file: the temporary gets the old file's

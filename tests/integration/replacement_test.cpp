@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -326,6 +327,42 @@ TEST_F(ReplacementTest, NoTemporaryPossibleWritesInPlaceWithOneWarning) {
   EXPECT_EQ(r.err,
             "Quillory: warning: no temporary file can be made beside OUT.TXT: it is written in place, and the "
             "previous listing could not be kept while writing\n");
+}
+
+// A new listing where no file may be made: the message gives the system's
+// true reason (not that of a later look at the missing listing).
+TEST_F(ReplacementTest, NewListingWhereNoFileMayBeMadeSaysWhy) {
+  h.build(kTwoAreas);
+  const std::string closed = h.work.path + "closed/";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"unwritable", "Permission denied"}, Case{"read-only mount", "Read-only file system"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string output = closed + "NEW.TXT";
+    ProgramResult r;
+    if (std::string(c.what) == "unwritable") {
+      ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+      r = h.runWithPermissions({"@" + output});
+      ::chmod(closed.c_str(), 0755);
+    } else {
+      // A mount of its own, read-only, in a namespace of its own.
+      ProgramResult probe = testsupport::runProgram({"/usr/bin/unshare", "-rm", "true"}, {}, "");
+      if (probe.exitCode != 0) {
+        std::cout << "no mount namespace here (" << probe.err << "): the read-only case is not run\n";
+        continue;
+      }
+      const std::string script = "mount --bind " + closed + " " + closed + " && mount -o remount,bind,ro " + closed +
+                                 " " + closed + " && exec " + QUILLORY_BINARY + " @" + output;
+      r = testsupport::runProgram({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script}, h.env(), h.work.path);
+    }
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.err, "Runtime error 5 creating " + output + "\n  " + output + ": " + c.reason + "\n");
+    EXPECT_EQ(namesIn(closed), std::vector<std::string>{});
+  }
 }
 
 // The program's own files as the output: refused before anything is
