@@ -74,13 +74,14 @@ bool namesSameFile(const std::string& a, const std::string& b) {
 
 namespace {
 
-// When this process started: the sweep leaves alone whatever was made
-// after it. (A file's stamp never runs ahead of this clock; a coarse stamp
-// may lag it by a tick.)
+// When this process started, by the coarse clock that stamps files (a
+// stamp is never behind it): the sweep leaves alone whatever was changed
+// since. A file a killed run changed in the last tick before this run
+// started is left for a later run too.
 struct timespec processStart() {
   static const struct timespec start = [] {
     struct timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     return ts;
   }();
   return start;
@@ -91,7 +92,7 @@ struct timespec processStart() {
 bool madeAfterStart(const struct stat& st) {
   const struct timespec start = processStart();
   if (st.st_ctim.tv_sec != start.tv_sec) return st.st_ctim.tv_sec > start.tv_sec;
-  return st.st_ctim.tv_nsec > start.tv_nsec;
+  return st.st_ctim.tv_nsec >= start.tv_nsec;
 }
 
 // Six characters of [A-Za-z0-9] for a new name.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -439,6 +440,24 @@ TEST_F(ReplacementTest, NextRunRemovesWhatAKilledRunLeft) {
     run.wait();
   }
   ASSERT_FALSE(leftovers(h).empty());
+  // A sweep spares what changed since its run started (it may be a live
+  // run's): the next run starts once the files' clock is past them.
+  struct timespec newest {};
+  for (const std::string* dir : {&h.work.path, &h.home.path}) {
+    for (const std::string& n : leftovers(h)) {
+      struct stat st {};
+      if (::stat((*dir + n).c_str(), &st) == 0 &&
+          (st.st_ctim.tv_sec > newest.tv_sec ||
+           (st.st_ctim.tv_sec == newest.tv_sec && st.st_ctim.tv_nsec > newest.tv_nsec))) {
+        newest = st.st_ctim;
+      }
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec > newest.tv_sec || (now.tv_sec == newest.tv_sec && now.tv_nsec > newest.tv_nsec);
+  }));
   ProgramResult next = h.run({"/UTILS", "@OTHER.TXT"});
   EXPECT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(leftovers(h), std::vector<std::string>{});
