@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/video.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -11,10 +12,7 @@ EditorState editor;
 namespace {
 
 using screen::ColorRole;
-
-constexpr uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83;
-constexpr uint8_t kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlH = 8, kCtrlK = 11, kEnter = 13,
-                  kCtrlQ = 17, kCtrlS = 19, kCtrlT = 20, kCtrlU = 21, kCtrlY = 25, kCtrlZ = 26, kEsc = 27;
+using namespace screen::keys;
 
 // One edit in progress; pos is 1-based, 1 .. length + 1.
 struct Edit {
@@ -82,7 +80,7 @@ void typeCharacter(Edit& e, uint8_t c) {
 // without Ctrl. 0 for a key that names no letter.
 uint8_t secondKeyLetter() {
   uint8_t k = screen::waitKey();
-  if (k == 0) {
+  if (k == kExtended) {
     screen::waitKey();  // the scan code of an extended key
     return 0;
   }
@@ -143,7 +141,7 @@ void extendedKey(Edit& e, uint8_t scan) {
 
 void handleKey(Edit& e, uint8_t key) {
   switch (key) {
-    case 0: extendedKey(e, screen::waitKey()); break;
+    case kExtended: extendedKey(e, screen::waitKey()); break;
     case kCtrlS: extendedKey(e, kLeft); break;
     case kCtrlD: extendedKey(e, kRight); break;
     case kCtrlG: deleteAtCursor(e); break;

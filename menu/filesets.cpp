@@ -9,6 +9,7 @@
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 #include "store/textutil.h"
@@ -21,6 +22,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 constexpr size_t kFileSetBytes = sizeof(FileSetConfig);
 
@@ -165,23 +167,23 @@ void keyLoop(Manager& m) {
     if (editor.cancelled) return;  // Esc at a name prompt ends the manager
     if (count(m) == 0) continue;
     uint8_t key = screen::waitKey();
-    if (key == 13) {
+    if (key == kEnter) {
       load(m);
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       return;
-    } else if (key == 0) {
+    } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
       switch (scan) {
-        case 59: add(m, true); break;
-        case 60: remove(m); break;
-        case 61: rename(m); break;
-        case 62: edit(m); break;
-        case 71:
-        case 72:
-        case 75:
-        case 77:
-        case 79:
-        case 80:
+        case kF1: add(m, true); break;
+        case kF2: remove(m); break;
+        case kF3: rename(m); break;
+        case kF4: edit(m); break;
+        case kHome:
+        case kUp:
+        case kLeft:
+        case kRight:
+        case kEnd:
+        case kDown:
           m.current = moveInFileSetGrid(m.current, count(m), scan);
           moveHighlight(m, m.current);
           break;
@@ -199,15 +201,15 @@ int entryRow(int i) { return ((i - 1) % 13) + 2; }
 int moveInFileSetGrid(int current, int n, uint8_t scanCode) {
   if (n <= 0) return current;
   switch (scanCode) {
-    case 71: return 1;
-    case 79: return n;
-    case 72: return current == 1 ? n : current - 1;
-    case 80: return current == n ? 1 : current + 1;
-    case 75:
+    case kHome: return 1;
+    case kEnd: return n;
+    case kUp: return current == 1 ? n : current - 1;
+    case kDown: return current == n ? 1 : current + 1;
+    case kLeft:
       if (current > 13) return current - 13;
       while (current + 13 <= n) current += 13;
       return current;
-    case 77: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
+    case kRight: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
     default: return current;
   }
 }

@@ -6,13 +6,14 @@
 #include "menu/xconfig.h"
 #include "platform/ascii.h"
 #include "screen/banner.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 
 namespace menu {
 namespace {
 
-constexpr uint8_t kEnter = 13, kSpace = 32, kLeftArrow = 75, kRightArrow = 77;
+using namespace screen::keys;
 
 // The item a hot key names (either case), or 0.
 int itemOfHotKey(uint8_t key) {
@@ -60,10 +61,10 @@ void runSetupMenu() {
     } else if (key == kSpace) {
       currentItem = nextItem(currentItem);
       showPage(currentItem);
-    } else if (key == 0) {
+    } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
-      if (scan == kLeftArrow || scan == kRightArrow) {
-        currentItem = scan == kLeftArrow ? previousItem(currentItem) : nextItem(currentItem);
+      if (scan == kLeft || scan == kRight) {
+        currentItem = scan == kLeft ? previousItem(currentItem) : nextItem(currentItem);
         showPage(currentItem);
       }
     } else if (int n = itemOfHotKey(key)) {

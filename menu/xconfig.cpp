@@ -8,6 +8,7 @@
 #include "menu/xconfig_format.h"
 #include "menu/xconfig_values.h"
 #include "screen/banner.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -23,6 +24,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 void drawPageName(int page, ColorRole role) {
   screen::useColor(role);
@@ -197,25 +199,25 @@ void runXConfig(FileSetConfig& cfg) {
   for (;;) {
     uint8_t key = screen::waitKey();
     int next = 0;
-    if (key == 0) {
+    if (key == kExtended) {
       switch (screen::waitKey()) {
-        case 71:  // Home
-        case 73:  // PgUp
+        case kHome:
+        case kPgUp:
           next = 1;
           break;
-        case 79:  // End
-        case 81:  // PgDn
+        case kEnd:
+        case kPgDn:
           next = kXConfigPageCount;
           break;
-        case 72: next = current == 1 ? kXConfigPageCount : current - 1; break;
-        case 80: next = current == kXConfigPageCount ? 1 : current + 1; break;
+        case kUp: next = current == 1 ? kXConfigPageCount : current - 1; break;
+        case kDown: next = current == kXConfigPageCount ? 1 : current + 1; break;
         default: break;
       }
-    } else if (key == 13) {
+    } else if (key == kEnter) {
       openPage(cfg, current);
       screen::workWindow(true);
       drawPageList(current);
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       break;
     }
     if (next != 0) {
