@@ -83,22 +83,25 @@ void load(Manager& m) {
   m.done = true;
 }
 
-void add(Manager& m, bool fromKey) {
+// Add and Rename: true when the name prompt was left with Esc, which ends
+// the manager.
+bool add(Manager& m, bool fromKey) {
   if (count(m) >= kMaxFileSets) {
     platform::consoleBell();  // the grid has no free cell
-    return;
+    return false;
   }
   if (fromKey) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
-  std::string name = typedSetName(editField("", 8));
+  const EditResult typed = editField("", 8);
+  std::string name = typedSetName(typed.text);
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
     screen::writeText(std::string(10, ' '));
     if (fromKey) drawEntry(m, m.current, ColorRole::bar);
-    return;
+    return typed.cancelled();
   }
   FileSetConfig& live = settings::live;
   live.configFileName = name + ".CFG";
@@ -107,6 +110,7 @@ void add(Manager& m, bool fromKey) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, live.fileSetName.str() + ".CFG");
   moveHighlight(m, m.current);
+  return false;
 }
 
 void remove(Manager& m) {
@@ -118,12 +122,12 @@ void remove(Manager& m) {
   moveHighlight(m, m.current);
 }
 
-void rename(Manager& m) {
+bool rename(Manager& m) {
   const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
-  std::string typed = editField(shownName(old), 8);
-  std::string newName = typedSetName(typed);
-  if (!editor.cancelled && !newName.empty()) {
+  const EditResult typed = editField(shownName(old), 8);
+  std::string newName = typedSetName(typed.text);
+  if (!typed.cancelled() && !newName.empty()) {
     // The loaded set is written from the live settings; any other keeps
     // its own, read into a record of its own.
     bool isLoaded = store::upperCase(settings::live.configFileName.str()) == old.name;
@@ -139,6 +143,7 @@ void rename(Manager& m) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, newName + ".CFG");
   moveHighlight(m, m.current);
+  return typed.cancelled();
 }
 
 void edit(Manager& m) {
@@ -157,14 +162,14 @@ void edit(Manager& m) {
   drawFileSetList(m);
   m.current = std::max(1, std::min(remembered, count(m)));
   moveHighlight(m, m.current);
-  editor.cancelled = false;
   editor.upperCase = true;  // the format page sets it false
 }
 
 void keyLoop(Manager& m) {
+  bool promptCancelled = false;  // Esc at a name prompt ends the manager
   while (!m.done) {
-    if (count(m) == 0) add(m, false);
-    if (editor.cancelled) return;  // Esc at a name prompt ends the manager
+    if (count(m) == 0) promptCancelled = add(m, false);
+    if (promptCancelled) return;
     if (count(m) == 0) continue;
     uint8_t key = screen::waitKey();
     if (key == kEnter) {
@@ -174,9 +179,9 @@ void keyLoop(Manager& m) {
     } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
       switch (scan) {
-        case kF1: add(m, true); break;
+        case kF1: promptCancelled = add(m, true); break;
         case kF2: remove(m); break;
-        case kF3: rename(m); break;
+        case kF3: promptCancelled = rename(m); break;
         case kF4: edit(m); break;
         case kHome:
         case kUp:
@@ -249,7 +254,6 @@ void runFileSetManager() {
   Manager m;
   m.previous = 1;
   editor.upperCase = true;
-  editor.cancelled = false;  // left over from an earlier prompt
   screen::drawPromptLine(kLoadKeyLine);
   drawMenuItem(kItemLoad);
   screen::workWindow(false);

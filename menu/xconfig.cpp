@@ -167,17 +167,17 @@ void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, cons
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
     const std::string oldText = fields[current].valueText(cfg);
-    const std::string text = editField(oldText, fields[current].width);
+    const EditResult edit = editField(oldText, fields[current].width);
     // Stored however the edit ended: a cancel gives back the value text.
-    fields[current].store(cfg, text);
-    if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, text, oldText);
+    fields[current].store(cfg, edit.text);
+    if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, edit.text, oldText);
     previous = current;
-    if (editor.exitUp) {
+    if (edit.end == EditEnd::up) {
       current = current == 0 ? n - 1 : current - 1;
-    } else if (editor.exitDown || editor.exitEnter) {
+    } else if (edit.end == EditEnd::down || edit.end == EditEnd::enter) {
       current = current + 1 == n ? 0 : current + 1;
     }
-    if (editor.cancelled) return;
+    if (edit.cancelled()) return;
   }
 }
 

@@ -133,12 +133,12 @@ void editFormatPage(FileSetConfig& cfg) {
     while (isTyped(current)) {
       OptionPlace at = formatOptionPlace(current);
       screen::gotoXY(at.valueColumn, at.row);
-      std::string text = editField(formatOptionValue(cfg, current), current == 1 ? 1 : 2);
-      storeFormatOption(cfg, current, text);
-      if (editor.exitDown) current = optionAfter(current);
-      if (editor.exitUp) current = optionBefore(current);
+      const EditResult edit = editField(formatOptionValue(cfg, current), current == 1 ? 1 : 2);
+      storeFormatOption(cfg, current, edit.text);
+      if (edit.end == EditEnd::down) current = optionAfter(current);
+      if (edit.end == EditEnd::up) current = optionBefore(current);
       moveBar();
-      if (editor.cancelled) return;
+      if (edit.cancelled()) return;
     }
     screen::useColor(ColorRole::normal);
     uint8_t key = screen::waitKey();
