@@ -152,7 +152,7 @@ void edit(Manager& m) {
   FileSetConfig editRecord;
   if (!settings::readFileSet(pathOf(e), editRecord)) return;  // nothing read: nothing to edit or write
   screen::drawPromptLine("");
-  runXConfig(editRecord);
+  runXConfig(editRecord, XConfigCaller::fileSetManager);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
   settings::writeFileSet(pathOf(e), editRecord);
@@ -248,7 +248,6 @@ int findFileSet(const std::vector<FileSetEntry>& entries, const std::string& nam
 }
 
 void runFileSetManager() {
-  inFileSetManager = true;
   screen::openSection("LOAD ");
   screen::workWindow(true);
   Manager m;
@@ -264,7 +263,6 @@ void runFileSetManager() {
   screen::promptLine();
   showLoadPage();
   highlightMenuItem(kItemLoad);
-  inFileSetManager = false;
 }
 
 }  // namespace menu

@@ -31,7 +31,7 @@ int previousItem(int n) { return n == 1 ? kMenuItemCount : n - 1; }
 bool perform(int n) {
   switch (n) {
     case kItemLoad: runFileSetManager(); break;
-    case kItemXConfig: runXConfig(settings::live); break;
+    case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
     case kItemSave: saveCurrentFileSet(); break;
     case kItemRun: return true;
     case kItemDos: dosShell(); break;

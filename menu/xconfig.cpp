@@ -13,8 +13,6 @@
 
 namespace menu {
 
-bool inFileSetManager = false;
-
 const char* const kXConfigPageNames[kXConfigPageCount] = {
     " Path / Filenames    ", " Include Directories ", " Exclude Directories ", " In/Exclude Limiters ",
     " List Format Options ",
@@ -190,7 +188,7 @@ void editPathPage(FileSetConfig& cfg) {
 
 void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
 
-void runXConfig(FileSetConfig& cfg) {
+void runXConfig(FileSetConfig& cfg, XConfigCaller caller) {
   drawMenuItem(kItemXConfig);
   screen::openSection("X-Config - " + cfg.fileSetName.str() + " ");
   screen::workWindow(true);
@@ -226,7 +224,7 @@ void runXConfig(FileSetConfig& cfg) {
       current = next;
     }
   }
-  if (inFileSetManager) return;
+  if (caller == XConfigCaller::fileSetManager) return;
   screen::fullScreen();
   highlightMenuItem(kItemXConfig);
   showConfigPage();
