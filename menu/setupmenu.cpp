@@ -43,14 +43,14 @@ bool perform(int n) {
 
 }  // namespace
 
-void runSetupMenu() {
+int runSetupMenu(int shownPage) {
   // After a run the status rows would still show round the bar on rows 24
   // and 25: the area under the banner starts clean, as the run found it.
-  if (menuBar.shownPage != 0) screen::lowerArea(true);
+  if (shownPage != 0) screen::lowerArea(true);
   screen::drawTitleBanner();
   drawSyntaxLine();
   drawMenuBar();
-  showPage(kItemHelp);
+  shownPage = showPage(shownPage, kItemHelp);
 
   bool menuDone = false;
   int currentItem = kItemHelp;
@@ -60,21 +60,22 @@ void runSetupMenu() {
       menuDone = perform(currentItem);
     } else if (key == kSpace) {
       currentItem = nextItem(currentItem);
-      showPage(currentItem);
+      shownPage = showPage(shownPage, currentItem);
     } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
       if (scan == kLeft || scan == kRight) {
         currentItem = scan == kLeft ? previousItem(currentItem) : nextItem(currentItem);
-        showPage(currentItem);
+        shownPage = showPage(shownPage, currentItem);
       }
     } else if (int n = itemOfHotKey(key)) {
       if (n == currentItem) menuDone = perform(n);
       currentItem = n;
-      showPage(n);
+      shownPage = showPage(shownPage, n);
     }
   }
   screen::lowerArea(true);
   screen::fullScreen();
+  return shownPage;
 }
 
 }  // namespace menu

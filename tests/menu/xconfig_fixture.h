@@ -29,7 +29,6 @@ class XConfigScreen : public ScreenTest {
     settings::resetFileSetConfig();
     std::memcpy(static_cast<void*>(&cfg), &settings::live, sizeof cfg);
     menu::editor = menu::EditorState{};
-    menu::menuBar = menu::MenuBarState{};
     menu::drawMenuBar();
   }
   // Runs `body` on the keys; true when it returned by itself, false when it
