@@ -116,6 +116,7 @@ void fillRandomPart(std::string& name) {
 // Returns the descriptor, -1 with errno set when the directory refuses
 // the file, or -2 when the file system cannot make a nameless file.
 int createNamedLocked(const std::string& linuxDir, std::string& name) {
+  if (!services.namelessTemporaries) return -2;
   int fd = ::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -2 : -1;
   lockWhole(fd);
@@ -147,6 +148,7 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
     // name is tried), mode 0600; locked at once. A sweep leaves a file
     // younger than the sweeping run alone, so the moment between the two
     // steps cannot lose it.
+    name.replace(name.size() - kRandomPart, kRandomPart, kRandomPart, 'X');
     fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) lockWhole(fd);
   }

@@ -30,10 +30,10 @@ struct TempFile {
   int holdFd = -1;   // keeps the lock while `file` is closed by its writer
 };
 
-// Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/").
-// Returns the DOS error code. The file is registered for removal by a
-// signal.
-// On failure t.file.sysError holds the system's reason.
+// Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/"), or
+// in the current directory for an empty linuxDir. Returns the DOS error
+// code; on failure t.file.sysError holds the system's reason. The file is
+// registered for removal by a signal.
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
 // Closes and deletes it (nothing when there is none).
 void removeTempFile(TempFile& t);

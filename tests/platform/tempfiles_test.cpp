@@ -39,26 +39,34 @@ struct TempFileTest : ::testing::Test {
 };
 
 // Making a temporary and locking it is one step as a sweep sees it: no
-// interleaving with another run's sweep loses it.
+// interleaving with another run's sweep loses it. Also where the file
+// system makes no nameless files.
 TEST_F(TempFileTest, SweepNeverRemovesATemporaryBeingMade) {
-  sweptDir = dir.path;
-  sweeps = 0;
-  platform::services.injectIoError = sweepWhenCreated;
-  platform::TempFile t;
-  ASSERT_EQ(platform::createTempFile(t, dir.path, "ALL.TXT"), 0);
-  platform::resetServices();
-  ASSERT_EQ(sweeps, 1);
-  EXPECT_TRUE(lockedWhenSeen) << "the name was there before the lock";
-  EXPECT_TRUE(testsupport::fileExistsOnDisk(t.path)) << t.path;
-  struct stat st {};
-  ASSERT_EQ(::lstat(t.path.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  // Still held: a sweep after it leaves it too; once removed it is gone.
-  platform::removeAbandonedTemporaries(dir.path);
-  EXPECT_TRUE(testsupport::fileExistsOnDisk(t.path));
-  platform::removeTempFile(t);
-  EXPECT_EQ(testsupport::namesStartingWith(dir.path, "ALL.TXT"), std::vector<std::string>{});
+  for (bool nameless : {true, false}) {
+    SCOPED_TRACE(nameless ? "made nameless, then linked" : "made under its name");
+    sweptDir = dir.path;
+    sweeps = 0;
+    lockedWhenSeen = false;
+    platform::services.injectIoError = sweepWhenCreated;
+    platform::services.namelessTemporaries = nameless;
+    platform::TempFile t;
+    ASSERT_EQ(platform::createTempFile(t, dir.path, "ALL.TXT"), 0);
+    platform::resetServices();
+    ASSERT_EQ(sweeps, 1);
+    EXPECT_TRUE(lockedWhenSeen) << "the name was there before the lock";
+    EXPECT_TRUE(testsupport::fileExistsOnDisk(t.path)) << t.path;
+    EXPECT_TRUE(platform::isTemporaryName(t.path.substr(dir.path.size()))) << t.path;
+    EXPECT_EQ(t.path.rfind(dir.path + "ALL.TXT.QTMP-", 0), 0u) << t.path;
+    struct stat st {};
+    ASSERT_EQ(::lstat(t.path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // Still held: a sweep after it leaves it too; once removed it is gone.
+    platform::removeAbandonedTemporaries(dir.path);
+    EXPECT_TRUE(testsupport::fileExistsOnDisk(t.path));
+    platform::removeTempFile(t);
+    EXPECT_EQ(testsupport::namesStartingWith(dir.path, "ALL.TXT"), std::vector<std::string>{});
+  }
 }
 
 // A file of the pattern made after this run started may be a live run's
