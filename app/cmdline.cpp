@@ -13,7 +13,8 @@
 #include "platform/paths.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace app {
 

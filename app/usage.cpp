@@ -1,6 +1,6 @@
 #include "app/usage.h"
 
-#include "store/textutil.h"
+#include "store/program.h"
 
 namespace app {
 

@@ -10,7 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/services.h"
 #include "settings/settings.h"
-#include "store/textutil.h"
+#include "store/program.h"
 #include "store/textfile.h"
 
 namespace listing {

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "settings/settings.h"
-#include "store/textutil.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 namespace {

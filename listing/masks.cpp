@@ -9,7 +9,9 @@
 #include "hostdata/dates.h"
 #include "platform/exit.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 

@@ -18,7 +18,9 @@
 #include "platform/terminal.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace listing {
 

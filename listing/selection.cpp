@@ -8,7 +8,8 @@
 #include "platform/exit.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace listing {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "screen/screen.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace menu {
 

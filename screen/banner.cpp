@@ -4,7 +4,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/screen.h"
-#include "store/textutil.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace screen {
 
