@@ -334,8 +334,10 @@ void applyParameter(const std::string& parameter) {
     case '@':
       // The output is created with the spelling typed: links to a listing
       // on the web are case-sensitive. An existing file that matches without
-      // regard to case is still the one replaced.
-      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, parameter.substr(1));
+      // regard to case is still the one replaced. "@-" is standard output,
+      // whatever output the file set names (a file named "-" is "@./-").
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName,
+                           parameter == "@-" ? std::string() : parameter.substr(1));
       return;
     case '#':
       warnOtherAttributeLetters(parameter, p.substr(1));
