@@ -323,7 +323,13 @@ void applyParameter(const std::string& parameter) {
     if (digitsOnly && parseNumber(p, n) && n < 256) {
       settings::live.maxAccess = static_cast<uint16_t>(n);
     } else {
+      // An access level that is none opens the menu; a run from cron is
+      // told which parameter did, and why.
       run.interactiveMode = true;
+      if (run.menuOpenedBy.empty()) {
+        run.menuOpenedBy = "the parameter " + quoted(parameter) + (digitsOnly ? " is above the highest access level, 255"
+                                                           : " is no access level (1..255)");
+      }
     }
     return;
   }

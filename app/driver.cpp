@@ -153,7 +153,7 @@ void runOnePass() {
   applyParameters();
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
-  screen::openDisplay(run.interactiveMode);
+  screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
   if (run.interactiveMode) {
     menu::runSetupMenu();

@@ -51,7 +51,7 @@ Environment:
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 25
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
 
