@@ -398,9 +398,12 @@ void consoleShowPage(const TextPage& page) {
     con.shownVisible = 0;
   }
   wrefresh(stdscr);
-  // The image is drawn whole the next time: the page covered it.
+  // The page stands until the image changes; then the image is drawn whole:
+  // the page covered it.
   con.shadowValid = false;
   con.pageShown = true;
+  con.drawnVersion = screenImage.version;
+  con.drawnOnce = true;
   ++con.drawCount;
 }
 
