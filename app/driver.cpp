@@ -187,6 +187,7 @@ void startRun(int argc, char** argv) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
   takeOutputFormat();
+  platform::warnDrivesWithoutDirectory();
   startUp();
   startUpSettings();
   hostdata::readAreas();
