@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/services.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 #include "store/textfile.h"
 
@@ -187,7 +188,7 @@ void beginJsonDocument(Pass& pass) {
   putLine(pass, "    \"excludedAttributes\": " + jsonString(excludedAttributes()) + ",");
   putLine(pass, "    \"dateRange\": {\"after\": " + settingsDate(settings::live.oldestDate) +
                     ", \"through\": " + settingsDate(settings::live.newestDate) + "},");
-  putLine(pass, std::string("    \"sortOrder\": ") + (settings::live.sortType == 1 ? "\"date\"" : "\"name\""));
+  putLine(pass, std::string("    \"sortOrder\": ") + (settings::walksByDate(settings::live) ? "\"date\"" : "\"name\""));
   putLine(pass, "  },");
   put(pass, "  \"areas\": [");
 }
@@ -218,7 +219,7 @@ void writeJsonArea(Pass& pass, const hostdata::FileArea& area) {
       c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
       if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
     };
-    if (settings::live.sortType == 1) {
+    if (settings::walksByDate(settings::live)) {
       hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
     } else {
       hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);

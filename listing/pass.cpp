@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/cp437.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/linestore.h"
 
 namespace listing {
@@ -39,7 +40,7 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
 
   const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
   if (header.fileCount != 0) {
-    scanArea(pass, settings::live.sortType == 1 ? hostdata::readDateChainFirst() : hostdata::readNameTreeRoot());
+    scanArea(pass, settings::walksByDate(settings::live) ? hostdata::readDateChainFirst() : hostdata::readNameTreeRoot());
   }
   store::clearStore(stores.areaHeaderStore);
   if (!settings::live.fileInfoOnly) {

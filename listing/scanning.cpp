@@ -3,6 +3,7 @@
 #include "hostdata/dates.h"
 #include "listing/layout.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 
 namespace listing {
 
@@ -26,7 +27,7 @@ void scanArea(Pass& pass, int32_t firstRecord) {
   auto visit = [&pass](hostdata::FileEntry& entry) {
     if (fileDateInRange(entry)) listFile(pass, entry);
   };
-  if (settings::live.sortType == 1) {
+  if (settings::walksByDate(settings::live)) {
     hostdata::walkDateOrder(firstRecord, visit);
   } else {
     hostdata::walkNameOrder(firstRecord, visit);
