@@ -23,6 +23,7 @@ struct RunState {
   bool interactiveMode = false;
   bool writeConfigRequested = false;
   std::string startTimeText;
+  platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
   int passNumber = 0;                  // 1 on the first pass
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format

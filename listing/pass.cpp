@@ -1,6 +1,7 @@
 #include "listing/pass.h"
 
 #include "hostdata/areadb.h"
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
@@ -78,6 +79,7 @@ void warnAreaSkipped(const std::string& name) {
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
+  checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
   platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
