@@ -1,6 +1,6 @@
 // The console: the 80 x 25 screen image and its terminal backend.
 //
-// The drawing code (setup/screen) writes cells into screenImage, the way a
+// The drawing code (screen/) writes cells into screenImage, the way a
 // DOS program writes video memory. The backend shows that image on the
 // user's terminal with ncursesw, opened on /dev/tty with newterm so that
 // standard output stays free for the listing. Without a usable terminal the
