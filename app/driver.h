@@ -21,6 +21,7 @@ struct RunState {
   std::vector<char*> argvStorage;
   LinuxOptions options;
   bool interactiveMode = false;
+  std::string menuOpenedBy;  // a parameter that asked for the menu without "?": why it did
   bool writeConfigRequested = false;
   std::string startTimeText;
   platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
