@@ -9,6 +9,8 @@
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 #include "store/textutil.h"
@@ -21,6 +23,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 constexpr size_t kFileSetBytes = sizeof(FileSetConfig);
 
@@ -81,22 +84,25 @@ void load(Manager& m) {
   m.done = true;
 }
 
-void add(Manager& m, bool fromKey) {
+// Add and Rename: true when the name prompt was left with Esc, which ends
+// the manager.
+bool add(Manager& m, bool fromKey) {
   if (count(m) >= kMaxFileSets) {
     platform::consoleBell();  // the grid has no free cell
-    return;
+    return false;
   }
   if (fromKey) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
-  std::string name = typedSetName(editField("", 8));
+  const EditResult typed = editField("", 8);
+  std::string name = typedSetName(typed.text);
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
     screen::writeText(std::string(10, ' '));
     if (fromKey) drawEntry(m, m.current, ColorRole::bar);
-    return;
+    return typed.cancelled();
   }
   FileSetConfig& live = settings::live;
   live.configFileName = name + ".CFG";
@@ -105,23 +111,39 @@ void add(Manager& m, bool fromKey) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, live.fileSetName.str() + ".CFG");
   moveHighlight(m, m.current);
+  return false;
+}
+
+// A deleted set goes into deleted/ of the program directory, not away, so
+// one deleted by mistake can be moved back. A copy deleted before under
+// that name (in any case) is replaced. False when it could not be moved:
+// the set then stays where it is.
+bool moveToDeleted(const FileSetEntry& e) {
+  const std::string dir = settings::dirs.programDir + "deleted/";
+  const platform::ResolvedPath from = platform::resolvePath(pathOf(e));
+  const platform::ResolvedPath into = platform::resolvePath(dir);
+  if (!from.ok || !into.ok || !platform::makeDirectories(into.path)) return false;
+  for (const platform::FoundFile& older : platform::findFiles(dir + e.diskName)) {
+    if (older.name != e.diskName) platform::removeFile(dir + older.name);
+  }
+  return platform::renameLinuxFile(from.path, into.path + "/" + e.diskName) == 0;
 }
 
 void remove(Manager& m) {
   int remembered = m.current;
-  platform::removeFile(pathOf(m.entries[static_cast<size_t>(m.current) - 1]));
+  if (!moveToDeleted(m.entries[static_cast<size_t>(m.current) - 1])) platform::consoleBell();
   drawFileSetList(m);
   m.current = std::min(remembered, count(m));
   if (m.current < 1) m.current = 1;
   moveHighlight(m, m.current);
 }
 
-void rename(Manager& m) {
+bool rename(Manager& m) {
   const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
-  std::string typed = editField(shownName(old), 8);
-  std::string newName = typedSetName(typed);
-  if (!editor.cancelled && !newName.empty()) {
+  const EditResult typed = editField(shownName(old), 8);
+  std::string newName = typedSetName(typed.text);
+  if (!typed.cancelled() && !newName.empty()) {
     // The loaded set is written from the live settings; any other keeps
     // its own, read into a record of its own.
     bool isLoaded = store::upperCase(settings::live.configFileName.str()) == old.name;
@@ -137,6 +159,7 @@ void rename(Manager& m) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, newName + ".CFG");
   moveHighlight(m, m.current);
+  return typed.cancelled();
 }
 
 void edit(Manager& m) {
@@ -145,7 +168,7 @@ void edit(Manager& m) {
   FileSetConfig editRecord;
   if (!settings::readFileSet(pathOf(e), editRecord)) return;  // nothing read: nothing to edit or write
   screen::drawPromptLine("");
-  runXConfig(editRecord);
+  runXConfig(editRecord, XConfigCaller::fileSetManager);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
   settings::writeFileSet(pathOf(e), editRecord);
@@ -155,33 +178,33 @@ void edit(Manager& m) {
   drawFileSetList(m);
   m.current = std::max(1, std::min(remembered, count(m)));
   moveHighlight(m, m.current);
-  editor.cancelled = false;
   editor.upperCase = true;  // the format page sets it false
 }
 
 void keyLoop(Manager& m) {
+  bool promptCancelled = false;  // Esc at a name prompt ends the manager
   while (!m.done) {
-    if (count(m) == 0) add(m, false);
-    if (editor.cancelled) return;  // Esc at a name prompt ends the manager
+    if (count(m) == 0) promptCancelled = add(m, false);
+    if (promptCancelled) return;
     if (count(m) == 0) continue;
     uint8_t key = screen::waitKey();
-    if (key == 13) {
+    if (key == kEnter) {
       load(m);
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       return;
-    } else if (key == 0) {
+    } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
       switch (scan) {
-        case 59: add(m, true); break;
-        case 60: remove(m); break;
-        case 61: rename(m); break;
-        case 62: edit(m); break;
-        case 71:
-        case 72:
-        case 75:
-        case 77:
-        case 79:
-        case 80:
+        case kF1: promptCancelled = add(m, true); break;
+        case kF2: remove(m); break;
+        case kF3: promptCancelled = rename(m); break;
+        case kF4: edit(m); break;
+        case kHome:
+        case kUp:
+        case kLeft:
+        case kRight:
+        case kEnd:
+        case kDown:
           m.current = moveInFileSetGrid(m.current, count(m), scan);
           moveHighlight(m, m.current);
           break;
@@ -199,15 +222,15 @@ int entryRow(int i) { return ((i - 1) % 13) + 2; }
 int moveInFileSetGrid(int current, int n, uint8_t scanCode) {
   if (n <= 0) return current;
   switch (scanCode) {
-    case 71: return 1;
-    case 79: return n;
-    case 72: return current == 1 ? n : current - 1;
-    case 80: return current == n ? 1 : current + 1;
-    case 75:
+    case kHome: return 1;
+    case kEnd: return n;
+    case kUp: return current == 1 ? n : current - 1;
+    case kDown: return current == n ? 1 : current + 1;
+    case kLeft:
       if (current > 13) return current - 13;
       while (current + 13 <= n) current += 13;
       return current;
-    case 77: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
+    case kRight: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
     default: return current;
   }
 }
@@ -241,13 +264,11 @@ int findFileSet(const std::vector<FileSetEntry>& entries, const std::string& nam
 }
 
 void runFileSetManager() {
-  inFileSetManager = true;
   screen::openSection("LOAD ");
   screen::workWindow(true);
   Manager m;
   m.previous = 1;
   editor.upperCase = true;
-  editor.cancelled = false;  // left over from an earlier prompt
   screen::drawPromptLine(kLoadKeyLine);
   drawMenuItem(kItemLoad);
   screen::workWindow(false);
@@ -258,7 +279,6 @@ void runFileSetManager() {
   screen::promptLine();
   showLoadPage();
   highlightMenuItem(kItemLoad);
-  inFileSetManager = false;
 }
 
 }  // namespace menu

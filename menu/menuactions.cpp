@@ -25,10 +25,10 @@ void saveCurrentFileSet() {
   screen::useColor(screen::ColorRole::normal);
   screen::writeText("Please enter fileset name to save: ");
   editor.upperCase = true;
-  std::string name = editField(settings::live.fileSetName.str(), 8);
+  const EditResult edit = editField(settings::live.fileSetName.str(), 8);
   screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
-  screen::writeText(" Saving..... " + name + ".CFG");
-  settings::saveFileSetAs(settings::live, name, editor.cancelled);
+  screen::writeText(" Saving..... " + edit.text + ".CFG");
+  settings::saveFileSetAs(settings::live, edit.text, edit.cancelled());
   screen::gotoXY(4, screen::cursorRow());
   screen::clearToLineEnd();
   screen::fullScreen();

@@ -5,6 +5,7 @@
 // work window (row 1 is screen row 9).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,14 @@
 
 namespace menu {
 
-// Set by the file-set manager while it runs (its Edit calls runXConfig on
-// a private record); X-Config only reads it.
-extern bool inFileSetManager;
+// Who opened X-Config: the menu on the live settings, or the file-set
+// manager's Edit on a record of its own.
+enum class XConfigCaller : uint8_t { setupMenu, fileSetManager };
 
 // Runs the page list on `cfg` until the operator leaves it with Esc, then
 // puts the menu screen back (X-Config highlighted, the CONFIG page shown),
 // unless called from the file-set manager, which redraws its own screen.
-void runXConfig(settings::FileSetConfig& cfg);
+void runXConfig(settings::FileSetConfig& cfg, XConfigCaller caller);
 
 // The five page names (21 characters each), at column 29 of rows 2-6.
 constexpr int kXConfigPageCount = 5;
@@ -34,6 +35,9 @@ struct PageField {
   int width;
   std::string (*valueText)(const settings::FileSetConfig&);
   void (*store)(settings::FileSetConfig&, const std::string& text);
+  // Typed letters are upper-cased, but in a field that keeps the spelling
+  // (the output file: links to a listing on the web are case-sensitive).
+  bool keepsCase = false;
 };
 
 // What a page adds to the shared loop: text drawn once the fields are

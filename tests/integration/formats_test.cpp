@@ -378,8 +378,23 @@ std::vector<tools::FileModel> expectedFiles(const tools::AreaModel& area, bool d
 
 std::string utf8Of(const std::string& cp437) { return platform::cp437ToUtf8(cp437); }
 
+// The date range as the document should give it: null for a bound that was
+// not set.
+struct WantedRange {
+  const char* after = nullptr;
+  const char* through = nullptr;
+};
+
+void expectBound(const JsonValue& bound, const char* want) {
+  if (want == nullptr) {
+    EXPECT_TRUE(bound.isNull()) << bound.text;
+  } else {
+    EXPECT_EQ(bound.text, want);
+  }
+}
+
 void expectDocumentOfHost(const JsonValue& doc, const tools::HostModel& host, int maxAccess,
-                          const std::string& excluded, bool dateOrder, int newestYmd) {
+                          const std::string& excluded, bool dateOrder, int newestYmd, WantedRange range = {}) {
   EXPECT_EQ(doc["program"].text, "Quillory");
   EXPECT_EQ(doc["version"].text, "0.99.9");
   EXPECT_EQ(doc["made"].text, "1994-04-02T12:00:00+00:00");
@@ -387,10 +402,8 @@ void expectDocumentOfHost(const JsonValue& doc, const tools::HostModel& host, in
   EXPECT_EQ(s["accessLevel"].integer(), maxAccess);
   EXPECT_EQ(s["excludedAttributes"].text, excluded);
   EXPECT_EQ(s["sortOrder"].text, dateOrder ? "date" : "name");
-  EXPECT_EQ(s["dateRange"]["after"].text, "1970-01-01");
-  char through[16];
-  snprintf(through, sizeof through, "%04d-%02d-%02d", newestYmd / 10000, newestYmd / 100 % 100, newestYmd % 100);
-  EXPECT_EQ(s["dateRange"]["through"].text, through);
+  expectBound(s["dateRange"]["after"], range.after);
+  expectBound(s["dateRange"]["through"], range.through);
 
   // FILEDIR.SL2 gives the areas in name order.
   std::vector<tools::AreaModel> areas;
@@ -470,7 +483,12 @@ TEST(JsonListing, FieldByFieldTheHostThatWasBuilt) {
   }
   {
     SCOPED_TRACE("access level, attributes, date order and range");
-    expectDocumentOfHost(document(h, {"50", "#B", "-R", "-R:+12/31/93"}), host, 50, "B", true, 19931231);
+    expectDocumentOfHost(document(h, {"50", "#B", "-R", "-R:+12/31/93"}), host, 50, "B", true, 19931231,
+                         {nullptr, "1993-12-31"});
+  }
+  {
+    SCOPED_TRACE("an oldest date alone; the newest bound stays open");
+    expectDocumentOfHost(document(h, {"-R:-01/01/80"}), host, 255, "", false, 19940402, {"1980-01-01", nullptr});
   }
   {
     SCOPED_TRACE("layout toggles and masks do not apply");
@@ -494,6 +512,50 @@ TEST(JsonListing, StreamedDocumentOfAGeneratedHostParses) {
     }
     EXPECT_EQ(doc["fileCount"].integer(), files);
     EXPECT_GT(files, 1000);
+  }
+}
+
+// The file names of a text listing in CP437, in order: the lines that start
+// in the first column with a name (area headers, column keys and
+// descriptions start with a blank or a rule, an area's totals line with
+// "Files: ").
+std::vector<std::string> textListingFiles(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    if (line.empty() || line[0] == ' ' || static_cast<unsigned char>(line[0]) == 0xC4) continue;
+    if (line.compare(0, 7, "Files: ") == 0) continue;
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+// Whatever the selection, order and date range, the JSON document and the
+// text listing hold the same files in the same order.
+TEST(EveryForm, ListsTheSameFilesInTheSameOrder) {
+  HostRun h;
+  buildGenerated(h, "--areas 8 --files 60 --edf-share 0.3 --edf-lines 1-4 --seed 3");
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"-R"}, {"-R:-06/01/91", "-R:+03/01/93"}, {"-R", "-R:-01/01/94"}, {"20"}, {"#AB", "-R"},
+  };
+  for (const std::vector<std::string>& params : cases) {
+    std::string what;
+    for (const std::string& p : params) what += p + " ";
+    SCOPED_TRACE(what);
+    std::vector<std::string> text = params;
+    text.push_back("-E");  // empty areas too, as the document has them
+    const std::vector<std::string> listed = textListingFiles(listing(h, text));
+    const JsonValue doc = document(h, params);
+    std::vector<std::string> inDocument;
+    for (const JsonValue& a : doc["areas"].items) {
+      for (const JsonValue& f : a["files"].items) inDocument.push_back(f["name"].text);
+    }
+    EXPECT_EQ(listed, inDocument);
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(doc["fileCount"].integer(), static_cast<int64_t>(listed.size()));
   }
 }
 
