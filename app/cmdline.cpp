@@ -11,9 +11,10 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "screen/screen.h"
 #include "settings/settings.h"
-#include "store/textutil.h"
+#include "settings/settingtable.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace app {
 
@@ -82,8 +83,14 @@ void warnMissingListFile(const std::string& typed, const std::string& path) {
 // to make it.
 void warnFileSetNotLoaded() {
   const settings::FileSetLoad& load = run.startupFileSet;
-  if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   const std::string name = settings::live.configFileName.str();
+  // The start-up set, named or not, that is there but no file (a FIFO, a
+  // directory) is refused rather than taken for missing.
+  if (load.notRegular && load.namedBy.empty()) {
+    platform::writeWarning("file set " + name + " could not be opened (" + load.failure + "); the defaults are used");
+    return;
+  }
+  if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   if (load.openCode == platform::kDosFileNotFound) {
     platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " does not exist (looked for " +
                            load.where + "); the defaults are used");
@@ -94,7 +101,7 @@ void warnFileSetNotLoaded() {
 }
 
 void warnBadLimiter(const std::string& typed, LimiterResult result) {
-  const char* form = settings::live.dateFormat == 1 ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
+  const char* form = settings::typedDatesDayFirst(settings::live) ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
   switch (result) {
     case LimiterResult::Taken:
       return;
@@ -137,21 +144,16 @@ void excludeAttributes(const std::string& letters) {
 
 // False for a letter that is no toggle.
 bool applyToggle(char which) {
-  switch (which) {
-    case '1': screen::toggleFlag(settings::live.shortDescriptions); break;
-    case 'B': screen::toggleFlag(settings::live.blankLineAfterEdf); break;
-    case 'Y': screen::toggleFlag(settings::live.showEmptyDirs); break;
-    case 'F': screen::toggleFlag(settings::live.fileInfoOnly); break;
-    case 'O': screen::toggleFlag(settings::live.dirInfoOnly); break;
-    case 'S': screen::toggleFlag(settings::live.showStatus); break;
-    case 'Z': screen::toggleFlag(settings::live.showSizes); break;
-    case 'U': screen::toggleFlag(settings::live.showDownloads); break;
-    case 'D': screen::toggleFlag(settings::live.showDates); break;
-    case 'E': screen::toggleFlag(settings::live.dateFormat); break;
-    case 'R': screen::toggleFlag(settings::live.sortType); break;
-    case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
-    case '?': run.interactiveMode = true; break;
-    default: return false;
+  if (which == '?') {
+    run.interactiveMode = true;  // not a flip
+    return true;
+  }
+  const settings::Setting* s = settings::settingOfToggle(which);
+  if (!s) return false;
+  if (s->kind == settings::SettingKind::saveRequest) {
+    run.writeConfigRequested = !run.writeConfigRequested;
+  } else {
+    settings::toggleFlag(settings::live.*s->field);
   }
   return true;
 }
@@ -247,14 +249,15 @@ LimiterResult parseDateLimiter(const std::string& text) {
     skipSeparator(s, i);
     std::string f2 = dateField(s, i);
     skipSeparator(s, i);
-    std::string f3 = settings::live.dateFormat == 1 ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
+    const bool dayFirst = settings::typedDatesDayFirst(settings::live);
+    std::string f3 = dayFirst ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
     long a = 0, b = 0, y = 0;
     if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) {
       error = true;
       result = LimiterResult::NotADate;
     }
-    long month = settings::live.dateFormat == 1 ? b : a;
-    long day = settings::live.dateFormat == 1 ? a : b;
+    long month = dayFirst ? b : a;
+    long day = dayFirst ? a : b;
     CalendarDate found;
     if (!error) {
       long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;
@@ -323,7 +326,13 @@ void applyParameter(const std::string& parameter) {
     if (digitsOnly && parseNumber(p, n) && n < 256) {
       settings::live.maxAccess = static_cast<uint16_t>(n);
     } else {
+      // An access level that is none opens the menu; a run from cron is
+      // told which parameter did, and why.
       run.interactiveMode = true;
+      if (run.menuOpenedBy.empty()) {
+        run.menuOpenedBy = "the parameter " + quoted(parameter) + (digitsOnly ? " is above the highest access level, 255"
+                                                           : " is no access level (1..255)");
+      }
     }
     return;
   }
@@ -334,8 +343,10 @@ void applyParameter(const std::string& parameter) {
     case '@':
       // The output is created with the spelling typed: links to a listing
       // on the web are case-sensitive. An existing file that matches without
-      // regard to case is still the one replaced.
-      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, parameter.substr(1));
+      // regard to case is still the one replaced. "@-" is standard output,
+      // whatever output the file set names (a file named "-" is "@./-").
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName,
+                           parameter == "@-" ? std::string() : parameter.substr(1));
       return;
     case '#':
       warnOtherAttributeLetters(parameter, p.substr(1));
@@ -361,7 +372,7 @@ void applyParameter(const std::string& parameter) {
   }
   if (p[1] == '@') {
     std::string path = p.substr(2);
-    if (!store::fileExists(path)) warnMissingListFile(parameter, path);
+    if (platform::pathKind(path) == platform::PathKind::missing) warnMissingListFile(parameter, path);
     ListFileCheck check{parameter};
     auto eachLine = [&check](const std::string& line) { check.line(line); };
     if (first == '/') {

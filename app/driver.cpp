@@ -28,7 +28,7 @@
 #include "screen/status.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
 
 namespace app {
 
@@ -79,6 +79,7 @@ void startUpSettings() {
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
   run.commandLineLists = listing::CommandLineLists{};
+  run.startTime = platform::services.localTime();
   run.startTimeText = hostdata::timeText();
   settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
@@ -144,7 +145,7 @@ void runOnePass() {
   applyParameters();
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
-  screen::openDisplay(run.interactiveMode);
+  screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
@@ -154,6 +155,9 @@ void runOnePass() {
   listing::Pass pass;
   pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
+  pass.startTime = run.startTime;
+  pass.output.archiveWanted = run.options.zip;
+  pass.output.archiveName = run.options.zipArchive;
   pass.progress = statusRowsProgress();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.
@@ -174,6 +178,7 @@ void startRun(int argc, char** argv) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
   takeOutputFormat();
+  platform::warnDrivesWithoutDirectory();
   startUp();
   startUpSettings();
   hostdata::readAreas();

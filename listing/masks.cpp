@@ -3,13 +3,17 @@
 #include "platform/ascii.h"
 #include "listing/layout.h"
 #include "listing/pass.h"
-#include "screen/screen.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 
@@ -70,15 +74,15 @@ bool dirFieldValue(const PassCounters& counters, char letter, const hostdata::Fi
 }
 
 std::string longDate(const settings::StoredDate& date) {
-  return hostdata::longDateText(date.get(), settings::live.dateFormat != 0);
+  return hostdata::longDateText(date.get(), settings::datesDayFirst(settings::live));
 }
 
 bool listFieldValue(const Pass& pass, char letter, bool headerTime, std::string& value) {
   switch (letter) {
     case 'A': value = store::totalDiskFree(); return true;
-    case 'B': value = screen::sortTypeText(settings::live.sortType == 1); return true;  // as the walk reads it
+    case 'B': value = settings::sortTypeText(settings::walksByDate(settings::live)); return true;  // as the walk reads it
     case 'C': value = std::to_string(pass.counters.areasListed); return true;
-    case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0); return true;
+    case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live)); return true;
     case 'F': value = std::to_string(pass.counters.filesListed); return true;
     case 'M': value = longDate(settings::live.oldestDate); return true;
     case 'S': value = store::totalDiskSize(); return true;
@@ -97,16 +101,20 @@ struct MaskStoreGuard {
   MaskStoreGuard& operator=(const MaskStoreGuard&) = delete;
 };
 
+// A file that is there but no regular file (a FIFO, a directory) is not
+// passed over as missing: its open refuses it, and says what it is.
 void includeFile(const std::string& name, store::TextWriter& out) {
-  if (name.empty() || !store::fileExists(name)) return;
+  if (name.empty() || platform::pathKind(name) == platform::PathKind::missing) return;
+  platform::DosFile failed;
   int code = store::forEachTextLine(
       name, store::CtrlZ::IsText,
-      [&](const std::string& line) {        store::writeText(out, line);
+      [&](const std::string& line) {
+        store::writeText(out, line);
         store::writeText(out, "\r\n");
         return true;
       },
-      store::TextSource::Sysop);
-  if (code != 0) platform::runtimeError(code, "opening " + name);
+      store::TextSource::Sysop, &failed);
+  if (code != 0) platform::runtimeError(code, "opening " + name, failed);
 }
 
 // The mask store's text to `out`, then the store emptied.
@@ -224,10 +232,18 @@ void loadDirMask(Pass& pass) {
   const std::string name = settings::live.dirMaskName.str();
   if (name.empty()) return;
   const std::string path = settings::dirs.programDir + name;
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
 
   store::TextReader in;
-  if (store::openTextRead(in, path) != 0) return;
+  if (store::openTextRead(in, path) != 0) {
+    // The built-in header stands in; one that is there but can never be
+    // read (a FIFO, a directory) is worth a word.
+    if (in.file.sysError < 0) {
+      platform::writeWarning("the directory mask " + platform::failurePlace(in.file) + " is not used: it " +
+                             platform::notRegularText(in.file.sysError));
+    }
+    return;
+  }
   std::vector<std::string> lines;
   bool ok = store::readTextLines(in, lines, kMaskMaxLines, kDirMaskWidth, store::TextSource::Sysop) == 0;
   if (store::closeTextRead(in) != 0) ok = false;
@@ -252,7 +268,7 @@ void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area) {
 void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output) {
   if (name.empty()) return;
   const std::string path = settings::dirs.programDir + name;
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
   const bool isHeader = name == settings::live.headerMaskName.str();
 
   MaskStoreGuard guard(pass.stores);
@@ -277,7 +293,10 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   const std::string text = store::storeText(maskStore);
   if (isHeader) writeMaskStore(maskStore, output);
   if (name == settings::live.footnoteMaskName.str()) writeMaskStore(maskStore, output);
-  if (name == settings::live.dizMaskName.str()) writeDizFile(text);
+  if (name == settings::live.dizMaskName.str()) {
+    writeDizFile(text);
+    pass.masks.dizWritten = true;
+  }
 }
 
 }  // namespace listing

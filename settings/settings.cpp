@@ -8,7 +8,8 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace settings {
 
@@ -84,6 +85,7 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   RecordRead r = readRecord(path, loaded);
   if (!r.opened) {  // no such file set: defaults stay
     result.openCode = r.openCode;
+    result.notRegular = r.file.sysError < 0;
     result.where = platform::failurePlace(r.file);
     result.failure = result.where + ": " + platform::failureReason(result.where, r.openCode, r.file.sysError);
     return result;

@@ -68,9 +68,9 @@ bool TmuxSession::available() { return std::system("tmux -V >/dev/null 2>&1") ==
 
 std::string TmuxSession::tmux() const { return "tmux -S " + shellQuote(dir_ + "sock"); }
 
-bool TmuxSession::start(const std::string& command) {
-  std::string line =
-      tmux() + " -f " + shellQuote(dir_ + "tmux.conf") + " new-session -d -x 80 -y 25 " + shellQuote(command);
+bool TmuxSession::start(const std::string& command, int columns, int rows) {
+  std::string line = tmux() + " -f " + shellQuote(dir_ + "tmux.conf") + " new-session -d -x " +
+                     std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuote(command);
   return std::system(line.c_str()) == 0;
 }
 
@@ -81,16 +81,10 @@ bool TmuxSession::waitForEnd() const {
 }
 
 void TmuxSession::keys(const std::vector<std::string>& names) {
-  for (const std::string& k : names) {
-    runCommand(tmux() + " send-keys -t 0 " + shellQuote(k));
-    std::this_thread::sleep_for(std::chrono::milliseconds(k == "Escape" ? 150 : 40));
-  }
+  for (const std::string& k : names) runCommand(tmux() + " send-keys -t 0 " + shellQuote(k));
 }
 
-void TmuxSession::type(const std::string& text) {
-  sendText(text);
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-}
+void TmuxSession::type(const std::string& text) { sendText(text); }
 
 void TmuxSession::sendKeys(const std::string& keys) { runCommand(tmux() + " send-keys -t 0 " + keys); }
 
