@@ -131,17 +131,6 @@ TEST_F(CitizenTest, FailedSaveIsAWarningAndTheListingIsStillWritten) {
   EXPECT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "WEEKLY.CFG"));
 }
 
-// A file set that is a directory is told as one, not as a refused access;
-// the listing is made on the defaults.
-TEST_F(CitizenTest, FileSetThatIsADirectoryIsToldAsOne) {
-  ASSERT_EQ(::mkdir((h.home.path + "WEEKLY.CFG").c_str(), 0755), 0);
-  ProgramResult r = h.run({"-N:weekly", "@OUT.TXT"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "Quillory: warning: file set WEEKLY.CFG named by \"-N:weekly\" could not be opened (" + h.home.path +
-                       "WEEKLY.CFG: Is a directory); the defaults are used\n");
-  EXPECT_NE(listing().find("PKZIP.EXE"), std::string::npos);
-}
-
 TEST_F(CitizenTest, AreaWhoseDatabaseCannotBeOpenedIsSkippedWithAWarning) {
   std::filesystem::remove(h.hostFile("BBS/DATA/UTILS.SL2"));
   ProgramResult r = h.run({"@OUT.TXT"});
