@@ -10,6 +10,7 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "listing/feed.h"
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
@@ -114,12 +115,36 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+constexpr int32_t kMostFeedEntries = 100000;
+
+bool parseFeedEntries(const std::string& text, int32_t& n) {
+  if (text.empty() || text.size() > 6) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > kMostFeedEntries) return false;
+  n = v;
+  return true;
+}
+
 // The output options are checked before anything else runs.
 void takeOutputFormat() {
   const LinuxOptions& o = run.options;
   std::string error;
   if (!listing::parseOutputFormat(o.charset, o.newline, o.format, run.outputFormat, error)) {
     platform::writeMessageLine("Quillory: " + error);
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.feedEntries.empty() && !parseFeedEntries(o.feedEntries, run.feedEntries)) {
+    platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
+                               ", not \"" + o.feedEntries + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.baseUrl.empty() && !listing::isUsableBaseUrl(o.baseUrl)) {
+    platform::writeMessageLine("Quillory: --base-url needs an http:// or https:// URL without blanks, not \"" +
+                               o.baseUrl + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
 }
@@ -167,6 +192,8 @@ void runOnePass() {
   pass.startTime = run.startTime;
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
+  pass.output.feedEntries = run.feedEntries;
+  pass.output.baseUrl = run.options.baseUrl;
   pass.progress = statusRowsProgress();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.

@@ -212,8 +212,10 @@ bool parseOutputFormat(const std::string& charset, const std::string& newline, c
     format.form = ListingForm::Html;
   } else if (f == "JSON") {
     format.form = ListingForm::Json;
+  } else if (f == "ATOM") {
+    format.form = ListingForm::Atom;
   } else if (f != "TEXT") {
-    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    error = "unknown --format value \"" + form + "\" (text, html, json or atom)";
     return false;
   }
   return true;
