@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/program.h"
 
 namespace listing {
 namespace {
