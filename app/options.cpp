@@ -38,6 +38,11 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
       options.strict = true;
     } else if (arg == "--verbose") {
       options.verbose = true;
+    } else if (arg == "--zip") {
+      options.zip = true;
+      options.zipArchive.clear();
+    } else if (valueOption(arg, "--zip", options.zipArchive)) {
+      options.zip = true;
     } else if (valueOption(arg, "--charset", options.charset) || valueOption(arg, "--newline", options.newline) ||
                valueOption(arg, "--format", options.format)) {
     } else {

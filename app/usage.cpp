@@ -1,8 +1,31 @@
 #include "app/usage.h"
 
+#include <string>
+#include <vector>
+
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace app {
+
+namespace {
+
+// The toggles of the setting table, two to a line.
+std::string toggleLines() {
+  std::vector<std::string> items;
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (s.toggle) items.push_back(std::string("-") + s.toggle + " " + s.usage);
+  }
+  std::string lines;
+  for (size_t i = 0; i < items.size(); i += 2) {
+    std::string line = "  " + items[i];
+    if (i + 1 < items.size()) line = store::padRight(line, 33) + items[i + 1];
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string usageText() {
   return R"(Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]
@@ -27,13 +50,7 @@ Commands:
   ?             open the set-up menu
 
 Toggles (-X or /X, each flips the file set's value):
-  -1 long/short descriptions     -B blank line after extended descriptions
-  -Y show empty areas            -F directory info off
-  -O file listings off           -S status flags
-  -Z sizes                       -U download counts
-  -D dates                       -E USA/European dates
-  -R alpha/date sort             -W save the settings as the file set
-
+)" + toggleLines() + R"(
 Options:
   --help               this text          --version   the version
   --quiet              no warnings on standard error
@@ -44,6 +61,8 @@ Options:
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
   --format=text|html|json  kind of listing (default text)
+  --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
+                       output's name with .ZIP; needed for standard output)
 
 Environment:
   VUZIZ            host directory: CONFIG.SL2 (if not in the current
@@ -55,7 +74,8 @@ Environment:
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
+  or an option that cannot be carried out (--zip on standard output alone)
   65 a warning under --strict
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)

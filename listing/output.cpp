@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "hostdata/dates.h"
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
@@ -17,6 +18,7 @@
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/linestore.h"
 #include "store/textutil.h"
 
@@ -87,7 +89,8 @@ void openOutput(ListingOutput& out) {
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
-    if (out.toTerminal) {
+    out.captured = out.archiveWanted && !out.toTerminal;
+    if (out.toTerminal || out.captured) {
       dropTerminalListing();
       platform::addStopHandler(discardPartialOutput);
       platform::TempFile& t = terminalListing();
@@ -109,7 +112,7 @@ void openOutput(ListingOutput& out) {
 }
 
 std::string pageTitle() {
-  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
+  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live));
 }
 
 // The listing's start: the list header mask, an empty line, the program
@@ -167,6 +170,24 @@ void finishOutput(ListingOutput& out) {
   }
 }
 
+// The listing's file once it is in place, and its name in the archive.
+void finishArchive(Pass& pass) {
+  ListingOutput& out = pass.output;
+  if (!out.archiveWanted) return;
+  if (out.toStdout) {
+    writeDownloadArchive(pass, terminalListing().path, memberNameForStdout(archivePath(out), out.format.form));
+  } else {
+    const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
+    writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
+  }
+  if (out.captured) {
+    // Standard output gets the listing now that the archive holds it.
+    const bool copied = platform::copyFileToStdout(terminalListing().path);
+    dropTerminalListing();
+    if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
+  }
+}
+
 }  // namespace
 
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
@@ -205,6 +226,8 @@ void openListingOutput(Pass& pass) {
 }
 
 void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
+
+void finishListingArchive(Pass& pass) { finishArchive(pass); }
 
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
@@ -313,6 +336,7 @@ void assembleOutput(Pass& pass) {
   }
   finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
+  finishArchive(pass);
 }
 
 }  // namespace listing
