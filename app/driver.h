@@ -32,6 +32,7 @@ struct RunState {
   int32_t feedEntries = 50;            // --feed-entries
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
   settings::FileSetLoad startupFileSet;  // what the start-up load found
+  long warningsBefore = 0;  // platform::warningCount() when the run started
 };
 extern RunState run;
 

@@ -52,6 +52,7 @@ struct ListingOutput {
   bool toTerminal = false;
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
+  int64_t bytesWritten = 0;     // the finished listing's length
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
   // The download archive (--zip): wanted, and the name given (empty: the
   // output's name with .ZIP). A listing for standard output that goes into
