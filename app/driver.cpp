@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cstring>
 #include <new>
 
 #include "app/cmdline.h"
@@ -13,6 +14,7 @@
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "menu/notice.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
@@ -146,6 +148,31 @@ void showHeldListing() {
   run.heldListingPath.clear();
 }
 
+void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
+
+// A pass run from the menu that fails does not end the program: what it
+// reported is shown, what it left open or half written goes, and the menu
+// comes back with the settings as they stood before it (unsaved X-Config
+// changes included). A closed pipe still ends the run: the reader is gone.
+bool runMenuPass(listing::Pass& pass) {
+  settings::FileSetConfig settingsBefore;
+  std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
+  const settings::RunPaths pathsBefore = settings::runPaths;
+  const size_t mark = platform::messageMark();
+  try {
+    runBatchPass(pass);
+    return true;
+  } catch (const platform::ProgramExit& e) {
+    if (e.code == platform::kExitBrokenPipe) throw;
+  }
+  listing::discardPartialOutput();
+  hostdata::closeAreaDatabase();
+  std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
+  settings::runPaths = pathsBefore;
+  menu::showRunFailure(platform::messagesSince(mark));
+  return false;
+}
+
 }  // namespace
 
 void runOnePass() {
@@ -164,10 +191,15 @@ void runOnePass() {
   pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
   pass.progress = statusRowsProgress();
-  listing::runPass(pass, run.commandLineLists, hostdata::areaList);
+  bool finished = true;
+  if (run.interactiveMode) {
+    finished = runMenuPass(pass);
+  } else {
+    runBatchPass(pass);
+  }
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  if (finished) takeTerminalListing(pass.output.terminalListingPath);
 }
 
 void removeTemporaryFiles() {

@@ -53,6 +53,7 @@ struct ListingOutput {
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
+  std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
 };
 
 // Before anything is written: an output that is one of the program's own

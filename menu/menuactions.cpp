@@ -5,6 +5,7 @@
 #include "hostdata/hostconfig.h"
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
 #include "platform/codes.h"
@@ -17,6 +18,14 @@ namespace menu {
 
 const char kDosShellMessage[] = "Type \"exit\" to return to Quillory.";
 
+namespace {
+// A path as a line of the prompt can show it: a very long one is cut.
+std::string shownPath(const std::string& path) {
+  constexpr size_t kMost = 32;
+  return path.size() <= kMost ? path : path.substr(0, kMost) + "... (" + std::to_string(path.size()) + " bytes)";
+}
+}  // namespace
+
 void saveCurrentFileSet() {
   screen::fullScreen();
   drawMenuItem(kItemSave);  // normal while the prompt is open
@@ -28,15 +37,26 @@ void saveCurrentFileSet() {
   std::string name = editField(settings::live.fileSetName.str(), 8);
   screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
   screen::writeText(" Saving..... " + name + ".CFG");
-  settings::saveFileSetAs(settings::live, name, editor.cancelled);
+  std::string why;
+  const bool cancelled = editor.cancelled;
+  const bool saved = settings::saveFileSetAs(settings::live, name, cancelled, &why);
   screen::gotoXY(4, screen::cursorRow());
   screen::clearToLineEnd();
+  // The live settings keep their names when nothing was written.
+  if (!cancelled && !saved) sayOnPromptLine("Not saved: " + fileAndReason(why));
   screen::fullScreen();
   highlightMenuItem(kItemSave);
   screen::workWindow(false);
 }
 
 void dosShell() {
+  const std::string interpreter = platform::commandInterpreterPath();
+  const std::string notRunnable = platform::whyNotRunnable(interpreter);
+  if (!notRunnable.empty()) {
+    // Said before the screen is given away: the menu stays as it is.
+    sayOnPromptLine("The command interpreter " + shownPath(interpreter) + " cannot be run: " + notRunnable);
+    return;
+  }
   screen::fullScreen();
   screen::setAttribute(screen::state.startupAttribute);
   screen::showCursor();
@@ -45,8 +65,7 @@ void dosShell() {
   // The prompt of a Linux shell follows at once, unlike DOS's: a line end
   // keeps it off the message.
   platform::consoleSuspend((std::string(kDosShellMessage) + "\r\n").c_str());
-  // A shell that cannot be started simply returns at once.
-  platform::runChildProgram(platform::commandInterpreterPath(), platform::consoleTerminalDescriptor());
+  const int started = platform::runChildProgram(interpreter, platform::consoleTerminalDescriptor());
   screen::hideCursor();
   screen::fullScreen();
   screen::clearWindow();
@@ -56,6 +75,10 @@ void dosShell() {
   highlightMenuItem(kItemDos);
   showDosPage();
   platform::consoleResume();
+  if (started != 0) {
+    sayOnPromptLine("The command interpreter " + shownPath(interpreter) +
+                    " could not be started: " + platform::failureReason(interpreter, started));
+  }
 }
 
 void exitProgram() {

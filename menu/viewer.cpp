@@ -106,15 +106,7 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
 void drawKeyRow(const Listing& l, int64_t top) {
   screen::gotoXY(1, 25);
   screen::useColor(ColorRole::bar);
-  std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
-  int64_t last = std::min(top + kViewRows, l.lineCount);
-  std::string where = l.lineCount == 0 ? std::string("Empty ")
-                                       : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
-                                             std::to_string(l.lineCount) + " ";
-  size_t used = row.size() + where.size();
-  row += std::string(used < 79 ? 80 - used : 1, ' ') + where;
-  row.resize(80, ' ');
-  screen::writeClipped(row);
+  screen::writeClipped(viewerKeyRow(top, l.lineCount));
 }
 
 void drawView(Listing& l, int64_t top) {
@@ -131,6 +123,27 @@ void drawView(Listing& l, int64_t top) {
 }
 
 }  // namespace
+
+std::string viewerKeyRow(int64_t top, int64_t lineCount) {
+  static const char* const kKeyHelp[] = {
+      " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu",
+      " \x18\x19 PgUp PgDn Home End Space   Esc Q: menu",
+      " \x18\x19 PgUp PgDn   Esc: menu",
+      "",
+  };
+  const int64_t last = std::min(top + kViewRows, lineCount);
+  const std::string where = lineCount == 0 ? std::string("Empty ")
+                                           : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) +
+                                                 " of " + std::to_string(lineCount) + " ";
+  std::string row;
+  for (const char* help : kKeyHelp) {
+    row = help;
+    if (row.size() + 1 + where.size() <= 80) break;
+  }
+  row += std::string(row.size() + where.size() < 80 ? 80 - row.size() - where.size() : 0, ' ') + where;
+  row.resize(80, ' ');
+  return row;
+}
 
 void viewListing(const std::string& linuxPath, bool utf8) {
   Listing l;
