@@ -183,7 +183,7 @@ void runOnePass() {
   screen::openDisplay(run.interactiveMode);
   finishSettings();
   if (run.interactiveMode) {
-    menu::runSetupMenu();
+    run.menuPage = menu::runSetupMenu(run.menuPage);
     // The columns may have changed in X-Config or with a loaded set.
     updateDescColumn();
   }

@@ -24,6 +24,7 @@ struct RunState {
   bool writeConfigRequested = false;
   std::string startTimeText;
   int passNumber = 0;                  // 1 on the first pass
+  int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end

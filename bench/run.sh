@@ -1,33 +1,39 @@
 #!/bin/sh
-# Listing benchmarks on generated hosts, against the floor of the machine.
+# Listing benchmarks on generated hosts, each run paired with the floor of
+# the machine in the same loop.
 #
-# Hosts (built once with the host builder's generator, reused later):
-#   medium  50 areas x 2,000 files (100,000 files), a third with extended
-#           descriptions of 3-15 lines
-#   large   500 areas x 2,000 files (1,000,000 files), the same mix
-# For each host and each order (name order, and date order with -R) the
-# program makes a batch listing, and in name order also the other forms
-# (--charset=utf-8, --format=html, --format=json), headless (setsid, no terminal, standard
-# input from /dev/null), into a file (@OUT.TXT), on a warm cache. The floor
-# is reading every host file once (cat to /dev/null) plus writing a file as
-# large as the listing (dd). Each figure is the best of BENCH_REPEAT runs (3).
+# Hosts (built once with the host builder's generator, reused later; a third
+# of the files with extended descriptions of 3-15 lines):
+#   medium  50 areas x 2,000 files      (100,000 files)
+#   large   500 areas x 2,000 files     (1,000,000 files)
+#   big     100 areas x 10,000 files    (1,000,000 files)
+#   wide    50 areas x 20,000 files     (1,000,000 files)
+#   huge    1 area x 200,000 files      (peak RSS of one very large area)
+# Cells of each host: the text listing in name order and in date order (-R),
+# and in name order the other forms (UTF-8 text, HTML, JSON, and the Atom
+# feed and the archive when the program has them), each into a file
+# (@OUT.TXT); then the text listing to standard output redirected to a file
+# and to a pipe. Every run is headless (new session, standard input from
+# /dev/null) on a warm cache.
 #
-# Goals: listing within 3 x the floor at both sizes and in both orders,
-# large/medium within 11, peak RSS under 16 MB. Exits 1 when one is missed.
+# The floor of a cell: reading every host file once (cat to /dev/null) and
+# writing as many bytes as the listing (dd) the same way the listing went:
+# to a file, or through a pipe to cat. bench/pairs.py runs listing and floor
+# in turn, BENCH_PAIRS times (5) after a warm-up pair, and the cell's figure
+# is the median of the pair-by-pair ratios.
+#
+# Goals, marked in the table with "!" and exit code 1 when one is missed:
+# each cell within BENCH_GOAL (1.5) x its floor, large/medium within 10.5,
+# peak RSS under 16 MB in every run.
 # Usage: bench/run.sh [BUILD_DIR]   (BENCH_SIZES="medium large" to choose)
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/common.sh"
-repeat=${BENCH_REPEAT:-3}
-sizes=${BENCH_SIZES:-"medium large"}
+pairs=${BENCH_PAIRS:-5}
+goal=${BENCH_GOAL:-1.5}
+sizes=${BENCH_SIZES:-"medium large big wide huge"}
 
-if [ ! -x /usr/bin/time ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get install -y time >/dev/null || { echo "apt-get install time failed" >&2; exit 2; }
-  else
-    echo "/usr/bin/time is missing: sudo apt-get install time" >&2
-    exit 2
-  fi
-fi
+command -v python3 >/dev/null || { echo "python3 is needed for the benchmarks" >&2; exit 2; }
+timer="python3 $here/pairs.py"
 
 hosts=$build/bench-hosts
 work=$build/bench-work
@@ -35,14 +41,24 @@ mkdir -p "$hosts"
 rm -rf "$work"
 mkdir -p "$work"
 
-areas_of() { case $1 in medium) echo 50 ;; large) echo 500 ;; esac; }
+shape_of() {
+  case $1 in
+    medium) echo "50 2000" ;;
+    large) echo "500 2000" ;;
+    big) echo "100 10000" ;;
+    wide) echo "50 20000" ;;
+    huge) echo "1 200000" ;;
+    *) echo "unknown host size: $1" >&2; exit 2 ;;
+  esac
+}
 
 # A host is reused when its marker says it was built completely with the
 # same generator options.
 make_host() {
   size=$1
   dir=$hosts/$size
-  opts="--areas $(areas_of "$size") --files 2000 --edf-share 0.33 --edf-lines 3-15 --seed 1"
+  set -- $(shape_of "$size")
+  opts="--areas $1 --files $2 --edf-share 0.33 --edf-lines 3-15 --seed 1"
   if [ -f "$dir/.bench-options" ] && [ "$(cat "$dir/.bench-options")" = "$opts" ]; then return; fi
   echo "building the $size host ($opts)..." >&2
   rm -rf "$dir"
@@ -51,98 +67,87 @@ make_host() {
   echo "$opts" >"$dir/.bench-options"
 }
 
-now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
-elapsed() { calc "$2 - $1"; }
-min() { calc "($1 < $2) ? $1 : $2"; }
 above() { [ "$(calc "($1 > $2) ? 1 : 0")" = 1 ]; }
-fmt() { printf '%.3f' "$1"; }
 
-# Best time of the listing, its peak RSS (kB) and its size; sets LIST_S,
-# LIST_RSS, LIST_BYTES.
-run_listing() {
-  host=$1
-  shift
-  LIST_S=999999
-  LIST_RSS=0
-  i=0
-  while [ $i -lt "$repeat" ]; do
-    i=$((i + 1))
-    rm -f "$work/OUT.TXT"
-    t0=$(now)
-    (cd "$work" && QUILLORY_HOME="$work/" QUILLORY_DRIVES="C=$host" VUZIZ='C:\BBS' \
-      /usr/bin/time -f %M -o "$work/rss" setsid -w "$prog" "$@" @OUT.TXT </dev/null >"$work/stdout" 2>"$work/stderr") || {
-      echo "listing failed ($*):" >&2
-      cat "$work/stderr" >&2
-      exit 2
-    }
-    t1=$(now)
-    LIST_S=$(min "$LIST_S" "$(elapsed "$t0" "$t1")")
-    rss=$(tail -1 "$work/rss")
-    [ "$rss" -gt "$LIST_RSS" ] && LIST_RSS=$rss
-  done
-  LIST_BYTES=$(wc -c <"$work/OUT.TXT")
-}
+have_option() { "$prog" --help 2>/dev/null | grep -q -- "$1"; }
 
-# Best time of reading every host file once and writing $2 bytes.
-run_floor() {
-  host=$1
-  bytes=$2
-  FLOOR_S=999999
-  i=0
-  while [ $i -lt "$repeat" ]; do
-    i=$((i + 1))
-    rm -f "$work/FLOOR.TXT"
-    t0=$(now)
-    find "$host" -type f -print0 | xargs -0 cat >/dev/null
-    dd if=/dev/zero of="$work/FLOOR.TXT" bs=1M count="$bytes" iflag=count_bytes status=none
-    t1=$(now)
-    FLOOR_S=$(min "$FLOOR_S" "$(elapsed "$t0" "$t1")")
-  done
-  rm -f "$work/FLOOR.TXT"
-}
+# Cells: name:form-options:path. Paths: file (@OUT.TXT), stdout (> OUT.TXT),
+# pipe (| cat > /dev/null).
+cells="name::file date:-R:file utf8:--charset=utf-8:file html:--format=html:file json:--format=json:file"
+have_option '--format=atom' && cells="$cells atom:--format=atom:file"
+have_option '--zip' && cells="$cells zip:--zip:file"
+cells="$cells stdout::stdout pipe::pipe"
+
+env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' VUZIZ='%s'" "$work" "$work" "$1" 'C:\BBS'; }
 
 status=0
 results=$work/results
 : >"$results"
-# Form and order of each run: the text listing in both orders, the other
-# forms in name order.
-runs="text:name text:date utf8:name html:name json:name"
-form_option() {
-  case $1 in text) ;; utf8) echo --charset=utf-8 ;; html) echo --format=html ;; json) echo --format=json ;; esac
-}
-
-printf '%-7s %-5s %-5s %10s %9s %7s %7s %9s\n' size form order listing_s floor_s ratio RSS_MB listing_MB
+header="host   "
+for cell in $cells; do header="$header $(printf '%8s' "${cell%%:*}")"; done
+echo "$header   RSS_MB"
 for size in $sizes; do
   make_host "$size"
   host=$hosts/$size
   find "$host" -type f -print0 | xargs -0 cat >/dev/null  # warm the cache
-  for run in $runs; do
-    form=${run%%:*}
-    order=${run#*:}
-    opt=$(form_option "$form")
-    # shellcheck disable=SC2086
-    if [ "$order" = date ]; then run_listing "$host" $opt -R; else run_listing "$host" $opt; fi
-    run_floor "$host" "$LIST_BYTES"
-    ratio=$(calc "$LIST_S / $FLOOR_S")
-    rss_mb=$(calc "$LIST_RSS / 1024")
-    mark=""
-    if above "$ratio" 3; then mark="$mark ratio>3"; status=1; fi
-    if ! above 16 "$rss_mb"; then mark="$mark RSS>=16MB"; status=1; fi
-    printf '%-7s %-5s %-5s %10s %9s %7.1f %7.1f %9.1f%s\n' "$size" "$form" "$order" "$(fmt "$LIST_S")" \
-      "$(fmt "$FLOOR_S")" "$ratio" "$rss_mb" "$(calc "$LIST_BYTES / 1048576")" "${mark:+  MISSED:$mark}"
-    echo "$size $form:$order $LIST_S" >>"$results"
+  line=$(printf '%-7s' "$size")
+  peak=0
+  for cell in $cells; do
+    name=${cell%%:*}
+    rest=${cell#*:}
+    opt=${rest%%:*}
+    path=${rest#*:}
+    prefix=$(env_of "$host")
+    # The listing once, for its size (and to fail early with its message).
+    rm -f "$work/OUT.TXT" "$work/OUT.ZIP"
+    sh -c "$prefix && exec '$prog' 255 $opt @OUT.TXT </dev/null >/dev/null 2>'$work/stderr'" || {
+      echo "listing failed ($size $name):" >&2
+      cat "$work/stderr" >&2
+      exit 2
+    }
+    bytes=$(wc -c <"$work/OUT.TXT")
+    [ -f "$work/OUT.ZIP" ] && bytes=$((bytes + $(wc -c <"$work/OUT.ZIP")))
+    read_host="find '$host' -type f -print0 | xargs -0 cat >/dev/null"
+    case $path in
+      file)
+        listing="$prefix && exec '$prog' 255 $opt @OUT.TXT >/dev/null 2>/dev/null"
+        floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none" ;;
+      stdout)
+        listing="$prefix && exec '$prog' 255 $opt >'$work/OUT.TXT' 2>/dev/null"
+        floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none" ;;
+      pipe)
+        listing="$prefix && '$prog' 255 $opt 2>/dev/null | cat >/dev/null"
+        floor="$read_host && dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | cat >/dev/null" ;;
+    esac
+    figures=$($timer "$pairs" "$listing" "$floor") || exit 2
+    set -- $figures
+    ratio=$3
+    rss=$4
+    [ "$rss" -gt "$peak" ] && peak=$rss
+    mark=" "
+    if above "$ratio" "$goal"; then mark="!"; status=1; fi
+    line="$line $(printf '%7.2fx%s' "$ratio" "$mark")"
+    echo "$size $name $1 $2 $ratio $rss" >>"$results"
   done
+  rm -f "$work/FLOOR.TXT"
+  rss_mb=$(calc "$peak / 1024")
+  rss_mark=""
+  if ! above 16 "$rss_mb"; then rss_mark="!"; status=1; fi
+  echo "$line $(printf '%7.1f' "$rss_mb")$rss_mark"
 done
 
-for run in $runs; do
-  m=$(awk -v o="$run" '$1 == "medium" && $2 == o { print $3 }' "$results")
-  l=$(awk -v o="$run" '$1 == "large" && $2 == o { print $3 }' "$results")
+# Scaling: the large host's listing time over the medium host's, per cell.
+for cell in $cells; do
+  name=${cell%%:*}
+  m=$(awk -v c="$name" '$1 == "medium" && $2 == c { print $3 }' "$results")
+  l=$(awk -v c="$name" '$1 == "large" && $2 == c { print $3 }' "$results")
   [ -n "$m" ] && [ -n "$l" ] || continue
   scaling=$(calc "$l / $m")
   mark=""
-  if above "$scaling" 11; then mark="  MISSED: scaling>11"; status=1; fi
-  printf 'scaling large/medium, %s: %.1f%s\n' "$run" "$scaling" "$mark"
+  if above "$scaling" 10.5; then mark="  MISSED: scaling>10.5"; status=1; fi
+  printf 'scaling large/medium, %s: %.1f%s\n' "$name" "$scaling" "$mark"
 done
-[ $status -eq 0 ] && echo "all goals met" || echo "goals missed"
+echo "medians of $pairs pairs; raw figures (host cell listing_s floor_s ratio rss_kB) in $results"
+[ $status -eq 0 ] && echo "all goals met" || echo "goals missed (marked !)"
 exit $status

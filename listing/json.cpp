@@ -6,7 +6,7 @@
 #include "hostdata/dates.h"
 #include "listing/masks.h"
 #include "listing/output.h"
-#include "listing/scanning.h"
+#include "listing/walk.h"
 #include "platform/cp437.h"
 #include "platform/services.h"
 #include "settings/settings.h"
@@ -175,6 +175,8 @@ std::string jsonFileDate(const uint8_t fileDate[3]) {
   return out;
 }
 
+namespace {
+
 void beginJsonDocument(Pass& pass) {
   openListingOutput(pass);
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
@@ -192,44 +194,29 @@ void beginJsonDocument(Pass& pass) {
   put(pass, "  \"areas\": [");
 }
 
-void writeJsonArea(Pass& pass, const hostdata::FileArea& area) {
-  PassCounters& c = pass.counters;
-  c.currentAreaName = area.name;
-  if (pass.progress.areaStarted) pass.progress.areaStarted(area.name);
-  ++c.areasListed;
-  if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
-  c.areaByteTotal = 0;
-  c.areaFileCount = 0;
-
+void beginJsonArea(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader&) {
   const std::string nl(store::lineEnd(pass.output.writer));
   put(pass, (pass.output.jsonAreaWritten ? "," : "") + nl);
   pass.output.jsonAreaWritten = true;
   putLine(pass, "    {\"name\": " + jsonString(area.name) + ", \"description\": " + jsonString(area.title) +
                     ", \"accessLevel\": " + std::to_string(area.accessLevel) + ",");
   put(pass, "     \"files\": [");
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
-  if (header.fileCount != 0) {
-    auto visit = [&pass, &c](hostdata::FileEntry& entry) {
-      if (!fileDateInRange(entry)) return;
-      if (pass.progress.building) pass.progress.building(c.currentAreaName);
-      putFile(pass, entry, c.areaFileCount == 0);
-      ++c.filesListed;
-      ++c.areaFileCount;
-      c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
-      if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
-    };
-    if (settings::live.sortType == 1) {
-      hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
-    } else {
-      hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
-    }
-  }
+}
+
+void writeJsonFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  putFile(pass, entry, pass.counters.areaFileCount == 0);
+}
+
+// Every selected area is in the document, with or without files.
+bool endJsonArea(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
+  const PassCounters& c = pass.counters;
+  const std::string nl(store::lineEnd(pass.output.writer));
   if (c.areaFileCount > 0) put(pass, nl + "     ");
   put(pass, "],");
   put(pass, nl);
   put(pass, "     \"fileCount\": " + std::to_string(c.areaFileCount) + ", \"bytes\": " +
                 std::to_string(c.areaByteTotal) + "}");
-  if (pass.progress.building) pass.progress.building(area.name);
+  return true;
 }
 
 void endJsonDocument(Pass& pass) {
@@ -245,6 +232,13 @@ void endJsonDocument(Pass& pass) {
   store::TextWriter unused;
   store::memoryTextWrite(unused, "unused");
   expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+}
+
+}  // namespace
+
+const ListingSink& jsonSink() {
+  static const ListingSink sink = {beginJsonDocument, beginJsonArea, writeJsonFile, endJsonArea, endJsonDocument};
+  return sink;
 }
 
 }  // namespace listing

@@ -2,11 +2,11 @@
 // its version, when it was made, the settings that chose what it holds,
 // and every selected area with its files in listing order.
 //
-// It follows the text listing's selection, date range and sort order; the
-// layout toggles and the masks do not apply (every selected area is in it,
-// every file has its extended description). It is written as the walk
-// goes, file by file, so memory stays flat: an area's count and bytes come
-// after its files.
+// It is a form of the one walk (walk.h), so it lists the text listing's
+// areas and files in the same order; the layout toggles and the masks do
+// not apply (every selected area is in it, every file has its extended
+// description). It is written as the walk goes, file by file, so memory
+// stays flat: an area's count and bytes come after its files.
 #pragma once
 
 #include <string>
@@ -18,12 +18,12 @@
 
 namespace listing {
 
-// Opens the output and writes the document's start.
-void beginJsonDocument(Pass& pass);
-// One area whose database is open and that is selected.
-void writeJsonArea(Pass& pass, const hostdata::FileArea& area);
-// The document's end; the output put in place; FILE_ID.DIZ from its mask.
-void endJsonDocument(Pass& pass);
+struct ListingSink;
+
+// The document as a form of the walk: the output opened and the document's
+// start; each area and its files; the document's end, the output put in
+// place and FILE_ID.DIZ from its mask.
+const ListingSink& jsonSink();
 
 // A CP437 text as a JSON string, quotes included: each byte as its glyph
 // in UTF-8, '"' and '\' escaped, TAB as \t, zero bytes dropped.

@@ -1,15 +1,12 @@
 #include "listing/pass.h"
 
-#include "hostdata/areadb.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
 #include "listing/output.h"
-#include "listing/scanning.h"
 #include "listing/selection.h"
-#include "platform/files.h"
-#include "platform/messages.h"
+#include "listing/walk.h"
 #include "platform/cp437.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
@@ -26,33 +23,28 @@ struct StoresGuard {
   store::StoreState& stores;
 };
 
-void walkArea(Pass& pass, hostdata::FileArea& area) {
-  PassCounters& c = pass.counters;
-  store::StoreState& stores = pass.stores;
-  c.currentAreaName = area.name;
-  if (pass.progress.areaStarted) pass.progress.areaStarted(area.name);
-  ++c.areasListed;
-  if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
-  store::clearStore(stores.areaFilesStore);
-  c.areaByteTotal = 0;
-  c.areaFileCount = 0;
+// The text form (CP437 or UTF-8) and the HTML page: each area's header and
+// file lines go through the stores into the output.
+void textAreaBegin(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
+  store::clearStore(pass.stores.areaFilesStore);
+}
 
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
-  if (header.fileCount != 0) {
-    scanArea(pass, settings::live.sortType == 1 ? hostdata::readDateChainFirst() : hostdata::readNameTreeRoot());
-  }
+void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) { buildFileLines(pass, entry); }
+
+bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+  const PassCounters& c = pass.counters;
+  store::StoreState& stores = pass.stores;
   store::clearStore(stores.areaHeaderStore);
+  bool shown = true;
   if (!settings::live.fileInfoOnly) {
-    bool shown = settings::live.showEmptyDirs || c.areaFileCount > 0;
-    if (!shown) {
-      --c.areasListed;
-    } else if (pass.masks.dirMaskLoaded) {
+    // An area that lists no file is left out unless empty ones are shown.
+    shown = settings::live.showEmptyDirs || c.areaFileCount > 0;
+    if (shown && pass.masks.dirMaskLoaded) {
       buildMaskAreaHeader(pass, area);
-    } else {
+    } else if (shown) {
       buildAreaHeader(pass, area, header);
     }
   }
-  if (pass.progress.building) pass.progress.building(area.name);
   if (pass.output.format.form == ListingForm::Html) {
     uint64_t bytes = 0;
     if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore);
@@ -61,18 +53,10 @@ void walkArea(Pass& pass, hostdata::FileArea& area) {
   }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
   if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
+  return shown;
 }
 
-// The area's database could not be opened: it is left out, and the sysop
-// is told why.
-void warnAreaSkipped(const std::string& name) {
-  const hostdata::SharedFile& db = hostdata::areaDb.sl2;
-  const std::string place = platform::failurePlace(db.file);
-  std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
-                    : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
-                                         : platform::failureReason(place, db.openError, db.file.sysError);
-  platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
-}
+const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput};
 
 }  // namespace
 
@@ -84,34 +68,7 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
-  const bool json = pass.output.format.form == ListingForm::Json;
-  if (json) {
-    beginJsonDocument(pass);
-  } else {
-    beginStreamedOutput(pass);
-  }
-  std::vector<hostdata::FileArea>& areas = pass.selection.areas;
-  // Indexing, not references kept across the loop: opening a database
-  // refreshes an entry of the list.
-  for (size_t i = 0; i < areas.size(); ++i) {
-    const std::string name = areas[i].name;
-    if (!hostdata::openAreaDatabase(areas, name)) {
-      warnAreaSkipped(name);
-      continue;
-    }
-    if (!isAreaSelected(pass, areas[i])) continue;
-    if (json) {
-      writeJsonArea(pass, areas[i]);
-    } else {
-      walkArea(pass, areas[i]);
-    }
-    hostdata::closeAreaDatabase();
-  }
-  if (json) {
-    endJsonDocument(pass);
-  } else {
-    assembleOutput(pass);
-  }
+  walkListing(pass, pass.output.format.form == ListingForm::Json ? jsonSink() : kTextSink);
 }
 
 }  // namespace listing

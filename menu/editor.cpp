@@ -2,6 +2,7 @@
 
 #include "platform/ascii.h"
 #include "platform/video.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -11,10 +12,7 @@ EditorState editor;
 namespace {
 
 using screen::ColorRole;
-
-constexpr uint8_t kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82, kDel = 83;
-constexpr uint8_t kCtrlA = 1, kCtrlD = 4, kCtrlF = 6, kCtrlG = 7, kCtrlH = 8, kCtrlK = 11, kEnter = 13,
-                  kCtrlQ = 17, kCtrlS = 19, kCtrlT = 20, kCtrlU = 21, kCtrlY = 25, kCtrlZ = 26, kEsc = 27;
+using namespace screen::keys;
 
 // One edit in progress; pos is 1-based, 1 .. length + 1.
 struct Edit {
@@ -26,6 +24,7 @@ struct Edit {
   int pos = 1;
   bool firstKey = true;
   bool done = false;
+  EditEnd end = EditEnd::accepted;
   std::string shown;  // what the field shows now, padded to maxLen + 1
 };
 
@@ -82,7 +81,7 @@ void typeCharacter(Edit& e, uint8_t c) {
 // without Ctrl. 0 for a key that names no letter.
 uint8_t secondKeyLetter() {
   uint8_t k = screen::waitKey();
-  if (k == 0) {
+  if (k == kExtended) {
     screen::waitKey();  // the scan code of an extended key
     return 0;
   }
@@ -103,13 +102,16 @@ void quickCommand(Edit& e) {
   }
 }
 
+// Ends the edit.
+void finish(Edit& e, EditEnd end) {
+  e.done = true;
+  e.end = end;
+}
+
 void blockCommand(Edit& e) {
   switch (secondKeyLetter()) {
-    case 'S': e.done = true; break;
-    case 'Q':
-      e.done = true;
-      editor.cancelled = true;
-      break;
+    case 'S': finish(e, EditEnd::accepted); break;
+    case 'Q': finish(e, EditEnd::cancelled); break;
     default: break;
   }
 }
@@ -124,14 +126,8 @@ void extendedKey(Edit& e, uint8_t scan) {
     case kRight:
       if (e.pos <= length(e)) ++e.pos;
       break;
-    case kUp:
-      e.done = true;
-      editor.exitUp = true;
-      break;
-    case kDown:
-      e.done = true;
-      editor.exitDown = true;
-      break;
+    case kUp: finish(e, EditEnd::up); break;
+    case kDown: finish(e, EditEnd::down); break;
     case kIns:
       editor.overwrite = !editor.overwrite;
       drawEditModeIndicator();
@@ -143,7 +139,7 @@ void extendedKey(Edit& e, uint8_t scan) {
 
 void handleKey(Edit& e, uint8_t key) {
   switch (key) {
-    case 0: extendedKey(e, screen::waitKey()); break;
+    case kExtended: extendedKey(e, screen::waitKey()); break;
     case kCtrlS: extendedKey(e, kLeft); break;
     case kCtrlD: extendedKey(e, kRight); break;
     case kCtrlG: deleteAtCursor(e); break;
@@ -166,15 +162,9 @@ void handleKey(Edit& e, uint8_t key) {
       break;
     case kCtrlQ: quickCommand(e); break;
     case kCtrlK: blockCommand(e); break;
-    case kEnter:
-      e.done = true;
-      editor.exitEnter = true;
-      break;
-    case kCtrlZ: e.done = true; break;
-    case kEsc:
-      e.done = true;
-      editor.cancelled = true;
-      break;
+    case kEnter: finish(e, EditEnd::enter); break;
+    case kCtrlZ: finish(e, EditEnd::accepted); break;
+    case kEsc: finish(e, EditEnd::cancelled); break;
     default:
       if (key >= 32) typeCharacter(e, key);
       break;
@@ -214,7 +204,7 @@ void eraseEditModeIndicator() {
   });
 }
 
-std::string editField(const std::string& initial, int maxLen) {
+EditResult editField(const std::string& initial, int maxLen) {
   if (maxLen < 1) maxLen = 1;
   if (maxLen > 255) maxLen = 255;
   screen::showCursor();
@@ -224,7 +214,6 @@ std::string editField(const std::string& initial, int maxLen) {
   e.text = initial;
   if (length(e) > maxLen) e.text.resize(static_cast<size_t>(maxLen));
   e.maxLen = maxLen;
-  editor.cancelled = editor.exitUp = editor.exitDown = editor.exitEnter = false;
   screen::useColor(ColorRole::bar);
   e.x0 = screen::cursorColumn() + 1;
   e.row = screen::cursorRow();
@@ -245,11 +234,11 @@ std::string editField(const std::string& initial, int maxLen) {
   }
 
   screen::useColor(ColorRole::normal);
-  if (editor.cancelled) e.text = e.initialText;
+  if (e.end == EditEnd::cancelled) e.text = e.initialText;
   eraseEditModeIndicator();
   platform::setCursorShape(platform::normalCursor);
   screen::hideCursor();
-  return e.text;
+  return {e.text, e.end};
 }
 
 }  // namespace menu

@@ -12,6 +12,7 @@
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 #include "store/textutil.h"
@@ -24,6 +25,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 constexpr size_t kFileSetBytes = sizeof(FileSetConfig);
 
@@ -109,22 +111,25 @@ void load(Manager& m) {
   m.done = true;
 }
 
-void add(Manager& m, bool fromKey) {
+// Add and Rename: true when the name prompt was left with Esc, which ends
+// the manager.
+bool add(Manager& m, bool fromKey) {
   if (count(m) >= kMaxFileSets) {
     platform::consoleBell();  // the grid has no free cell
-    return;
+    return false;
   }
   if (fromKey) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
-  std::string name = typedSetName(editField("", 8));
+  const EditResult typed = editField("", 8);
+  std::string name = typedSetName(typed.text);
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
     screen::writeText(std::string(10, ' '));
     if (fromKey) drawEntry(m, m.current, ColorRole::bar);
-    return;
+    return typed.cancelled();
   }
   // The live settings take the new names only once the file is written.
   FileSetConfig named;
@@ -140,6 +145,7 @@ void add(Manager& m, bool fromKey) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, named.fileSetName.str() + ".CFG");
   moveHighlight(m, m.current);
+  return false;
 }
 
 void remove(Manager& m) {
@@ -169,13 +175,13 @@ std::string otherFileNamed(const std::string& file, const FileSetEntry& renamed,
   return {};
 }
 
-void rename(Manager& m) {
+bool rename(Manager& m) {
   const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
-  std::string typed = editField(shownName(old), 8);
-  std::string newName = typedSetName(typed);
+  const EditResult typed = editField(shownName(old), 8);
+  std::string newName = typedSetName(typed.text);
   int highlight = m.current;
-  if (!editor.cancelled && !newName.empty()) {
+  if (!typed.cancelled() && !newName.empty()) {
     const std::string newFile = newName + ".CFG";
     bool itself = false;
     const std::string other = otherFileNamed(newFile, old, itself);
@@ -211,6 +217,7 @@ void rename(Manager& m) {
   drawFileSetList(m);
   m.current = highlight != 0 ? std::max(1, std::min(highlight, count(m))) : findFileSet(m.entries, newName + ".CFG");
   moveHighlight(m, m.current);
+  return typed.cancelled();
 }
 
 void edit(Manager& m) {
@@ -224,7 +231,7 @@ void edit(Manager& m) {
     return;
   }
   screen::drawPromptLine("");
-  runXConfig(editRecord);
+  runXConfig(editRecord, XConfigCaller::fileSetManager);
   screen::openSection("LOAD ");
   drawKeyLine(m);
   screen::workWindow(false);
@@ -234,33 +241,33 @@ void edit(Manager& m) {
   drawFileSetList(m);
   m.current = std::max(1, std::min(remembered, count(m)));
   moveHighlight(m, m.current);
-  editor.cancelled = false;
   editor.upperCase = true;  // the format page sets it false
 }
 
 void keyLoop(Manager& m) {
+  bool promptCancelled = false;  // Esc at a name prompt ends the manager
   while (!m.done) {
-    if (count(m) == 0) add(m, false);
-    if (editor.cancelled) return;  // Esc at a name prompt ends the manager
+    if (count(m) == 0) promptCancelled = add(m, false);
+    if (promptCancelled) return;
     if (count(m) == 0) continue;
     uint8_t key = screen::waitKey();
-    if (key == 13) {
+    if (key == kEnter) {
       load(m);
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       return;
-    } else if (key == 0) {
+    } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
       switch (scan) {
-        case 59: add(m, true); break;
-        case 60: remove(m); break;
-        case 61: rename(m); break;
-        case 62: edit(m); break;
-        case 71:
-        case 72:
-        case 75:
-        case 77:
-        case 79:
-        case 80:
+        case kF1: promptCancelled = add(m, true); break;
+        case kF2: remove(m); break;
+        case kF3: promptCancelled = rename(m); break;
+        case kF4: edit(m); break;
+        case kHome:
+        case kUp:
+        case kLeft:
+        case kRight:
+        case kEnd:
+        case kDown:
           m.current = moveInFileSetGrid(m.current, count(m), scan);
           moveHighlight(m, m.current);
           break;
@@ -278,15 +285,15 @@ int entryRow(int i) { return ((i - 1) % 13) + 2; }
 int moveInFileSetGrid(int current, int n, uint8_t scanCode) {
   if (n <= 0) return current;
   switch (scanCode) {
-    case 71: return 1;
-    case 79: return n;
-    case 72: return current == 1 ? n : current - 1;
-    case 80: return current == n ? 1 : current + 1;
-    case 75:
+    case kHome: return 1;
+    case kEnd: return n;
+    case kUp: return current == 1 ? n : current - 1;
+    case kDown: return current == n ? 1 : current + 1;
+    case kLeft:
       if (current > 13) return current - 13;
       while (current + 13 <= n) current += 13;
       return current;
-    case 77: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
+    case kRight: return current + 13 <= n ? current + 13 : ((current - 1) % 13) + 1;
     default: return current;
   }
 }
@@ -328,13 +335,11 @@ int findFileSet(const std::vector<FileSetEntry>& entries, const std::string& nam
 }
 
 void runFileSetManager() {
-  inFileSetManager = true;
   screen::openSection("LOAD ");
   screen::workWindow(true);
   Manager m;
   m.previous = 1;
   editor.upperCase = true;
-  editor.cancelled = false;  // left over from an earlier prompt
   drawKeyLine(m);
   drawMenuItem(kItemLoad);
   screen::workWindow(false);
@@ -345,7 +350,6 @@ void runFileSetManager() {
   screen::promptLine();
   showLoadPage();
   highlightMenuItem(kItemLoad);
-  inFileSetManager = false;
 }
 
 }  // namespace menu

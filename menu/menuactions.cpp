@@ -34,12 +34,12 @@ void saveCurrentFileSet() {
   screen::useColor(screen::ColorRole::normal);
   screen::writeText("Please enter fileset name to save: ");
   editor.upperCase = true;
-  std::string name = editField(settings::live.fileSetName.str(), 8);
+  const EditResult edit = editField(settings::live.fileSetName.str(), 8);
   screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
-  screen::writeText(" Saving..... " + name + ".CFG");
+  screen::writeText(" Saving..... " + edit.text + ".CFG");
   std::string why;
-  const bool cancelled = editor.cancelled;
-  const bool saved = settings::saveFileSetAs(settings::live, name, cancelled, &why);
+  const bool cancelled = edit.cancelled();
+  const bool saved = settings::saveFileSetAs(settings::live, edit.text, cancelled, &why);
   screen::gotoXY(4, screen::cursorRow());
   screen::clearToLineEnd();
   // The live settings keep their names when nothing was written.

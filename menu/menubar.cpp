@@ -9,19 +9,24 @@
 
 namespace menu {
 
-MenuBarState menuBar;
-
 namespace {
 
 using screen::ColorRole;
 
 constexpr int kBarRow = 24;
 
-const char* const kItemTexts[kMenuItemCount] = {" Help ", " Commands ", " Toggles ", " Output ", " Load ",
+constexpr const char* kItemTexts[kMenuItemCount] = {" Help ", " Commands ", " Toggles ", " Output ", " Load ",
                                                 " X-Config ", " Save ",     " Run ",     " DOS ",    " Quit "};
 
 bool validItem(int n) { return n >= 1 && n <= kMenuItemCount; }
-int itemLength(int n) { return static_cast<int>(std::string_view(kItemTexts[n - 1]).size()); }
+constexpr int itemLength(int n) { return static_cast<int>(std::string_view(kItemTexts[n - 1]).size()); }
+
+constexpr int barLength() {
+  int total = 0;
+  for (int n = 1; n <= kMenuItemCount; ++n) total += itemLength(n);
+  return total;
+}
+static_assert(kMenuBarStart == 40 - barLength() / 2, "the bar is centred on row 24");
 
 // A help page: its title and its lines; the last line of some pages ends
 // without a line end (the page fills the work window to its last row, and
@@ -48,7 +53,7 @@ void showHelp(const HelpPage& page) {
 }  // namespace
 
 int menuItemColumn(int n) {
-  int column = menuBar.menuBarStart;
+  int column = kMenuBarStart;
   for (int i = 1; i < n && i <= kMenuItemCount; ++i) column += itemLength(i);
   return column;
 }
@@ -73,9 +78,6 @@ void highlightMenuItem(int n) {
 }
 
 void drawMenuBar() {
-  int total = 0;
-  for (int n = 1; n <= kMenuItemCount; ++n) total += itemLength(n);
-  menuBar.menuBarStart = 40 - total / 2;
   for (int n = 1; n <= kMenuItemCount; ++n) drawMenuItem(n);
 }
 
@@ -102,16 +104,16 @@ void drawSyntaxLine() {
   screen::fullScreen();
 }
 
-void showPage(int n) {
-  if (n == menuBar.shownPage || !validItem(n)) return;
+int showPage(int shownPage, int n) {
+  if (n == shownPage || !validItem(n)) return shownPage;
   screen::fullScreen();
   highlightMenuItem(n);
-  if (validItem(menuBar.shownPage)) drawMenuItem(menuBar.shownPage);
+  if (validItem(shownPage)) drawMenuItem(shownPage);
   static void (*const pages[kMenuItemCount])() = {showHelpPage,  showCommandsPage, showTogglesPage, showOutputPage,
                                                   showLoadPage,  showConfigPage,   showSavePage,    showRunPage,
                                                   showDosPage,   showQuitPage};
   pages[n - 1]();
-  menuBar.shownPage = n;
+  return n;
 }
 
 void showHelpPage() {

@@ -22,11 +22,8 @@ enum MenuItem : int {
   kItemQuit,
 };
 
-struct MenuBarState {
-  int menuBarStart = 5;
-  int shownPage = 0;  // the item whose page is shown (drawn highlighted); 0 = none yet
-};
-extern MenuBarState menuBar;
+// The column of item 1: the bar of 71 characters centred on row 24.
+constexpr int kMenuBarStart = 5;
 
 int menuItemColumn(int n);
 // Both draw on row 24 and leave the full screen as the current window.
@@ -34,7 +31,10 @@ void drawMenuItem(int n);       // blank and hot key in accentColor, the rest in
 void highlightMenuItem(int n);  // the whole text in barColor
 void drawMenuBar();
 void drawSyntaxLine();          // at column 1 of the current row (row 5), rows 6-8 cleared
-void showPage(int n);           // item n becomes the shown one
+// Item n's page in place of `shownPage`'s (0: none shown yet), which is
+// drawn normal again; nothing is drawn when n is already shown. Returns the
+// page now shown.
+int showPage(int shownPage, int n);
 
 void showHelpPage();
 void showCommandsPage();

@@ -6,13 +6,14 @@
 #include "menu/xconfig.h"
 #include "platform/ascii.h"
 #include "screen/banner.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
 
 namespace menu {
 namespace {
 
-constexpr uint8_t kEnter = 13, kSpace = 32, kLeftArrow = 75, kRightArrow = 77;
+using namespace screen::keys;
 
 // The item a hot key names (either case), or 0.
 int itemOfHotKey(uint8_t key) {
@@ -30,7 +31,7 @@ int previousItem(int n) { return n == 1 ? kMenuItemCount : n - 1; }
 bool perform(int n) {
   switch (n) {
     case kItemLoad: runFileSetManager(); break;
-    case kItemXConfig: runXConfig(settings::live); break;
+    case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
     case kItemSave: saveCurrentFileSet(); break;
     case kItemRun: return true;
     case kItemDos: dosShell(); break;
@@ -42,14 +43,14 @@ bool perform(int n) {
 
 }  // namespace
 
-void runSetupMenu() {
+int runSetupMenu(int shownPage) {
   // After a run the status rows would still show round the bar on rows 24
   // and 25: the area under the banner starts clean, as the run found it.
-  if (menuBar.shownPage != 0) screen::lowerArea(true);
+  if (shownPage != 0) screen::lowerArea(true);
   screen::drawTitleBanner();
   drawSyntaxLine();
   drawMenuBar();
-  showPage(kItemHelp);
+  shownPage = showPage(shownPage, kItemHelp);
 
   bool menuDone = false;
   int currentItem = kItemHelp;
@@ -59,21 +60,22 @@ void runSetupMenu() {
       menuDone = perform(currentItem);
     } else if (key == kSpace) {
       currentItem = nextItem(currentItem);
-      showPage(currentItem);
-    } else if (key == 0) {
+      shownPage = showPage(shownPage, currentItem);
+    } else if (key == kExtended) {
       uint8_t scan = screen::waitKey();
-      if (scan == kLeftArrow || scan == kRightArrow) {
-        currentItem = scan == kLeftArrow ? previousItem(currentItem) : nextItem(currentItem);
-        showPage(currentItem);
+      if (scan == kLeft || scan == kRight) {
+        currentItem = scan == kLeft ? previousItem(currentItem) : nextItem(currentItem);
+        shownPage = showPage(shownPage, currentItem);
       }
     } else if (int n = itemOfHotKey(key)) {
       if (n == currentItem) menuDone = perform(n);
       currentItem = n;
-      showPage(n);
+      shownPage = showPage(shownPage, n);
     }
   }
   screen::lowerArea(true);
   screen::fullScreen();
+  return shownPage;
 }
 
 }  // namespace menu

@@ -4,6 +4,10 @@
 namespace menu {
 
 // Returns when the operator chooses Run; Quit ends the program.
-void runSetupMenu();
+// Returns when the operator chooses Run; Quit ends the program. The menu
+// opens with `shownPage` as the page left on the screen by the pass before
+// (0 on the first); the page shown when it returns is returned, for the
+// next pass.
+int runSetupMenu(int shownPage);
 
 }  // namespace menu

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -19,8 +20,7 @@ constexpr int kViewRows = 24;       // rows 1-24 show the listing, row 25 the ke
 constexpr int64_t kIndexStep = 64;  // every 64th line start is kept
 constexpr size_t kChunk = 64 * 1024;
 
-constexpr uint8_t kEnter = 13, kEsc = 27, kSpace = 32;
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81;
+using namespace screen::keys;
 
 // The listing file and where its lines start: the offsets of lines 0, 64,
 // 128 ... so the index stays small whatever the listing's size.
@@ -164,7 +164,7 @@ void viewListing(const std::string& linuxPath, bool utf8) {
     int64_t wanted = top;
     if (key == kEsc || key == kEnter || key == 'Q' || key == 'q') break;
     if (key == kSpace) wanted = top + kViewRows;
-    if (key == 0) {
+    if (key == kExtended) {
       switch (screen::waitKey()) {
         case kUp: wanted = top - 1; break;
         case kDown: wanted = top + 1; break;

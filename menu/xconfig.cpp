@@ -8,11 +8,10 @@
 #include "menu/xconfig_format.h"
 #include "menu/xconfig_values.h"
 #include "screen/banner.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
-
-bool inFileSetManager = false;
 
 const char* const kXConfigPageNames[kXConfigPageCount] = {
     " Path / Filenames    ", " Include Directories ", " Exclude Directories ", " In/Exclude Limiters ",
@@ -23,6 +22,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 void drawPageName(int page, ColorRole role) {
   screen::useColor(role);
@@ -166,17 +166,17 @@ void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, cons
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
     const std::string oldText = fields[current].valueText(cfg);
-    const std::string text = editField(oldText, fields[current].width);
+    const EditResult edit = editField(oldText, fields[current].width);
     // Stored however the edit ended: a cancel gives back the value text.
-    fields[current].store(cfg, text);
-    if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, text, oldText);
+    fields[current].store(cfg, edit.text);
+    if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, edit.text, oldText);
     previous = current;
-    if (editor.exitUp) {
+    if (edit.end == EditEnd::up) {
       current = current == 0 ? n - 1 : current - 1;
-    } else if (editor.exitDown || editor.exitEnter) {
+    } else if (edit.end == EditEnd::down || edit.end == EditEnd::enter) {
       current = current + 1 == n ? 0 : current + 1;
     }
-    if (editor.cancelled) return;
+    if (edit.cancelled()) return;
   }
 }
 
@@ -189,7 +189,7 @@ void editPathPage(FileSetConfig& cfg) {
 
 void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
 
-void runXConfig(FileSetConfig& cfg) {
+void runXConfig(FileSetConfig& cfg, XConfigCaller caller) {
   drawMenuItem(kItemXConfig);
   screen::openSection("X-Config - " + cfg.fileSetName.str() + " ");
   screen::workWindow(true);
@@ -198,25 +198,25 @@ void runXConfig(FileSetConfig& cfg) {
   for (;;) {
     uint8_t key = screen::waitKey();
     int next = 0;
-    if (key == 0) {
+    if (key == kExtended) {
       switch (screen::waitKey()) {
-        case 71:  // Home
-        case 73:  // PgUp
+        case kHome:
+        case kPgUp:
           next = 1;
           break;
-        case 79:  // End
-        case 81:  // PgDn
+        case kEnd:
+        case kPgDn:
           next = kXConfigPageCount;
           break;
-        case 72: next = current == 1 ? kXConfigPageCount : current - 1; break;
-        case 80: next = current == kXConfigPageCount ? 1 : current + 1; break;
+        case kUp: next = current == 1 ? kXConfigPageCount : current - 1; break;
+        case kDown: next = current == kXConfigPageCount ? 1 : current + 1; break;
         default: break;
       }
-    } else if (key == 13) {
+    } else if (key == kEnter) {
       openPage(cfg, current);
       screen::workWindow(true);
       drawPageList(current);
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       break;
     }
     if (next != 0) {
@@ -225,7 +225,7 @@ void runXConfig(FileSetConfig& cfg) {
       current = next;
     }
   }
-  if (inFileSetManager) return;
+  if (caller == XConfigCaller::fileSetManager) return;
   screen::fullScreen();
   highlightMenuItem(kItemXConfig);
   showConfigPage();

@@ -5,6 +5,7 @@
 // work window (row 1 is screen row 9).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,14 @@
 
 namespace menu {
 
-// Set by the file-set manager while it runs (its Edit calls runXConfig on
-// a private record); X-Config only reads it.
-extern bool inFileSetManager;
+// Who opened X-Config: the menu on the live settings, or the file-set
+// manager's Edit on a record of its own.
+enum class XConfigCaller : uint8_t { setupMenu, fileSetManager };
 
 // Runs the page list on `cfg` until the operator leaves it with Esc, then
 // puts the menu screen back (X-Config highlighted, the CONFIG page shown),
 // unless called from the file-set manager, which redraws its own screen.
-void runXConfig(settings::FileSetConfig& cfg);
+void runXConfig(settings::FileSetConfig& cfg, XConfigCaller caller);
 
 // The five page names (21 characters each), at column 29 of rows 2-6.
 constexpr int kXConfigPageCount = 5;

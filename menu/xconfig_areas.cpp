@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/files.h"
 #include "platform/replacefile.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "store/textfile.h"
 #include "store/textutil.h"
@@ -17,6 +18,7 @@ namespace menu {
 namespace {
 
 using screen::ColorRole;
+using namespace screen::keys;
 
 constexpr int kFirstListRow = 3;
 constexpr int kListRows = 13;  // work-window rows 3..15
@@ -148,8 +150,8 @@ void drawList(const Picker& p) {
 void waitForEsc() {
   for (;;) {
     uint8_t key = screen::waitKey();
-    if (key == 27) return;
-    if (key == 0) screen::waitKey();
+    if (key == kEsc) return;
+    if (key == kExtended) screen::waitKey();
   }
 }
 
@@ -244,18 +246,18 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
     uint8_t key = screen::waitKey();
     size_t last = p.areas.size() - 1;
     size_t next = p.current;
-    if (key == 27) break;
-    if (key == 0) {
+    if (key == kEsc) break;
+    if (key == kExtended) {
       switch (screen::waitKey()) {
-        case 72: next = p.current == 0 ? 0 : p.current - 1; break;
-        case 80: next = p.current == last ? last : p.current + 1; break;
-        case 73: next = p.current < kListRows ? 0 : p.current - kListRows; break;
-        case 81: next = std::min(last, p.current + kListRows); break;
-        case 71: next = 0; break;
-        case 79: next = last; break;
+        case kUp: next = p.current == 0 ? 0 : p.current - 1; break;
+        case kDown: next = p.current == last ? last : p.current + 1; break;
+        case kPgUp: next = p.current < kListRows ? 0 : p.current - kListRows; break;
+        case kPgDn: next = std::min(last, p.current + kListRows); break;
+        case kHome: next = 0; break;
+        case kEnd: next = last; break;
         default: break;
       }
-    } else if (key == 32 || key == 13) {
+    } else if (key == kSpace || key == kEnter) {
       const std::string& name = p.areas[p.current]->name;
       if (!p.marked.erase(name)) p.marked.insert(name);
       p.changed = true;

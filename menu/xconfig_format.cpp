@@ -2,6 +2,7 @@
 
 #include "menu/editor.h"
 #include "menu/xconfig_values.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace menu {
@@ -10,6 +11,7 @@ namespace {
 
 using screen::ColorRole;
 using settings::FileSetConfig;
+using namespace screen::keys;
 
 const char* const kLabels[kFormatOptionCount] = {
     "Underline Char........ ", "EDF Blank Line........ ", "Indent Column......... ", "Long Descriptions..... ",
@@ -131,28 +133,28 @@ void editFormatPage(FileSetConfig& cfg) {
     while (isTyped(current)) {
       OptionPlace at = formatOptionPlace(current);
       screen::gotoXY(at.valueColumn, at.row);
-      std::string text = editField(formatOptionValue(cfg, current), current == 1 ? 1 : 2);
-      storeFormatOption(cfg, current, text);
-      if (editor.exitDown) current = optionAfter(current);
-      if (editor.exitUp) current = optionBefore(current);
+      const EditResult edit = editField(formatOptionValue(cfg, current), current == 1 ? 1 : 2);
+      storeFormatOption(cfg, current, edit.text);
+      if (edit.end == EditEnd::down) current = optionAfter(current);
+      if (edit.end == EditEnd::up) current = optionBefore(current);
       moveBar();
-      if (editor.cancelled) return;
+      if (edit.cancelled()) return;
     }
     screen::useColor(ColorRole::normal);
     uint8_t key = screen::waitKey();
-    if (key == 0) {
+    if (key == kExtended) {
       switch (screen::waitKey()) {
-        case 72: current = optionBefore(current); break;
-        case 80: current = optionAfter(current); break;
-        case 75:
-        case 77:
+        case kUp: current = optionBefore(current); break;
+        case kDown: current = optionAfter(current); break;
+        case kLeft:
+        case kRight:
           act();
           break;
         default: break;
       }
-    } else if (key == 13 || key == 32) {
+    } else if (key == kEnter || key == kSpace) {
       act();
-    } else if (key == 27) {
+    } else if (key == kEsc) {
       return;
     }
   }
@@ -167,7 +169,7 @@ GridCell gridCellOf(int character) {
 
 GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
   switch (scanCode) {
-    case 77:  // Right
+    case kRight:
       c.x += 2;
       if (c.x > 33) {
         c.x = 1;
@@ -175,7 +177,7 @@ GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
       }
       if (c.y == 14 && c.x > 1) c = {1, 1};
       break;
-    case 75:  // Left
+    case kLeft:
       c.x -= 2;
       if (c.x < 1) {
         c.x = 33;
@@ -183,7 +185,7 @@ GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
       }
       if (c.y < 1) c = {1, 14};
       break;
-    case 72:  // Up
+    case kUp:
       --c.y;
       if (c.y < 1) {
         c.x -= 2;
@@ -191,7 +193,7 @@ GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
         if (c.x < 1) c.x = 33;
       }
       break;
-    case 80:  // Down
+    case kDown:
       ++c.y;
       if (c.y > 13 && c.x > 1) {
         c.x += 2;
@@ -200,8 +202,8 @@ GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
       }
       if (c.y > 14 && c.x == 1) c = {3, 1};
       break;
-    case 71: c = {1, 1}; break;   // Home
-    case 79: c = {1, 14}; break;  // End
+    case kHome: c = {1, 1}; break;
+    case kEnd: c = {1, 14}; break;
     default: break;
   }
   return c;
@@ -219,13 +221,13 @@ void editWrapCharSet(FileSetConfig& cfg) {
   screen::showCursor();
   for (;;) {
     uint8_t key = screen::waitKey();
-    if (key == 27) break;
-    if (key == 0) {
+    if (key == kEsc) break;
+    if (key == kExtended) {
       cell = moveInCharGrid(cell, screen::waitKey());
-    } else if (key == 13 || key == 32) {
+    } else if (key == kEnter || key == kSpace) {
       cfg.wrapCharSet.flip(static_cast<unsigned>(gridCharacter(cell)));
       drawGridCharacter(cfg, cell);
-      cell = moveInCharGrid(cell, 77);
+      cell = moveInCharGrid(cell, kRight);
     }
     screen::gotoXY(cell.x, cell.y);
   }

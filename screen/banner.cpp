@@ -72,7 +72,7 @@ WrapLine wrapLine(const settings::FileSetConfig& cfg, bool high) {
 
 void drawSettingsPanel(const settings::FileSetConfig& cfg) {
   fullScreen();
-  const int r = state.settingsPanelRow;
+  const int r = kSettingsPanelRow;
   const bool dayFirst = cfg.dateFormat != 0;
 
   entry(6, r + 1, "File Set.............. ", cfg.fileSetName.str());
@@ -114,10 +114,10 @@ void drawSettingsPanel(const settings::FileSetConfig& cfg) {
 
 void drawRunDisplay(const settings::FileSetConfig& cfg) {
   drawTitleBanner();
-  gotoXY(4, state.settingsPanelRow);
+  gotoXY(4, kSettingsPanelRow);
   drawSectionTitle("Settings ");
   drawSettingsPanel(cfg);
-  gotoXY(4, state.statusPanelRow);
+  gotoXY(4, kStatusPanelRow);
   drawSectionTitle("Status ");
 }
 

@@ -226,7 +226,7 @@ void fullScreen() { setWindow(1, 1, 80, 25); }
 
 void lowerArea(bool clear) {
   fullScreen();
-  setWindow(1, state.settingsPanelRow, 80, 25);
+  setWindow(1, kSettingsPanelRow, 80, 25);
   useColor(ColorRole::normal);
   if (clear) clearWindow();
 }

@@ -33,6 +33,11 @@ struct Window {
   int left = 1, top = 1, right = 80, bottom = 25;
 };
 
+// The rows of the run display's two panel title lines: "Settings " (the
+// panel below it to row 19) and "Status " (the status rows 21-24).
+constexpr int kSettingsPanelRow = 5;
+constexpr int kStatusPanelRow = 20;
+
 struct ScreenState {
   Window window;
   int cursorX = 1;  // relative to the window
@@ -40,8 +45,6 @@ struct ScreenState {
   uint8_t currentAttribute = 0x07;
   uint8_t startupAttribute = 0x07;
   UiPalette palette;
-  int settingsPanelRow = 5;
-  int statusPanelRow = 20;
 };
 extern ScreenState state;
 

@@ -12,7 +12,7 @@ using screen::ColorRole;
 
 namespace {
 
-int statusRow(int n) { return screen::state.statusPanelRow + n; }
+int statusRow(int n) { return screen::kStatusPanelRow + n; }
 
 void label(int col, int n, const char* text) {
   screen::fullScreen();

@@ -1,5 +1,5 @@
 // The live status lines under the "Status " panel title (rows R+1..R+4,
-// R = statusPanelRow): labels in accentColor, values in valueColor, at fixed
+// R = kStatusPanelRow): labels in accentColor, values in valueColor, at fixed
 // columns, so the rows update in place. The terminal follows at most every
 // few dozen milliseconds; showBuilding, showFilesListed and showAreaAndFreeMemory,
 // called for every file, reach the screen model only then, or when anything

@@ -497,6 +497,50 @@ TEST(JsonListing, StreamedDocumentOfAGeneratedHostParses) {
   }
 }
 
+// The file names of a text listing in CP437, in order: the lines that start
+// in the first column with a name (area headers, column keys and
+// descriptions start with a blank or a rule, an area's totals line with
+// "Files: ").
+std::vector<std::string> textListingFiles(const std::string& text) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    if (line.empty() || line[0] == ' ' || static_cast<unsigned char>(line[0]) == 0xC4) continue;
+    if (line.compare(0, 7, "Files: ") == 0) continue;
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  return names;
+}
+
+// Whatever the selection, order and date range, the JSON document and the
+// text listing hold the same files in the same order.
+TEST(EveryForm, ListsTheSameFilesInTheSameOrder) {
+  HostRun h;
+  buildGenerated(h, "--areas 8 --files 60 --edf-share 0.3 --edf-lines 1-4 --seed 3");
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"-R"}, {"-R:-06/01/91", "-R:+03/01/93"}, {"-R", "-R:-01/01/94"}, {"20"}, {"#AB", "-R"},
+  };
+  for (const std::vector<std::string>& params : cases) {
+    std::string what;
+    for (const std::string& p : params) what += p + " ";
+    SCOPED_TRACE(what);
+    std::vector<std::string> text = params;
+    text.push_back("-E");  // empty areas too, as the document has them
+    const std::vector<std::string> listed = textListingFiles(listing(h, text));
+    const JsonValue doc = document(h, params);
+    std::vector<std::string> inDocument;
+    for (const JsonValue& a : doc["areas"].items) {
+      for (const JsonValue& f : a["files"].items) inDocument.push_back(f["name"].text);
+    }
+    EXPECT_EQ(listed, inDocument);
+    EXPECT_FALSE(listed.empty());
+    EXPECT_EQ(doc["fileCount"].integer(), static_cast<int64_t>(listed.size()));
+  }
+}
+
 // ---- UTF-8 masks and list files
 
 TEST(Utf8Masks, GiveTheListingOfTheSameMasksInCp437) {

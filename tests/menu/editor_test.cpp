@@ -112,13 +112,13 @@ TEST_F(LineEditor, EveryKeyOfTheTable) {
     menu::editor.upperCase = c.upperCase;
     scriptKeys(c.keys);
     screen::gotoXY(10, 3);
-    std::string got = menu::editField(c.initial, c.maxLen);
-    EXPECT_EQ(got, c.result);
+    const menu::EditResult got = menu::editField(c.initial, c.maxLen);
+    EXPECT_EQ(got.text, c.result);
     EXPECT_EQ(keysLeft(), 0) << "the edit ended before its last key";
-    EXPECT_EQ(menu::editor.exitEnter, c.ends == Ends::Enter);
-    EXPECT_EQ(menu::editor.exitUp, c.ends == Ends::Up);
-    EXPECT_EQ(menu::editor.exitDown, c.ends == Ends::Down);
-    EXPECT_EQ(menu::editor.cancelled, c.ends == Ends::Cancel);
+    EXPECT_EQ(got.end == menu::EditEnd::enter, c.ends == Ends::Enter);
+    EXPECT_EQ(got.end == menu::EditEnd::up, c.ends == Ends::Up);
+    EXPECT_EQ(got.end == menu::EditEnd::down, c.ends == Ends::Down);
+    EXPECT_EQ(got.cancelled(), c.ends == Ends::Cancel);
   }
 }
 

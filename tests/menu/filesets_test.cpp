@@ -146,7 +146,6 @@ TEST_F(FileSets, MoreThan91ShowTheFirstInSortOrderAndSaySo) {
 TEST_F(FileSets, ScreenAndClosing) {
   for (const char* name : {"DEFAULT.CFG", "CDROM.CFG", "NEWFILES.CFG"}) makeSet(name, 1);
   EXPECT_FALSE(runManager({}));
-  EXPECT_TRUE(menu::inFileSetManager);
   EXPECT_EQ(screenText(7, 4, 8), "LOAD ");
   EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
   EXPECT_EQ(screenAttr(5, 8), kAccent);
@@ -158,7 +157,6 @@ TEST_F(FileSets, ScreenAndClosing) {
   EXPECT_EQ(screenAttr(40, 24), kMenuText) << "Load drawn normal while the manager runs";
 
   EXPECT_TRUE(runManager({kExt, kDownKey, 27}));
-  EXPECT_FALSE(menu::inFileSetManager);
   EXPECT_EQ(screenLine(8), "") << "the key line is gone";
   EXPECT_EQ(screenText(7, 4, 8), "LOAD ");
   EXPECT_EQ(screenLine(row(1)), "    Quillory will support up to 91 configuration files.");
@@ -195,7 +193,6 @@ TEST_F(FileSets, LoadReplacesTheLiveSettingsWhole) {
   writeFile(home.path + "b.cfg", bytesOf(stored));
   EXPECT_TRUE(runManager({kExt, kDownKey, 13}));
   EXPECT_EQ(bytesOf(settings::live), bytesOf(stored)) << "newestDate is kept as stored";
-  EXPECT_FALSE(menu::inFileSetManager);
   EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
 }
 

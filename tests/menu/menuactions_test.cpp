@@ -26,7 +26,6 @@ class MenuActions : public ScreenTest {
     const char* c = std::getenv("COMSPEC");
     hadComspec = c != nullptr;
     if (c) savedComspec = c;
-    menu::menuBar = menu::MenuBarState{};
     settings::resetFileSetConfig();
     screen::state.startupAttribute = 0x07;
   }
@@ -42,7 +41,7 @@ class MenuActions : public ScreenTest {
     screen::drawTitleBanner();
     menu::drawSyntaxLine();
     menu::drawMenuBar();
-    menu::showPage(menu::kItemDos);
+    menu::showPage(0, menu::kItemDos);
   }
   void expectMenuRebuiltOnDos() {
     EXPECT_EQ(screenText(3, 32, 48), "Quillory v0.99.9\xE1");
@@ -53,7 +52,6 @@ class MenuActions : public ScreenTest {
     EXPECT_EQ(screenAttr(5, 24), kAccent) << "Help drawn normal";
     EXPECT_EQ(screenText(1, 1, 34), std::string(34, ' ')) << "the shell's message is gone";
     EXPECT_FALSE(platform::screenImage.cursorVisible);
-    EXPECT_EQ(menu::menuBar.shownPage, menu::kItemDos);
   }
   TempDir dir;
   bool hadComspec = false;

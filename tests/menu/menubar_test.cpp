@@ -13,10 +13,8 @@ namespace {
 
 class MenuBar : public ScreenTest {
  protected:
-  void SetUp() override {
-    ScreenTest::SetUp();
-    menu::menuBar = menu::MenuBarState{};
-  }
+  int shownPage = 0;
+  void show(int n) { shownPage = menu::showPage(shownPage, n); }
 };
 
 TEST_F(MenuBar, TenItemsFromColumn5To75WithBlankAndHotKeyInAccent) {
@@ -107,7 +105,7 @@ TEST_F(MenuBar, EveryPageUnderItsTitleFromRow9) {
     fillScreenImage('.', 0x07);
     menu::drawMenuBar();
     if (previous) menu::highlightMenuItem(previous);
-    menu::showPage(p.item);
+    show(p.item);
     std::string title = p.title;
     std::string rule(73 - title.size(), '\xC4');
     EXPECT_EQ(screenText(7, 4, 76), title + rule);
@@ -126,13 +124,13 @@ TEST_F(MenuBar, EveryPageUnderItsTitleFromRow9) {
       int pc = menu::menuItemColumn(previous);
       EXPECT_EQ(screenAttr(pc, 24), kAccent) << "the page shown before is drawn normal again";
     }
-    EXPECT_EQ(menu::menuBar.shownPage, p.item);
+    EXPECT_EQ(shownPage, p.item);
     previous = p.item;
   }
 }
 
 TEST_F(MenuBar, HelpPageWordForWord) {
-  menu::showPage(1);
+  show(1);
   const char* expected[] = {
       "    You may navigate this menu with your cursor keys, space-bar, the high-",
       "    lighted Hot-Keys, and your <Enter> key.  Hitting  <Enter> or the Hot-key ",
@@ -157,10 +155,10 @@ TEST_F(MenuBar, HelpPageWordForWord) {
 
 TEST_F(MenuBar, ThePageAlreadyShownIsNotDrawnAgain) {
   menu::drawMenuBar();
-  menu::showPage(3);
+  show(3);
   fillScreenImage('.', 0x07);
   uint32_t version = platform::screenImage.version;
-  menu::showPage(3);
+  show(3);
   EXPECT_EQ(platform::screenImage.version, version);
   EXPECT_EQ(screenLine(9), std::string(80, '.'));
 }

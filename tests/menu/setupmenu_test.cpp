@@ -40,9 +40,10 @@ int highlightedItem() {
 
 class SetupMenu : public ScreenTest {
  protected:
+  int shownPage = 0;  // kept from one menu pass to the next, as the driver keeps it
   void SetUp() override {
     ScreenTest::SetUp();
-    menu::menuBar = menu::MenuBarState{};
+    shownPage = 0;
     menu::editor = menu::EditorState{};
     settings::resetFileSetConfig();
     settings::dirs.programDir = home.path;
@@ -55,7 +56,7 @@ class SetupMenu : public ScreenTest {
   // it was still waiting for a key when they ran out.
   bool runMenu(const std::vector<int>& keys) {
     scriptKeys(keys);
-    int code = exitCodeOf([] { menu::runSetupMenu(); });
+    int code = exitCodeOf([this] { shownPage = menu::runSetupMenu(shownPage); });
     EXPECT_TRUE(code == -1 || code == kKeysRanOut) << "stopped with " << code;
     return code == -1;
   }
@@ -95,7 +96,7 @@ const std::vector<LoopCase> kLoopCases = {
 TEST_F(SetupMenu, TheLoopMovesAsTheKeysSay) {
   for (const LoopCase& c : kLoopCases) {
     SCOPED_TRACE(c.what);
-    menu::menuBar = menu::MenuBarState{};
+    shownPage = 0;
     std::vector<int> seen;
     std::vector<int> lit;
     scriptKeys(c.keys);
@@ -109,7 +110,7 @@ TEST_F(SetupMenu, TheLoopMovesAsTheKeysSay) {
       seen.push_back(page);
       lit.push_back(highlightedItem());
     });
-    EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+    EXPECT_EQ(exitCodeOf([this] { shownPage = menu::runSetupMenu(shownPage); }), kKeysRanOut);
     // An extended key's scan code is read at once: the page before it is
     // seen twice.
     EXPECT_EQ(seen, c.pagesSeen);
@@ -124,14 +125,14 @@ TEST_F(SetupMenu, TheHotKeyOfTheShownPageRedrawsNothing) {
     if (i == 0) before = platform::screenImage.version;
     if (i == 2) after = platform::screenImage.version;
   });
-  EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+  EXPECT_EQ(exitCodeOf([this] { shownPage = menu::runSetupMenu(shownPage); }), kKeysRanOut);
   EXPECT_EQ(after, before);
 }
 
 TEST_F(SetupMenu, RunLeavesTheMenuWithTheLowerAreaClearedAndTheBannerKept) {
   const std::vector<std::vector<int>> ways = {{'r', 'r'}, {'R', 'R'}, {'r', kEnter}, {kExt, kLeftKey, kExt, kLeftKey, kExt, kLeftKey, kEnter}};
   for (const auto& keys : ways) {
-    menu::menuBar = menu::MenuBarState{};
+    shownPage = 0;
     fillScreenImage('.', 0x07);
     ASSERT_TRUE(runMenu(keys));
     EXPECT_EQ(keysLeft(), 0);
@@ -173,7 +174,7 @@ TEST_F(SetupMenu, SaveWritesTheLiveSettingsUnderTheTypedName) {
       fieldAttr = screenAttr(39, 11);
     }
   });
-  EXPECT_EQ(exitCodeOf([] { menu::runSetupMenu(); }), kKeysRanOut);
+  EXPECT_EQ(exitCodeOf([this] { shownPage = menu::runSetupMenu(shownPage); }), kKeysRanOut);
   EXPECT_EQ(promptRow, "   Please enter fileset name to save:  WEEKLY   " + std::string(32, ' '));
   EXPECT_EQ(titleRow, "\xC4 INS");
   EXPECT_EQ(fieldAttr, kBar);
@@ -213,7 +214,7 @@ TEST_F(SetupMenu, SaveTakesTheNamePartOfWhatIsTyped) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     settings::resetFileSetConfig();
-    menu::menuBar = menu::MenuBarState{};
+    shownPage = 0;
     std::vector<int> keys = {'s', 's'};
     keys.insert(keys.end(), c.name.begin(), c.name.end());
     keys.push_back(kEnter);

@@ -29,8 +29,6 @@ class XConfigScreen : public ScreenTest {
     settings::resetFileSetConfig();
     std::memcpy(static_cast<void*>(&cfg), &settings::live, sizeof cfg);
     menu::editor = menu::EditorState{};
-    menu::menuBar = menu::MenuBarState{};
-    menu::inFileSetManager = false;
     menu::drawMenuBar();
   }
   // Runs `body` on the keys; true when it returned by itself, false when it

@@ -9,8 +9,9 @@ namespace {
 
 class XConfig : public XConfigScreen {
  protected:
+  menu::XConfigCaller caller = menu::XConfigCaller::setupMenu;
   bool runFrame(const std::vector<int>& keys) {
-    return runOn(keys, [&] { menu::runXConfig(cfg); });
+    return runOn(keys, [&] { menu::runXConfig(cfg, caller); });
   }
   bool runPath(const std::vector<int>& keys) {
     return runOn(keys, [&] { menu::editPathPage(cfg); });
@@ -75,7 +76,7 @@ TEST_F(XConfig, EscFromTheMenuPutsTheConfigPageBack) {
 }
 
 TEST_F(XConfig, EscFromTheFileSetManagerTouchesNoMenu) {
-  menu::inFileSetManager = true;
+  caller = menu::XConfigCaller::fileSetManager;
   EXPECT_TRUE(runFrame({kExt, kDownKey, 27}));
   EXPECT_EQ(screenAttr(46, 24), kMenuText) << "the bar keeps X-Config normal";
   EXPECT_EQ(screenText(7, 4, 14), "X-Config - ");

@@ -198,9 +198,8 @@ TEST_F(StatusLines, PaintingLateLeavesTheScreenAsPaintingAtOnce) {
 }
 
 TEST_F(StatusLines, FollowTheStatusPanelRow) {
-  screen::state.statusPanelRow = 10;
   showAreaNumber(3);
-  EXPECT_EQ(screenText(11, 8, 32), "Processing Directory #: 3");
+  EXPECT_EQ(screenText(screen::kStatusPanelRow + 1, 8, 32), "Processing Directory #: 3");
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// The one walk of a pass over its selected areas and their files, shared by
+// every form of the listing. The walk decides which areas (the pass's
+// selection, in its order; an area whose database cannot be opened is left
+// out with a warning), which files (the date range: oldestDate exclusive,
+// newestDate inclusive), in what order (the name tree for Alpha-Sort, the
+// date chain for Date-Sort), and it keeps the counters and makes the
+// progress calls. A form only says what it writes, through a ListingSink,
+// so every form lists exactly the same files.
+#pragma once
+
+#include "hostdata/areadb.h"
+#include "hostdata/fileareas.h"
+#include "listing/pass.h"
+
+namespace listing {
+
+// What one form of the listing does at each step of the walk. The form's
+// own state lives in the pass (its output); a null entry does nothing.
+struct ListingSink {
+  // Before the first area: the output opened or made ready.
+  void (*begin)(Pass& pass) = nullptr;
+  // An area whose database is open and that is selected, before its files;
+  // the area's counters are zero, areasListed counts it.
+  void (*areaBegin)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
+  // One file of the area in range, in listing order; areaFileCount and
+  // areaByteTotal count the files before it, filesListed counts it.
+  void (*file)(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) = nullptr;
+  // After the area's last file, with its totals in the counters. False
+  // when the form leaves the area out: it is then not in areasListed.
+  bool (*areaEnd)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
+  // After the last area: the output finished and put in place.
+  void (*end)(Pass& pass) = nullptr;
+};
+
+// The walk over pass.selection.areas, from begin to end.
+void walkListing(Pass& pass, const ListingSink& sink);
+
+// True when the file's date lies inside the configured range.
+bool fileDateInRange(const hostdata::FileEntry& entry);
+
+}  // namespace listing
