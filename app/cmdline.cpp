@@ -82,7 +82,8 @@ void warnMissingListFile(const std::string& typed, const std::string& path) {
 // to make it.
 void warnFileSetNotLoaded() {
   const settings::FileSetLoad& load = run.startupFileSet;
-  const std::string name = settings::live.configFileName.str();
+  // The file read, as it is spelt on disk (the record read names itself).
+  const std::string name = load.loaded ? platform::namePart(load.where) : settings::live.configFileName.str();
   if (load.loaded && load.size != 465) {
     platform::writeWarning("file set " + name + " (" + load.where + ") is " + std::to_string(load.size) +
                            " bytes long, not 465: its first 465 bytes are used");

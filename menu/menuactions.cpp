@@ -19,10 +19,10 @@ namespace menu {
 const char kDosShellMessage[] = "Type \"exit\" to return to Quillory.";
 
 namespace {
-// A path as a line of the prompt can show it: a very long one is cut.
+// A path as a line of the prompt can show it: of a long one its end.
 std::string shownPath(const std::string& path) {
-  constexpr size_t kMost = 32;
-  return path.size() <= kMost ? path : path.substr(0, kMost) + "... (" + std::to_string(path.size()) + " bytes)";
+  constexpr size_t kMost = 28;
+  return path.size() <= kMost ? path : "..." + path.substr(path.size() - (kMost - 3));
 }
 }  // namespace
 
@@ -54,7 +54,7 @@ void dosShell() {
   const std::string notRunnable = platform::whyNotRunnable(interpreter);
   if (!notRunnable.empty()) {
     // Said before the screen is given away: the menu stays as it is.
-    sayOnPromptLine("The command interpreter " + shownPath(interpreter) + " cannot be run: " + notRunnable);
+    sayOnPromptLine("Cannot run " + shownPath(interpreter) + ": " + notRunnable);
     return;
   }
   screen::fullScreen();
@@ -76,8 +76,7 @@ void dosShell() {
   showDosPage();
   platform::consoleResume();
   if (started != 0) {
-    sayOnPromptLine("The command interpreter " + shownPath(interpreter) +
-                    " could not be started: " + platform::failureReason(interpreter, started));
+    sayOnPromptLine("Could not start " + shownPath(interpreter) + ": " + platform::failureReason(interpreter, started));
   }
 }
 

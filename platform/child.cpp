@@ -120,7 +120,7 @@ int runChildProgram(const std::string& path, int terminalFd) {
 
 std::string whyNotRunnable(const std::string& path) {
   if (path.empty()) return "no program is named";
-  if (path.size() >= PATH_MAX) return "the name is longer than the system allows";
+  if (path.size() >= PATH_MAX) return "the name is too long";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return strerror(errno);
   if (S_ISDIR(st.st_mode)) return "it is a directory";
