@@ -179,19 +179,14 @@ void applyFileSetOption(const std::string& typed, const std::string& value) {
     return;
   }
   settings::live.fileSetName = name;
-  std::string plain = store::upperCase(value);
-  const size_t cut = plain.find_last_of("/\\:");
-  if (cut != std::string::npos) {
+  const std::string upper = store::upperCase(value);
+  if (upper.find_last_of("/\\:") != std::string::npos) {
     platform::writeWarning("the directory in " + quoted(typed) + " is not used: file sets are kept in the program "
                            "directory (" + name + ".CFG)");
-    plain.erase(0, cut + 1);
   }
-  const size_t lead = plain.find_first_not_of(' ');
-  plain.erase(0, lead == std::string::npos ? plain.size() : lead);
-  const size_t dot = plain.find('.');
-  if (dot != std::string::npos) plain.resize(dot);
-  if (plain.size() > 8) {
-    platform::writeWarning("the file-set name " + quoted(plain) + " of " + quoted(typed) + " was cut to " + name +
+  const std::string whole = settings::fileSetNamePart(upper, std::string::npos);
+  if (whole.size() > name.size()) {
+    platform::writeWarning("the file-set name " + quoted(whole) + " of " + quoted(typed) + " was cut to " + name +
                            " (8 characters at most)");
   }
 }

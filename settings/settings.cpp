@@ -84,7 +84,7 @@ void resetFileSetConfig() {
   live.oldestDate.set({1970, 1, 1, 4});
 }
 
-std::string fileSetNamePart(const std::string& text) {
+std::string fileSetNamePart(const std::string& text, size_t most) {
   std::string name = text;
   const size_t lead = name.find_first_not_of(' ');
   name.erase(0, lead == std::string::npos ? name.size() : lead);
@@ -92,7 +92,7 @@ std::string fileSetNamePart(const std::string& text) {
   if (cut != std::string::npos) name.erase(0, cut + 1);
   const size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
-  if (name.size() > 8) name.resize(8);
+  if (name.size() > most) name.resize(most);
   return name;
 }
 

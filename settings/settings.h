@@ -171,8 +171,9 @@ bool writeFileSet(const std::string& path, const FileSetConfig& record, std::str
 // off, everything up to the last "/", "\\" or ":" off, cut at the first "."
 // (so ".." and a hidden name give nothing) and to 8 characters. Case is
 // kept. A settings file is only ever written under such a name, so it
-// stays in programDir.
-std::string fileSetNamePart(const std::string& text);
+// stays in programDir. (`most` other than 8: how long the name was before
+// the cut.)
+std::string fileSetNamePart(const std::string& text, size_t most = 8);
 
 // The "-N:" rule: upper-cased, then fileSetNamePart.
 std::string fileSetNameFrom(const std::string& text);
