@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "screen/screen.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace app {
@@ -107,7 +107,7 @@ void warnFileSetNotLoaded() {
 }
 
 void warnBadLimiter(const std::string& typed, LimiterResult result) {
-  const char* form = settings::live.dateFormat == 1 ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
+  const char* form = settings::typedDatesDayFirst(settings::live) ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
   switch (result) {
     case LimiterResult::Taken:
       return;
@@ -150,21 +150,16 @@ void excludeAttributes(const std::string& letters) {
 
 // False for a letter that is no toggle.
 bool applyToggle(char which) {
-  switch (which) {
-    case '1': screen::toggleFlag(settings::live.shortDescriptions); break;
-    case 'B': screen::toggleFlag(settings::live.blankLineAfterEdf); break;
-    case 'Y': screen::toggleFlag(settings::live.showEmptyDirs); break;
-    case 'F': screen::toggleFlag(settings::live.fileInfoOnly); break;
-    case 'O': screen::toggleFlag(settings::live.dirInfoOnly); break;
-    case 'S': screen::toggleFlag(settings::live.showStatus); break;
-    case 'Z': screen::toggleFlag(settings::live.showSizes); break;
-    case 'U': screen::toggleFlag(settings::live.showDownloads); break;
-    case 'D': screen::toggleFlag(settings::live.showDates); break;
-    case 'E': screen::toggleFlag(settings::live.dateFormat); break;
-    case 'R': screen::toggleFlag(settings::live.sortType); break;
-    case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
-    case '?': run.interactiveMode = true; break;
-    default: return false;
+  if (which == '?') {
+    run.interactiveMode = true;  // not a flip
+    return true;
+  }
+  const settings::Setting* s = settings::settingOfToggle(which);
+  if (!s) return false;
+  if (s->kind == settings::SettingKind::saveRequest) {
+    run.writeConfigRequested = !run.writeConfigRequested;
+  } else {
+    settings::toggleFlag(settings::live.*s->field);
   }
   return true;
 }
@@ -300,6 +295,7 @@ LimiterResult parseDateLimiter(const std::string& text) {
     skipSeparator(s, i);
     std::string f2 = dateField(s, i);
     skipSeparator(s, i);
+    const bool dayFirst = settings::typedDatesDayFirst(settings::live);
     // The year is the whole rest in either order, so 1995 is 1995.
     std::string f3 = s.substr(i < s.size() ? i : s.size());
     long a = 0, b = 0, y = 0;
@@ -307,8 +303,8 @@ LimiterResult parseDateLimiter(const std::string& text) {
       error = true;
       result = LimiterResult::NotADate;
     }
-    long month = settings::live.dateFormat == 1 ? b : a;
-    long day = settings::live.dateFormat == 1 ? a : b;
+    long month = dayFirst ? b : a;
+    long day = dayFirst ? a : b;
     CalendarDate found;
     if (!error) {
       long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;
@@ -374,7 +370,13 @@ void applyParameter(const std::string& parameter) {
     if (digitsOnly && parseNumber(p, n) && n < 256) {
       settings::live.maxAccess = static_cast<uint16_t>(n);
     } else {
+      // An access level that is none opens the menu; a run from cron is
+      // told which parameter did, and why.
       run.interactiveMode = true;
+      if (run.menuOpenedBy.empty()) {
+        run.menuOpenedBy = "the parameter " + quoted(parameter) + (digitsOnly ? " is above the highest access level, 255"
+                                                           : " is no access level (1..255)");
+      }
     }
     return;
   }
@@ -385,8 +387,10 @@ void applyParameter(const std::string& parameter) {
     case '@':
       // The output is created with the spelling typed: links to a listing
       // on the web are case-sensitive. An existing file that matches without
-      // regard to case is still the one replaced.
-      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, parameter.substr(1));
+      // regard to case is still the one replaced. "@-" is standard output,
+      // whatever output the file set names (a file named "-" is "@./-").
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName,
+                           parameter == "@-" ? std::string() : parameter.substr(1));
       return;
     case '#':
       warnOtherAttributeLetters(parameter, p.substr(1));

@@ -21,6 +21,7 @@ struct RunState {
   std::vector<char*> argvStorage;
   LinuxOptions options;
   bool interactiveMode = false;
+  std::string menuOpenedBy;  // a parameter that asked for the menu without "?": why it did
   bool writeConfigRequested = false;
   std::string startTimeText;
   int passNumber = 0;                  // 1 on the first pass

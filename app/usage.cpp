@@ -1,8 +1,31 @@
 #include "app/usage.h"
 
+#include <string>
+#include <vector>
+
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace app {
+
+namespace {
+
+// The toggles of the setting table, two to a line.
+std::string toggleLines() {
+  std::vector<std::string> items;
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (s.toggle) items.push_back(std::string("-") + s.toggle + " " + s.usage);
+  }
+  std::string lines;
+  for (size_t i = 0; i < items.size(); i += 2) {
+    std::string line = "  " + items[i];
+    if (i + 1 < items.size()) line = store::padRight(line, 33) + items[i + 1];
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string usageText() {
   return R"(Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]
@@ -20,17 +43,14 @@ Commands:
   -U:X          underline character of the column key (a character or code)
   -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
   -E:CHARS      flip the characters' membership of the wrap set
-  @FILE         write the listing to FILE (else to standard output)
+  @FILE         write the listing to FILE (else to the file set's output,
+                or standard output when it names none)
+  @-            write the listing to standard output, whatever the file
+                set names
   ?             open the set-up menu
 
 Toggles (-X or /X, each flips the file set's value):
-  -1 long/short descriptions     -B blank line after extended descriptions
-  -Y show empty areas            -F directory info off
-  -O file listings off           -S status flags
-  -Z sizes                       -U download counts
-  -D dates                       -E USA/European dates
-  -R alpha/date sort             -W save the settings as the file set
-
+)" + toggleLines() + R"(
 Options:
   --help               this text          --version   the version
   --quiet              no warnings on standard error
@@ -48,7 +68,7 @@ Environment:
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 25
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
 

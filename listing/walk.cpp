@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 
 namespace listing {
 namespace {
@@ -33,7 +34,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
   };
-  if (settings::live.sortType == 1) {
+  if (settings::walksByDate(settings::live)) {
     hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
   } else {
     hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);

@@ -12,6 +12,7 @@
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
@@ -148,13 +149,27 @@ bool add(Manager& m, bool fromKey) {
   return false;
 }
 
+// A deleted set goes into deleted/ of the program directory, not away, so
+// one deleted by mistake can be moved back. A copy deleted before under
+// that name (in any case) is replaced. False when it could not be moved:
+// the set then stays where it is.
+bool moveToDeleted(const FileSetEntry& e) {
+  const std::string dir = settings::dirs.programDir + "deleted/";
+  const platform::ResolvedPath from = platform::resolvePath(pathOf(e));
+  const platform::ResolvedPath into = platform::resolvePath(dir);
+  if (!from.ok || !into.ok || !platform::makeDirectories(into.path)) return false;
+  for (const platform::FoundFile& older : platform::findFiles(dir + e.diskName)) {
+    if (older.name != e.diskName) platform::removeFile(dir + older.name);
+  }
+  return platform::renameLinuxFile(from.path, into.path + "/" + e.diskName) == 0;
+}
+
 void remove(Manager& m) {
   int remembered = m.current;
   const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
-  const int code = platform::removeFile(pathOf(e));
-  if (code != 0) {
+  if (!moveToDeleted(e)) {
     const int err = errno;
-    say(m, "Not deleted: " + e.diskName + ": " + platform::failureReason(pathOf(e), code, err));
+    say(m, "Not deleted: " + e.diskName + " could not be moved into deleted/: " + std::strerror(err));
   }
   drawFileSetList(m);
   m.current = std::min(remembered, count(m));

@@ -3,6 +3,7 @@
 // scramble both, so it is shown here once the run is over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,9 +16,9 @@ namespace menu {
 // through the code page's table, a character it lacks as "?".
 void viewListing(const std::string& linuxPath, bool utf8 = false);
 
-// Row 25 of the viewer for lines top+1.. of `lineCount`: the key help and,
-// at the right, the figures, which always show whole (the key help is
-// shortened to make room).
-std::string viewerKeyRow(int64_t top, int64_t lineCount);
+// The viewer's key row, `width` columns, for `listingRows` lines from line
+// top+1 of `lineCount`: the key help and, at the right, the figures, which
+// always show whole (the key help is shortened to make room).
+std::string viewerKeyRow(int64_t top, int64_t lineCount, int listingRows = 24, size_t width = 80);
 
 }  // namespace menu

@@ -10,6 +10,7 @@
 #include "screen/banner.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "settings/settingtable.h"
 
 namespace menu {
 
@@ -102,7 +103,7 @@ const std::vector<PageField> kPathFields = {
     {"Exclude Directory List.. ", 47, [](const FileSetConfig& c) { return c.excludeListName.str(); },
      [](FileSetConfig& c, const std::string& t) { c.excludeListName = t; }},
     {"Output File Name........ ", 47, [](const FileSetConfig& c) { return c.outputFileName.str(); },
-     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }},
+     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }, true},
 };
 
 // In/Exclude Limiters.
@@ -115,7 +116,7 @@ void storeAccessLevel(FileSetConfig& c, const std::string& t) {
 
 void storeOldestDate(FileSetConfig& c, const std::string& t) {
   hostdata::CalendarDate d;
-  if (readTypedDate(t, c.dateFormat == 1, d)) c.oldestDate.set(d);
+  if (readTypedDate(t, settings::typedDatesDayFirst(c), d)) c.oldestDate.set(d);
 }
 
 const std::vector<PageField> kLimiterFields = {
@@ -124,7 +125,7 @@ const std::vector<PageField> kLimiterFields = {
     {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return screen::excludedAttributeLetters(c.allowedAttributes); },
      [](FileSetConfig& c, const std::string& t) { storeExcludedAttributes(c.allowedAttributes, t); }},
     {"Begining Date Range.... ", 30,
-     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), c.dateFormat == 1); },
+     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), settings::typedDatesDayFirst(c)); },
      storeOldestDate},
 };
 
@@ -159,10 +160,10 @@ void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, cons
   }
   if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
 
-  editor.upperCase = true;
   size_t current = 0;
   size_t previous = 0;
   for (;;) {
+    editor.upperCase = !fields[current].keepsCase;
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
     const std::string oldText = fields[current].valueText(cfg);
