@@ -141,10 +141,10 @@ bool add(Manager& m, bool fromKey) {
   if (settings::saveFileSetAs(named, name, false, &why)) {
     std::memcpy(static_cast<void*>(&settings::live), &named, sizeof named);
   } else {
-    say(m, "Not added: " + fileAndReason(why));
+    say(m, "Not added: " + failureOf(name + ".CFG", why));
   }
   drawFileSetList(m);
-  m.current = findFileSet(m.entries, named.fileSetName.str() + ".CFG");
+  m.current = findFileSet(m.entries, name + ".CFG");
   moveHighlight(m, m.current);
   return false;
 }
@@ -225,7 +225,7 @@ bool rename(Manager& m) {
         }
         highlight = 0;
       } else {
-        say(m, "Not renamed: " + fileAndReason(why));
+        say(m, "Not renamed: " + failureOf(newFile, why));
       }
     }
   }
@@ -252,7 +252,7 @@ void edit(Manager& m) {
   screen::workWindow(false);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
-  if (!settings::writeFileSet(pathOf(e), editRecord, &why)) say(m, "Not written: " + fileAndReason(why));
+  if (!settings::writeFileSet(pathOf(e), editRecord, &why)) say(m, "Not written: " + failureOf(e.diskName, why));
   drawFileSetList(m);
   m.current = std::max(1, std::min(remembered, count(m)));
   moveHighlight(m, m.current);

@@ -43,7 +43,11 @@ void saveCurrentFileSet() {
   screen::gotoXY(4, screen::cursorRow());
   screen::clearToLineEnd();
   // The live settings keep their names when nothing was written.
-  if (!cancelled && !saved) sayOnPromptLine("Not saved: " + fileAndReason(why));
+  if (!cancelled && !saved) {
+    std::string file = settings::fileSetNamePart(edit.text);
+    if (file.empty()) file = settings::live.fileSetName.str();
+    sayOnPromptLine("Not saved: " + failureOf(file + ".CFG", why));
+  }
   screen::fullScreen();
   highlightMenuItem(kItemSave);
   screen::workWindow(false);

@@ -23,8 +23,16 @@ void sayOnPromptLine(const std::string& text) {
 std::string fileAndReason(const std::string& failure) {
   const size_t colon = failure.find(": ");
   if (failure.empty() || failure[0] != '/' || colon == std::string::npos) return failure;
-  const size_t slash = failure.rfind('/', colon);
-  return failure.substr(slash + 1);
+  std::string place = failure.substr(0, colon);
+  const bool directory = place.size() > 1 && place.back() == '/';
+  if (directory) place.pop_back();
+  const std::string name = place.substr(place.rfind('/') + 1);
+  return (directory ? "directory " + name : name) + failure.substr(colon);
+}
+
+std::string failureOf(const std::string& file, const std::string& failure) {
+  const std::string said = fileAndReason(failure);
+  return said.rfind(file + ": ", 0) == 0 ? said : file + ": " + said;
 }
 
 void showRunFailure(const std::vector<std::string>& lines) {

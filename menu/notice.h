@@ -17,6 +17,10 @@ void sayOnPromptLine(const std::string& text);
 // the path shortened to its name part: "P.CFG: the file is read-only".
 std::string fileAndReason(const std::string& failure);
 
+// The same, always naming `file` first: a failure of its directory (no
+// temporary could be made there) reads "P.CFG: home: Permission denied".
+std::string failureOf(const std::string& file, const std::string& failure);
+
 // A Run from the menu that failed: its message lines, as a batch run
 // writes them to standard error, under the banner in warningColor (the
 // last ones when there are more than fit), the bell, and a key awaited

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "menu/notice.h"
 #include "menu/xconfig_fixture.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -540,6 +541,22 @@ TEST_F(FileSets, FailedWritesAreSaidAndChangeNoSettings) {
   }
   platform::resetServices();
   EXPECT_EQ(onDisk(), (std::vector<std::string>{"DEFAULT.CFG"}));
+}
+
+// A failure names the file first, whatever the layer below reported.
+TEST(FailureLines, NameTheFileAndTheReason) {
+  struct Case {
+    const char* file;
+    const char* failure;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"P.CFG", "/srv/q/P.CFG: the file is read-only", "P.CFG: the file is read-only"},
+      {"NEW.CFG", "/srv/q/home/: Permission denied", "NEW.CFG: directory home: Permission denied"},
+      {"NEW.CFG", "/srv/q/home: Input/output error", "NEW.CFG: home: Input/output error"},
+      {"X.CFG", "\"../X.CFG\" is no file-set name", "X.CFG: \"../X.CFG\" is no file-set name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menu::failureOf(c.file, c.failure), c.said) << c.failure;
 }
 
 // A loaded set whose stored name holds a path is loaded under its name
