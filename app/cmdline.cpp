@@ -92,8 +92,10 @@ void warnFileSetNotLoaded() {
     platform::writeWarning("the name " + quoted(load.storedName) + " stored in file set " + name +
                            " is no file-set name: " + settings::live.fileSetName.str() + " is used");
   }
-  if (load.notRegular) {
-    platform::writeWarning("file set " + name + " is not read: " + load.failure + "; the defaults are used");
+  // The start-up set, named or not, that is there but no file (a FIFO, a
+  // directory) is refused rather than taken for missing.
+  if (load.notRegular && load.namedBy.empty()) {
+    platform::writeWarning("file set " + name + " could not be opened (" + load.failure + "); the defaults are used");
     return;
   }
   if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
@@ -416,7 +418,7 @@ void applyParameter(const std::string& parameter) {
   }
   if (p[1] == '@') {
     std::string path = p.substr(2);
-    if (!store::fileExists(path)) warnMissingListFile(parameter, path);
+    if (platform::pathKind(path) == platform::PathKind::missing) warnMissingListFile(parameter, path);
     ListFileCheck check{parameter};
     auto eachLine = [&check](const std::string& line) { check.line(line); };
     if (first == '/') {

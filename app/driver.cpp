@@ -90,6 +90,7 @@ void startUpSettings() {
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
   run.commandLineLists = listing::CommandLineLists{};
+  run.startTime = platform::services.localTime();
   run.startTimeText = hostdata::timeText();
   settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
@@ -190,6 +191,9 @@ void runOnePass() {
   listing::Pass pass;
   pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
+  pass.startTime = run.startTime;
+  pass.output.archiveWanted = run.options.zip;
+  pass.output.archiveName = run.options.zipArchive;
   pass.progress = statusRowsProgress();
   bool finished = true;
   if (run.interactiveMode) {

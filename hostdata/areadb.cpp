@@ -6,6 +6,7 @@
 #include "hostdata/fileareas.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace hostdata {
 
@@ -110,13 +111,20 @@ bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name) {
   readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
   areaDb.header = decodeAreaDbHeader(owner);
   refreshAreaFromHeader(areas, name, areaDb.header);
-  if (!openShared(areaDb.edf) && platform::findFile(areaDb.edf.path) != 0) {
+  if (!openShared(areaDb.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
     // extended descriptions. Creation fails quietly on a read-only host.
-    areaDb.edf.recordSize = 256;
-    areaDb.edf.dataOffset = 128;
-    createShared(areaDb.edf, 0);
+    int what = 0;
+    const platform::PathKind kind = platform::pathKind(areaDb.edf.path, nullptr, &what);
+    if (kind == platform::PathKind::missing) {
+      areaDb.edf.recordSize = 256;
+      areaDb.edf.dataOffset = 128;
+      createShared(areaDb.edf, 0);
+    } else if (kind == platform::PathKind::other) {
+      platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(areaDb.edf.file) + " " + platform::notRegularText(what));
+    }
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "hostdata/dates.h"
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
@@ -90,7 +91,8 @@ void openOutput(ListingOutput& out) {
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
-    if (out.toTerminal) {
+    out.captured = out.archiveWanted && !out.toTerminal;
+    if (out.toTerminal || out.captured) {
       dropTerminalListing();
       platform::addStopHandler(discardPartialOutput);
       platform::TempFile& t = terminalListing();
@@ -173,6 +175,24 @@ void finishOutput(ListingOutput& out) {
   }
 }
 
+// The listing's file once it is in place, and its name in the archive.
+void finishArchive(Pass& pass) {
+  ListingOutput& out = pass.output;
+  if (!out.archiveWanted) return;
+  if (out.toStdout) {
+    writeDownloadArchive(pass, terminalListing().path, memberNameForStdout(archivePath(out), out.format.form));
+  } else {
+    const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
+    writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
+  }
+  if (out.captured) {
+    // Standard output gets the listing now that the archive holds it.
+    const bool copied = platform::copyFileToStdout(terminalListing().path);
+    dropTerminalListing();
+    if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
+  }
+}
+
 }  // namespace
 
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
@@ -211,6 +231,8 @@ void openListingOutput(Pass& pass) {
 }
 
 void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
+
+void finishListingArchive(Pass& pass) { finishArchive(pass); }
 
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
@@ -319,6 +341,7 @@ void assembleOutput(Pass& pass) {
   }
   finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
+  finishArchive(pass);
 }
 
 }  // namespace listing

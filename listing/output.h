@@ -54,6 +54,13 @@ struct ListingOutput {
   std::string finalPath;        // Linux path the finished listing is renamed to
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
+  // The download archive (--zip): wanted, and the name given (empty: the
+  // output's name with .ZIP). A listing for standard output that goes into
+  // an archive is written to a private temporary first and copied out once
+  // the archive holds it (`captured`).
+  bool archiveWanted = false;
+  std::string archiveName;
+  bool captured = false;
 };
 
 // Before anything is written: an output that is one of the program's own
@@ -71,6 +78,9 @@ void assembleOutput(Pass& pass);
 // run at once), and closed and put in place after it.
 void openListingOutput(Pass& pass);
 void closeListingOutput(Pass& pass);
+// After the listing and FILE_ID.DIZ: the download archive, when wanted
+// (assembleOutput calls it itself).
+void finishListingArchive(Pass& pass);
 
 // Deletes the partial output of a pass that did not finish (also run as a
 // stop handler).

@@ -47,12 +47,8 @@ struct Picker {
 // False (with the reason) when it exists but cannot be read.
 bool readListFile(const std::string& path, ListFileText& list, std::string& whyNot) {
   list = ListFileText{};
-  const platform::PathKind kind = platform::pathKind(path);
-  if (kind == platform::PathKind::missing) return true;
-  if (kind == platform::PathKind::other) {
-    whyNot = platform::resolvePath(path).path + ": not a regular file";
-    return false;
-  }
+  if (platform::pathKind(path) == platform::PathKind::missing) return true;
+  // A FIFO or device is refused by the open itself, without waiting.
   platform::DosFile f;
   int code = platform::openExisting(f, path);
   std::string bytes;

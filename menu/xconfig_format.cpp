@@ -80,57 +80,82 @@ void storeFormatOption(FileSetConfig& cfg, int option, const std::string& text) 
   }
 }
 
+namespace {
+
+// The page as it runs: the current option, the option last drawn in
+// barColor and its value text as drawn then.
+struct FormatPage {
+  FileSetConfig& cfg;
+  int current = 1;
+  int previous = 1;
+  std::string shown;
+};
+
+// Draw step: the option last drawn in barColor back to normalColor
+// (covering a longer value drawn before), the current one in barColor.
+void drawBar(FormatPage& p) {
+  OptionPlace was = formatOptionPlace(p.previous);
+  std::string text = " " + formatOptionValue(p.cfg, p.previous);
+  if (text.size() < p.shown.size() + 2) text.append(p.shown.size() + 2 - text.size(), ' ');
+  writeAt(was.valueColumn, was.row, text, ColorRole::normal);
+  p.previous = p.current;
+  p.shown = formatOptionValue(p.cfg, p.current);
+  OptionPlace at = formatOptionPlace(p.current);
+  writeAt(at.valueColumn, at.row, " " + p.shown + " ", ColorRole::bar);
+}
+
+// The line editor on the current (typed) option: stored however the edit
+// ended; Up and Down move. False when it was left with Esc: the page ends.
+bool editTypedOption(FormatPage& p) {
+  OptionPlace at = formatOptionPlace(p.current);
+  screen::gotoXY(at.valueColumn, at.row);
+  const EditResult edit = editField(formatOptionValue(p.cfg, p.current), typedWidth(p.current));
+  storeFormatOption(p.cfg, p.current, edit.text);
+  if (edit.end == EditEnd::down) p.current = optionAfter(p.current);
+  if (edit.end == EditEnd::up) p.current = optionBefore(p.current);
+  drawBar(p);
+  return !edit.cancelled();
+}
+
+void act(FormatPage& p) {
+  actOnFormatOption(p.cfg, p.current);
+  // The wrap set's grid covered the page.
+  if (settings::formatSetting(p.current).kind == SettingKind::characterSet) drawFormatPage(p.cfg);
+}
+
+// Key step on a switch or the wrap set; false for Esc: the page ends.
+bool onKey(FormatPage& p, uint8_t key) {
+  if (key == kExtended) {
+    switch (screen::waitKey()) {
+      case kUp: p.current = optionBefore(p.current); break;
+      case kDown: p.current = optionAfter(p.current); break;
+      case kLeft:
+      case kRight:
+        act(p);
+        break;
+      default: break;
+    }
+  } else if (key == kEnter || key == kSpace) {
+    act(p);
+  } else if (key == kEsc) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void editFormatPage(FileSetConfig& cfg) {
   drawFormatPage(cfg);
-  int current = 1;
-  int previous = 1;
-  std::string shown = formatOptionValue(cfg, 1);  // the value last drawn in barColor
-  // The old current option back to normalColor (covering a longer value
-  // drawn before), the new one in barColor.
-  auto moveBar = [&] {
-    OptionPlace was = formatOptionPlace(previous);
-    std::string text = " " + formatOptionValue(cfg, previous);
-    if (text.size() < shown.size() + 2) text.append(shown.size() + 2 - text.size(), ' ');
-    writeAt(was.valueColumn, was.row, text, ColorRole::normal);
-    previous = current;
-    shown = formatOptionValue(cfg, current);
-    OptionPlace at = formatOptionPlace(current);
-    writeAt(at.valueColumn, at.row, " " + shown + " ", ColorRole::bar);
-  };
-  auto act = [&] {
-    actOnFormatOption(cfg, current);
-    if (current == kFormatOptionCount) drawFormatPage(cfg);  // the grid covered the page
-  };
+  FormatPage page{cfg, 1, 1, formatOptionValue(cfg, 1)};
   for (;;) {
-    moveBar();
-    while (isTyped(current)) {
-      OptionPlace at = formatOptionPlace(current);
-      screen::gotoXY(at.valueColumn, at.row);
-      const EditResult edit = editField(formatOptionValue(cfg, current), typedWidth(current));
-      storeFormatOption(cfg, current, edit.text);
-      if (edit.end == EditEnd::down) current = optionAfter(current);
-      if (edit.end == EditEnd::up) current = optionBefore(current);
-      moveBar();
-      if (edit.cancelled()) return;
+    drawBar(page);
+    // Moving onto a typed option starts its line editor at once.
+    while (isTyped(page.current)) {
+      if (!editTypedOption(page)) return;
     }
     screen::useColor(ColorRole::normal);
-    uint8_t key = screen::waitKey();
-    if (key == kExtended) {
-      switch (screen::waitKey()) {
-        case kUp: current = optionBefore(current); break;
-        case kDown: current = optionAfter(current); break;
-        case kLeft:
-        case kRight:
-          act();
-          break;
-        default: break;
-      }
-    } else if (key == kEnter || key == kSpace) {
-      act();
-    } else if (key == kEsc) {
-      return;
-    }
+    if (!onKey(page, screen::waitKey())) return;
   }
 }
 

@@ -22,7 +22,6 @@ namespace {
 // shorter than the record) and of the close. `file` tells where and why.
 struct RecordRead {
   bool opened = false;
-  bool notRegular = false;
   int openCode = 0;
   int readCode = 0;
   int closeCode = 0;
@@ -33,18 +32,10 @@ struct RecordRead {
 RecordRead readRecord(const std::string& path, FileSetConfig& record) {
   RecordRead r;
   platform::DosFile& f = r.file;
-  // Looked at before it is opened: a pipe would wait for a writer, a
-  // device would never end.
-  if (platform::pathKind(path, &r.size) == platform::PathKind::other) {
-    r.notRegular = true;
-    r.openCode = platform::kDosAccessDenied;
-    f.path = path;
-    f.linuxPath = platform::resolvePath(path).path;
-    return r;
-  }
   r.openCode = platform::openExisting(f, path);
   if (r.openCode != 0) return r;
   r.opened = true;
+  if (platform::fileLength(f, r.size) != 0) r.size = 0;
   size_t got = 0;
   r.readCode = platform::readBytes(f, &record, sizeof record, got);
   if (r.readCode == 0 && got < sizeof record) r.readCode = platform::kDosReadPastEnd;
@@ -54,7 +45,6 @@ RecordRead readRecord(const std::string& path, FileSetConfig& record) {
 
 std::string whyNotRead(const RecordRead& r) {
   const std::string place = platform::failurePlace(r.file);
-  if (r.notRegular) return place + ": not a regular file";
   if (r.opened && r.readCode == platform::kDosReadPastEnd) return place + ": shorter than a file set (465 bytes)";
   const int code = r.opened ? r.readCode : r.openCode;
   return place + ": " + platform::failureReason(place, code, r.file.sysError);
@@ -127,10 +117,9 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   RecordRead r = readRecord(path, loaded);
   if (!r.opened) {  // no such file set: defaults stay
     result.openCode = r.openCode;
-    result.notRegular = r.notRegular;
+    result.notRegular = r.file.sysError < 0;
     result.where = platform::failurePlace(r.file);
-    result.failure = r.notRegular ? whyNotRead(r)
-                                  : result.where + ": " + platform::failureReason(result.where, r.openCode, r.file.sysError);
+    result.failure = result.where + ": " + platform::failureReason(result.where, r.openCode, r.file.sysError);
     return result;
   }
   if (r.readCode != 0) platform::runtimeError(r.readCode, "reading " + path, r.file);

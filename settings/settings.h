@@ -134,7 +134,7 @@ struct FileSetLoad {
   int openCode = 0;      // DOS code of the failed open
   std::string where;     // the Linux path looked for
   std::string failure;   // "<Linux path>: <reason>" of the failed open
-  bool notRegular = false;  // a device, pipe or directory: not read at all
+  bool notRegular = false;  // there, but no regular file (a FIFO, a directory): refused
   int64_t size = 0;         // of the file loaded (a set is 465 bytes)
   std::string storedName;   // the stored fileSetName when it was no plain name
 };

@@ -93,8 +93,8 @@ TEST_F(FileSetFiles, OddFilesNamedByN) {
     const char* warning;
   } cases[] = {
       {"-N:LONG", "file set LONG.CFG (" /* path */},
-      {"-N:ZERO", "file set ZERO.CFG is not read: "},
-      {"-N:PIPE", "file set PIPE.CFG is not read: "},
+      {"-N:ZERO", "ZERO.CFG: is a character device); the defaults are used"},
+      {"-N:PIPE", "PIPE.CFG: is a FIFO); the defaults are used"},
       {"-N:ABCDEFGHI", "the file-set name \"ABCDEFGHI\" of \"-N:ABCDEFGHI\" was cut to ABCDEFGH"},
   };
   for (const Case& c : cases) {
@@ -104,8 +104,6 @@ TEST_F(FileSetFiles, OddFilesNamedByN) {
   }
   ProgramResult r = run({"-N:LONG", "@OUT.TXT"});
   EXPECT_NE(r.err.find("is 1049041 bytes long, not 465: its first 465 bytes are used"), std::string::npos) << r.err;
-  r = run({"-N:ZERO", "@OUT.TXT"});
-  EXPECT_NE(r.err.find("not a regular file; the defaults are used"), std::string::npos) << r.err;
 }
 
 // A file the user may not write is kept: -W warns and keeps the set, a

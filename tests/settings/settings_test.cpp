@@ -197,12 +197,13 @@ TEST_F(SettingsTest, StartupLoadOfOddFiles) {
   ::mkfifo((home.path + "PIPE.CFG").c_str(), 0644);
   ::symlink("/dev/zero", (home.path + "ZERO.CFG").c_str());
   for (std::string name : {"-N:PIPE", "-N:ZERO"}) {
+    const std::string kind = name == "-N:PIPE" ? "is a FIFO" : "is a character device";
     settings::resetFileSetConfig();
     std::vector<char*> v{const_cast<char*>("quillory"), name.data()};
     settings::FileSetLoad n = settings::loadFileSet(2, v.data());  // returns: a pipe is never opened
     EXPECT_FALSE(n.loaded) << name;
     EXPECT_TRUE(n.notRegular) << name;
-    EXPECT_NE(n.failure.find("not a regular file"), std::string::npos) << name;
+    EXPECT_NE(n.failure.find(kind), std::string::npos) << name << ": " << n.failure;
     EXPECT_EQ(settings::live.maxAccess.get(), 255) << name;
   }
 }
