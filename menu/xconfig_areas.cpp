@@ -11,7 +11,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace menu {
 
