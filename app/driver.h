@@ -31,6 +31,7 @@ struct RunState {
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
   settings::FileSetLoad startupFileSet;  // what the start-up load found
+  long warningsBefore = 0;  // platform::warningCount() when the run started
 };
 extern RunState run;
 

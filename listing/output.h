@@ -52,6 +52,7 @@ struct ListingOutput {
   bool toTerminal = false;
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
+  int64_t bytesWritten = 0;     // the finished listing's length
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
