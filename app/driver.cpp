@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "app/cmdline.h"
@@ -15,6 +16,7 @@
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "menu/notice.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
@@ -217,6 +219,31 @@ void showHeldListing() {
   run.heldListingPath.clear();
 }
 
+void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
+
+// A pass run from the menu that fails does not end the program: what it
+// reported is shown, what it left open or half written goes, and the menu
+// comes back with the settings as they stood before it (unsaved X-Config
+// changes included). A closed pipe still ends the run: the reader is gone.
+bool runMenuPass(listing::Pass& pass) {
+  settings::FileSetConfig settingsBefore;
+  std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
+  const settings::RunPaths pathsBefore = settings::runPaths;
+  const size_t mark = platform::messageMark();
+  try {
+    runBatchPass(pass);
+    return true;
+  } catch (const platform::ProgramExit& e) {
+    if (e.code == platform::kExitBrokenPipe) throw;
+  }
+  listing::discardPartialOutput();
+  hostdata::closeAreaDatabase();
+  std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
+  settings::runPaths = pathsBefore;
+  menu::showRunFailure(platform::messagesSince(mark));
+  return false;
+}
+
 }  // namespace
 
 void runOnePass() {
@@ -244,11 +271,16 @@ void runOnePass() {
   pass.progress = statusRowsProgress();
   if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
   const uint64_t startedMs = platform::services.monotonicMs();
-  listing::runPass(pass, run.commandLineLists, hostdata::areaList);
-  if (run.options.verbose) sayPassSummary(pass, startedMs);
+  bool finished = true;
+  if (run.interactiveMode) {
+    finished = runMenuPass(pass);
+  } else {
+    runBatchPass(pass);
+  }
+  if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  if (finished) takeTerminalListing(pass.output.terminalListingPath);
 }
 
 void removeTemporaryFiles() {

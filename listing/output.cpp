@@ -74,6 +74,8 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     out.writer.file.sysError = errno;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
+    out.openFailure = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                 : platform::failureDetail(out.writer.file, code);
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
@@ -110,7 +112,11 @@ void openOutput(ListingOutput& out) {
     return;
   }
   int code = createOutputFile(out, name, true);
-  if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
+  if (code != 0) {
+    // A device or pipe is created as it is; its failure is the open's own.
+    if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
+    platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
+  }
 }
 
 std::string pageTitle() {

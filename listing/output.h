@@ -54,6 +54,7 @@ struct ListingOutput {
   std::string finalPath;        // Linux path the finished listing is renamed to
   int64_t bytesWritten = 0;     // the finished listing's length
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
+  std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
   // output's name with .ZIP). A listing for standard output that goes into
   // an archive is written to a private temporary first and copied out once
