@@ -29,17 +29,7 @@ struct CleanupSlot {
 };
 CleanupSlot cleanupSlots[kCleanupSlots];
 
-// Blocks the termination signals while it lives.
-struct SignalsBlocked {
-  sigset_t old;
-  SignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kTerminationSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
+using SignalsBlocked = TerminationSignalsBlocked;
 
 extern "C" void onTerminationSignal(int sig) {
   removeFilesForFatalSignal();
@@ -108,6 +98,15 @@ void removeFilesForFatalSignal() {
     if (slot.used) ::unlink(slot.path);
   }
 }
+
+TerminationSignalsBlocked::TerminationSignalsBlocked() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kTerminationSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old);
+}
+
+TerminationSignalsBlocked::~TerminationSignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
 
 void removeOnFatalSignal(const std::string& linuxPath) {
   if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;

@@ -10,6 +10,8 @@
 // did not raise SIGPIPE (the signal ignored) stops with the same 141.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "platform/files.h"
@@ -55,6 +57,15 @@ void installTerminationHandlers();
 // Files (Linux paths) a signal removes: the temporaries and the partial
 // output; the handler cannot run the stop handlers. A path is named once.
 void removeOnFatalSignal(const std::string& linuxPath);
+// Holds the termination signals back while it lives: a file made and then
+// named to the handler is never left behind by a signal between the two.
+struct TerminationSignalsBlocked {
+  TerminationSignalsBlocked();
+  ~TerminationSignalsBlocked();
+  TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
+  TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
+  sigset_t old;
+};
 void keepOnFatalSignal(const std::string& linuxPath);
 // Removes them; safe in a signal handler.
 void removeFilesForFatalSignal();

@@ -73,6 +73,7 @@ bool namesSameFile(const std::string& a, const std::string& b) {
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName) {
   t = TempFile{};
   std::string name = linuxDir + baseName + kTemporaryMark + std::string(kRandomPart, 'X');
+  TerminationSignalsBlocked untilNamed;
   // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
   // name is tried), mode 0600.
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -143,6 +144,7 @@ void removeAbandonedTemporaries(const std::string& directory) {
 int createExclusiveFile(DosFile& f, const std::string& path) {
   if (int code = prepareOpen(f, path, IoOp::Create)) return code;
   const std::string& linuxPath = f.linuxPath;
+  TerminationSignalsBlocked untilNamed;
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
     fd = ::open(linuxPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
