@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "listing/pass.h"
+#include "listing/site.h"
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -65,6 +66,9 @@ void checkArchiveTarget(const ListingOutput& out) {
   if (output.empty()) {
     if (out.archiveName.empty()) usageStop("--zip needs an archive name (--zip=ARCHIVE) when the listing goes to standard output");
     return;
+  }
+  if (outputIsSiteDirectory(output)) {
+    usageStop("--zip takes one listing file, not the pages of the directory " + output);
   }
   std::string linuxPath;
   if (!platform::isReplaceableFile(output, linuxPath)) {
