@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <new>
+#include <utility>
 
 #include "app/cmdline.h"
 #include "app/usage.h"
@@ -60,7 +61,6 @@ void startUp() {
   hostdata::detectMultitasker();
   hostdata::startSharedLayer();
   hostdata::initHostConfig();
-  hostdata::initAreaDatabase();
   platform::addStopHandler(hostdata::closeHostFiles);
   hostdata::readToday();
   hostdata::startHostData();
@@ -124,33 +124,26 @@ void takeOutputFormat() {
 }
 
 // A listing for the terminal: in the menu it is shown in the viewer at
-// once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path) {
-  if (path.empty()) return;
-  if (run.interactiveMode) {
-    menu::viewListing(path, listing::writesUtf8(run.outputFormat));
-    listing::dropTerminalListing();
-  } else {
-    run.heldListingPath = path;
-  }
+// once (and dropped); in a batch run it is given back to be shown after the
+// display is released.
+listing::TerminalListing takeTerminalListing(listing::TerminalListing listing) {
+  if (listing.empty() || !run.interactiveMode) return listing;
+  menu::viewListing(listing.path(), listing::writesUtf8(run.outputFormat));
+  return {};
 }
 
-void showHeldListing() {
-  if (run.heldListingPath.empty()) return;
+void showHeldListing(const listing::TerminalListing& held) {
+  if (held.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
-    platform::copyFileToStdout(run.heldListingPath);
+    platform::copyFileToStdout(held.path());
   } else {
-    platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+    platform::copyFileToStdoutAsUtf8(held.path());
   }
-  listing::dropTerminalListing();
-  run.heldListingPath.clear();
 }
 
 }  // namespace
 
-void runOnePass() {
-  ++run.passNumber;
-  applyParameters();
+listing::TerminalListing runOnePass() {
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode);
@@ -167,7 +160,7 @@ void runOnePass() {
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  return takeTerminalListing(std::move(pass.output.terminalListing));
 }
 
 void removeTemporaryFiles() {
@@ -190,6 +183,9 @@ void startRun(int argc, char** argv) {
   startUp();
   startUpSettings();
   hostdata::readAreas();
+  // The command line applies once, before the first pass; later passes
+  // start from the settings as the menu left them.
+  applyParameters();
 }
 
 void endRun() {
@@ -206,10 +202,11 @@ int runProgram(int argc, char** argv) {
     return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
   }
   int code = 0;
+  listing::TerminalListing held;  // a batch listing for the terminal, shown at the end
   try {
     startRun(argc, argv);
     do {
-      runOnePass();
+      held = runOnePass();
     } while (run.interactiveMode);
     endRun();
   } catch (const platform::ProgramExit& e) {
@@ -220,7 +217,7 @@ int runProgram(int argc, char** argv) {
   }
   platform::runStopHandlers();
   screen::endRunDisplay();
-  showHeldListing();
+  showHeldListing(held);
   return code;
 }
 

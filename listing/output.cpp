@@ -2,6 +2,8 @@
 
 #include <errno.h>
 
+#include <utility>
+
 #include "hostdata/dates.h"
 #include "listing/html.h"
 #include "listing/masks.h"
@@ -35,23 +37,6 @@ void applyFormat(ListingOutput& out) {
   store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);
 }
 
-// The file a pass is writing and has not finished: removed when the run
-// stops, so a failed run leaves the previous listing and no temporary.
-platform::FileReplacement& pendingReplacement() {
-  static platform::FileReplacement r;
-  return r;
-}
-
-// The listing for the terminal, from its creation until it has been shown.
-platform::TempFile& terminalListing() {
-  static platform::TempFile t;
-  return t;
-}
-bool& terminalListingFinished() {
-  static bool finished = false;
-  return finished;
-}
-
 // Creates the output file, or for a regular file the temporary file beside
 // it that is renamed over it at the end. Where no temporary can be made,
 // an existing listing may be written in place (`mayWriteInPlace`, only
@@ -60,10 +45,9 @@ bool& terminalListingFinished() {
 int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace) {
   std::string linuxPath;
   if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
-  platform::addStopHandler(discardPartialOutput);
   // What a run killed outright left beside the listing goes first.
   platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
-  platform::FileReplacement& r = pendingReplacement();
+  platform::FileReplacement& r = out.replacement;
   int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
   if (code != 0) {
     // For the failure's second line: where, and the system's reason.
@@ -88,9 +72,7 @@ void openOutput(ListingOutput& out) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
     if (out.toTerminal) {
-      dropTerminalListing();
-      platform::addStopHandler(discardPartialOutput);
-      platform::TempFile& t = terminalListing();
+      platform::TempFile& t = out.terminalFile;
       int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) {
         platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
@@ -152,17 +134,16 @@ void finishOutput(ListingOutput& out) {
   int code = store::closeTextWrite(out.writer);
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
-    code = platform::commitReplacement(pendingReplacement());
+    code = platform::commitReplacement(out.replacement);
     if (code != 0) {
       platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
                                        platform::failureDetail(out.finalPath, code, errno));
     }
-    pendingReplacement() = platform::FileReplacement{};
+    out.replacement = platform::FileReplacement{};
   }
   if (out.toTerminal) {
     // Finished: from here the caller shows it and drops it.
-    out.terminalListingPath = terminalListing().path;
-    terminalListingFinished() = true;
+    out.terminalListing = TerminalListing(std::move(out.terminalFile));
   }
 }
 
@@ -222,16 +203,26 @@ void refuseOwnFileAsOutput() {
   if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");
 }
 
-void discardPartialOutput() {
-  platform::abandonReplacement(pendingReplacement());
-  if (!terminalListingFinished()) platform::removeTempFile(terminalListing());
+ListingOutput::~ListingOutput() {
+  store::abandonTextWrite(writer);
+  platform::abandonReplacement(replacement);
+  platform::removeTempFile(terminalFile);
 }
 
-void dropTerminalListing() {
-  platform::removeTempFile(terminalListing());
-  terminalListingFinished() = false;
+TerminalListing::TerminalListing(platform::TempFile&& file) : file_(std::exchange(file, platform::TempFile{})) {}
+
+TerminalListing::TerminalListing(TerminalListing&& other) noexcept
+    : file_(std::exchange(other.file_, platform::TempFile{})) {}
+
+TerminalListing& TerminalListing::operator=(TerminalListing&& other) noexcept {
+  if (this != &other) {
+    platform::removeTempFile(file_);
+    file_ = std::exchange(other.file_, platform::TempFile{});
+  }
+  return *this;
 }
 
+TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 
 // A listing to a regular file is written straight into its temporary file
 // as the walk goes (the file appears under its name only when complete);

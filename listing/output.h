@@ -13,6 +13,8 @@
 #include <string>
 
 #include "listing/html.h"
+#include "platform/replacefile.h"
+#include "platform/tempfiles.h"
 #include "store/textfile.h"
 
 namespace listing {
@@ -42,6 +44,25 @@ inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != Listi
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
                        OutputFormat& format, std::string& error);
 
+// The finished listing for the terminal, handed from its pass to the
+// caller, who shows it; its file is removed when the value is dropped.
+class TerminalListing {
+ public:
+  TerminalListing() = default;
+  explicit TerminalListing(platform::TempFile&& file);
+  TerminalListing(TerminalListing&& other) noexcept;
+  TerminalListing& operator=(TerminalListing&& other) noexcept;
+  ~TerminalListing();
+  const std::string& path() const { return file_.path; }
+  bool empty() const { return file_.path.empty(); }
+
+ private:
+  platform::TempFile file_;
+};
+
+// Where a pass's listing goes. What it holds open is the pass's: a
+// replacement or a listing for the terminal that did not finish goes with
+// the pass (a stopped pass leaves the previous listing and no temporary).
 struct ListingOutput {
   OutputFormat format;
   HtmlPage page;  // the areas' anchors of an HTML page
@@ -52,7 +73,14 @@ struct ListingOutput {
   bool toTerminal = false;
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
-  std::string terminalListingPath;  // the finished listing for the terminal, or empty
+  platform::FileReplacement replacement;  // the regular file being replaced, until committed
+  platform::TempFile terminalFile;        // the listing for the terminal while it is written
+  TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
+
+  ListingOutput() = default;
+  ~ListingOutput();
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
 };
 
 // Before anything is written: an output that is one of the program's own
@@ -70,12 +98,5 @@ void assembleOutput(Pass& pass);
 // run at once), and closed and put in place after it.
 void openListingOutput(Pass& pass);
 void closeListingOutput(Pass& pass);
-
-// Deletes the partial output of a pass that did not finish (also run as a
-// stop handler).
-void discardPartialOutput();
-
-// Deletes the finished listing for the terminal once it has been shown.
-void dropTerminalListing();
 
 }  // namespace listing
