@@ -1,7 +1,5 @@
 #include "listing/output.h"
 
-#include <errno.h>
-
 #include <utility>
 
 #include "hostdata/dates.h"
@@ -51,7 +49,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
   int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
   if (code != 0) {
     // For the failure's second line: where, and the system's reason.
-    out.writer.file.sysError = errno;
+    out.writer.file.sysError = r.sysError;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
     return code;
@@ -76,7 +74,7 @@ void openOutput(ListingOutput& out) {
       int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) {
         platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
-                                         platform::failureDetail(platform::privateTempDir(), code, errno));
+                                         platform::failureDetail(platform::privateTempDir(), code, t.file.sysError));
       }
       store::adoptTextWrite(out.writer, t.file);
       t.file.fd = -1;  // the writer closes it; the hold keeps the lock
@@ -137,7 +135,7 @@ void finishOutput(ListingOutput& out) {
     code = platform::commitReplacement(out.replacement);
     if (code != 0) {
       platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
-                                       platform::failureDetail(out.finalPath, code, errno));
+                                       platform::failureDetail(out.finalPath, code, out.replacement.sysError));
     }
     out.replacement = platform::FileReplacement{};
   }

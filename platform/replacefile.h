@@ -23,6 +23,7 @@ struct FileReplacement {
   DosFile file;            // what the writer writes to (it closes it)
   std::string targetPath;  // Linux path of the file replaced
   bool inPlace = false;
+  int sysError = 0;        // errno of the step that failed (0: none)
 };
 
 // The file a path names once its symbolic links are followed (the path
@@ -31,11 +32,13 @@ std::string followLinks(const std::string& linuxPath);
 
 // Starts replacing the file at `linuxPath`. With `mayWriteInPlace`, a file
 // beside which no temporary can be made is opened truncated instead
-// (r.inPlace). Returns the DOS error code of the temporary's creation.
+// (r.inPlace). Returns the DOS error code of the temporary's creation, the
+// system's reason of the last step tried in r.sysError.
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace);
 
 // Once the writer has closed r.file: the temporary gets the old file's
-// mode, owner and group and is renamed over the target. DOS error code.
+// mode, owner and group and is renamed over the target. DOS error code
+// (the reason in r.sysError).
 int commitReplacement(FileReplacement& r);
 
 // Deletes the temporary (a file written in place stays as it is).

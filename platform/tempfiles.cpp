@@ -76,7 +76,10 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
   // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
   // name is tried), mode 0600.
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
+  if (fd < 0) {
+    t.file.sysError = errno;
+    return dosErrorFromErrno(t.file.sysError, IoOp::Create);
+  }
   if (services.injectIoError) {
     if (int code = services.injectIoError(IoOp::Create, name.c_str())) {
       ::close(fd);
