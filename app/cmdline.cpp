@@ -323,7 +323,13 @@ void applyParameter(const std::string& parameter) {
     if (digitsOnly && parseNumber(p, n) && n < 256) {
       settings::live.maxAccess = static_cast<uint16_t>(n);
     } else {
+      // An access level that is none opens the menu; a run from cron is
+      // told which parameter did, and why.
       run.interactiveMode = true;
+      if (run.menuOpenedBy.empty()) {
+        run.menuOpenedBy = "the parameter " + quoted(parameter) + (digitsOnly ? " is above the highest access level, 255"
+                                                           : " is no access level (1..255)");
+      }
     }
     return;
   }
@@ -334,8 +340,10 @@ void applyParameter(const std::string& parameter) {
     case '@':
       // The output is created with the spelling typed: links to a listing
       // on the web are case-sensitive. An existing file that matches without
-      // regard to case is still the one replaced.
-      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName, parameter.substr(1));
+      // regard to case is still the one replaced. "@-" is standard output,
+      // whatever output the file set names (a file named "-" is "@./-").
+      settings::assignPath(settings::live.outputFileName, settings::runPaths.outputFileName,
+                           parameter == "@-" ? std::string() : parameter.substr(1));
       return;
     case '#':
       warnOtherAttributeLetters(parameter, p.substr(1));

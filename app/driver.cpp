@@ -146,7 +146,7 @@ void showHeldListing(const listing::TerminalListing& held) {
 listing::TerminalListing runOnePass() {
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
-  screen::openDisplay(run.interactiveMode);
+  screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
@@ -180,6 +180,7 @@ void startRun(int argc, char** argv) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
   takeOutputFormat();
+  platform::warnDrivesWithoutDirectory();
   startUp();
   startUpSettings();
   hostdata::readAreas();

@@ -21,6 +21,7 @@ struct RunState {
   std::vector<char*> argvStorage;
   LinuxOptions options;
   bool interactiveMode = false;
+  std::string menuOpenedBy;  // a parameter that asked for the menu without "?": why it did
   bool writeConfigRequested = false;
   std::string startTimeText;
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)

@@ -20,7 +20,10 @@ Commands:
   -U:X          underline character of the column key (a character or code)
   -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
   -E:CHARS      flip the characters' membership of the wrap set
-  @FILE         write the listing to FILE (else to standard output)
+  @FILE         write the listing to FILE (else to the file set's output,
+                or standard output when it names none)
+  @-            write the listing to standard output, whatever the file
+                set names
   ?             open the set-up menu
 
 Toggles (-X or /X, each flips the file set's value):
@@ -48,7 +51,7 @@ Environment:
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 25
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
 

@@ -42,6 +42,23 @@ std::string settingsDate(const settings::StoredDate& d) {
   return isoDate(c.year, c.month, c.day);
 }
 
+// The range as the walk applies it; a bound nobody set is null: the oldest
+// date left at its 1970-01-01 default, the newest left at today.
+std::string oldestBound() {
+  const hostdata::CalendarDate c = settings::live.oldestDate.get();
+  if (c.year == 1970 && c.month == 1 && c.day == 1) return "null";
+  return settingsDate(settings::live.oldestDate);
+}
+
+std::string newestBound() {
+  const hostdata::CalendarDate c = settings::live.newestDate.get();
+  const hostdata::CalendarDate& today = hostdata::dates.today;
+  bool isToday = hostdata::fullYear(c.year) == hostdata::fullYear(today.year) && c.month == today.month &&
+                 c.day == today.day;
+  if (isToday && !settings::live.newestLimitGiven) return "null";
+  return settingsDate(settings::live.newestDate);
+}
+
 std::string madeTime() {
   const platform::LocalDateTime t = platform::services.localTime();
   const int offset = t.utcOffsetMinutes;
@@ -187,8 +204,7 @@ void beginJsonDocument(Pass& pass) {
   putLine(pass, "  \"settings\": {");
   putLine(pass, "    \"accessLevel\": " + std::to_string(settings::live.maxAccess.get()) + ",");
   putLine(pass, "    \"excludedAttributes\": " + jsonString(excludedAttributes()) + ",");
-  putLine(pass, "    \"dateRange\": {\"after\": " + settingsDate(settings::live.oldestDate) +
-                    ", \"through\": " + settingsDate(settings::live.newestDate) + "},");
+  putLine(pass, "    \"dateRange\": {\"after\": " + oldestBound() + ", \"through\": " + newestBound() + "},");
   putLine(pass, std::string("    \"sortOrder\": ") + (settings::live.sortType == 1 ? "\"date\"" : "\"name\""));
   putLine(pass, "  },");
   put(pass, "  \"areas\": [");

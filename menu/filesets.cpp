@@ -9,6 +9,7 @@
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
@@ -113,9 +114,24 @@ bool add(Manager& m, bool fromKey) {
   return false;
 }
 
+// A deleted set goes into deleted/ of the program directory, not away, so
+// one deleted by mistake can be moved back. A copy deleted before under
+// that name (in any case) is replaced. False when it could not be moved:
+// the set then stays where it is.
+bool moveToDeleted(const FileSetEntry& e) {
+  const std::string dir = settings::dirs.programDir + "deleted/";
+  const platform::ResolvedPath from = platform::resolvePath(pathOf(e));
+  const platform::ResolvedPath into = platform::resolvePath(dir);
+  if (!from.ok || !into.ok || !platform::makeDirectories(into.path)) return false;
+  for (const platform::FoundFile& older : platform::findFiles(dir + e.diskName)) {
+    if (older.name != e.diskName) platform::removeFile(dir + older.name);
+  }
+  return platform::renameLinuxFile(from.path, into.path + "/" + e.diskName) == 0;
+}
+
 void remove(Manager& m) {
   int remembered = m.current;
-  platform::removeFile(pathOf(m.entries[static_cast<size_t>(m.current) - 1]));
+  if (!moveToDeleted(m.entries[static_cast<size_t>(m.current) - 1])) platform::consoleBell();
   drawFileSetList(m);
   m.current = std::min(remembered, count(m));
   if (m.current < 1) m.current = 1;

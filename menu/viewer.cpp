@@ -16,7 +16,6 @@ namespace {
 
 using screen::ColorRole;
 
-constexpr int kViewRows = 24;       // rows 1-24 show the listing, row 25 the keys
 constexpr int64_t kIndexStep = 64;  // every 64th line start is kept
 constexpr size_t kChunk = 64 * 1024;
 
@@ -58,9 +57,25 @@ void indexLines(Listing& l) {
   l.lineCount = line + (at > 0 && !endsWithLineEnd ? 1 : 0);
 }
 
-// Up to `count` lines from line `first`, each cut to the screen's width,
+// The viewer takes the whole terminal: every row but the last shows the
+// listing, the last row the keys.
+struct ViewSize {
+  int columns = platform::kScreenColumns;
+  int rows = platform::kScreenRows;
+  int listingRows() const { return rows - 1; }
+};
+
+ViewSize terminalSize() {
+  ViewSize v;
+  platform::consoleSize(v.columns, v.rows);
+  if (v.columns < 1) v.columns = 1;
+  if (v.rows < 2) v.rows = 2;
+  return v;
+}
+
+// Up to `count` lines from line `first`, each cut to `width` columns,
 // without their line ends.
-std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
+std::vector<std::string> readLines(Listing& l, int64_t first, int count, int width) {
   std::vector<std::string> lines;
   size_t block = static_cast<size_t>(first / kIndexStep);
   if (block >= l.blockStart.size()) return lines;
@@ -70,7 +85,8 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
   std::string current;
   bool inLine = false;
   // A UTF-8 character takes up to 3 bytes of a screen column.
-  const size_t keep = l.utf8 ? 80 * 3 : 80;
+  const size_t columns = static_cast<size_t>(width);
+  const size_t keep = l.utf8 ? columns * 3 : columns;
   while (at < l.length && static_cast<int>(lines.size()) < count) {
     size_t got = 0;
     if (platform::readBytesAt(l.file, at, chunk.data(), chunk.size(), got) != 0 || got == 0) break;
@@ -98,36 +114,63 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count) {
   }
   for (std::string& s : lines) {
     if (l.utf8) platform::utf8LineToCp437(s, false);
-    if (s.size() > 80) s.resize(80);
+    if (s.size() > columns) s.resize(columns);
   }
   return lines;
 }
 
-void drawKeyRow(const Listing& l, int64_t top) {
-  screen::gotoXY(1, 25);
-  screen::useColor(ColorRole::bar);
+std::string keyRow(const Listing& l, int64_t top, const ViewSize& size) {
+  const size_t width = static_cast<size_t>(size.columns);
   std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
-  int64_t last = std::min(top + kViewRows, l.lineCount);
+  int64_t last = std::min(top + size.listingRows(), l.lineCount);
   std::string where = l.lineCount == 0 ? std::string("Empty ")
                                        : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
                                              std::to_string(l.lineCount) + " ";
   size_t used = row.size() + where.size();
-  row += std::string(used < 79 ? 80 - used : 1, ' ') + where;
-  row.resize(80, ' ');
-  screen::writeClipped(row);
+  row += std::string(used < width - 1 ? width - used : 1, ' ') + where;
+  row.resize(width, ' ');
+  return row;
 }
 
-void drawView(Listing& l, int64_t top) {
-  screen::fullScreen();
-  std::vector<std::string> lines = readLines(l, top, kViewRows);
-  for (int r = 0; r < kViewRows; ++r) {
-    screen::gotoXY(1, r + 1);
-    screen::useColor(ColorRole::normal);
-    bool full = false;
-    if (r < static_cast<int>(lines.size())) full = screen::writeClipped(lines[static_cast<size_t>(r)]);
-    if (!full) screen::clearToLineEnd();
+// The page as the terminal shows it. A terminal of the screen's width and
+// at most its height is drawn through the screen (the key row on the
+// terminal's last row); a larger one gets a page of its own size.
+void drawView(Listing& l, int64_t top, const ViewSize& size) {
+  std::vector<std::string> lines = readLines(l, top, size.listingRows(), size.columns);
+  lines.resize(static_cast<size_t>(size.listingRows()));
+  if (size.columns == platform::kScreenColumns && size.rows <= platform::kScreenRows) {
+    screen::fullScreen();
+    for (int r = 0; r < size.listingRows(); ++r) {
+      screen::gotoXY(1, r + 1);
+      screen::useColor(ColorRole::normal);
+      if (!screen::writeClipped(lines[static_cast<size_t>(r)])) screen::clearToLineEnd();
+    }
+    screen::gotoXY(1, size.rows);
+    screen::useColor(ColorRole::bar);
+    screen::writeClipped(keyRow(l, top, size));
+    return;
   }
-  drawKeyRow(l, top);
+  platform::TextPage page;
+  page.width = size.columns;
+  page.height = size.rows;
+  page.text = std::move(lines);
+  page.attrs.assign(page.text.size(), screen::roleAttribute(ColorRole::normal));
+  page.text.push_back(keyRow(l, top, size));
+  page.attrs.push_back(screen::roleAttribute(ColorRole::bar));
+  platform::consoleShowPage(page);
+}
+
+// The next key; a terminal that changed its size while none came is drawn
+// again at its new size (0xFF stands for that).
+constexpr uint8_t kResized = 0xFF;
+uint8_t waitViewerKey(const ViewSize& shown) {
+  if (!platform::consoleHasKeyboard()) return screen::waitKey();
+  for (;;) {
+    int key = platform::consoleReadKey(1000);
+    if (key >= 0) return static_cast<uint8_t>(key);
+    ViewSize now = terminalSize();
+    if (now.columns != shown.columns || now.rows != shown.rows) return kResized;
+  }
 }
 
 }  // namespace
@@ -144,19 +187,22 @@ void viewListing(const std::string& linuxPath, bool utf8) {
   const screen::ScreenState savedState = screen::state;
   screen::hideCursor();
   int64_t top = 0;
-  const int64_t lastTop = std::max<int64_t>(0, l.lineCount - kViewRows);
   for (;;) {
-    drawView(l, top);
-    uint8_t key = screen::waitKey();
+    const ViewSize size = terminalSize();
+    const int64_t page = size.listingRows();
+    const int64_t lastTop = std::max<int64_t>(0, l.lineCount - page);
+    top = std::clamp<int64_t>(top, 0, lastTop);
+    drawView(l, top, size);
+    uint8_t key = waitViewerKey(size);
     int64_t wanted = top;
     if (key == kEsc || key == kEnter || key == 'Q' || key == 'q') break;
-    if (key == kSpace) wanted = top + kViewRows;
+    if (key == kSpace) wanted = top + page;
     if (key == kExtended) {
       switch (screen::waitKey()) {
         case kUp: wanted = top - 1; break;
         case kDown: wanted = top + 1; break;
-        case kPgUp: wanted = top - kViewRows; break;
-        case kPgDn: wanted = top + kViewRows; break;
+        case kPgUp: wanted = top - page; break;
+        case kPgDn: wanted = top + page; break;
         case kHome: wanted = 0; break;
         case kEnd: wanted = lastTop; break;
         default: break;

@@ -101,7 +101,7 @@ const std::vector<PageField> kPathFields = {
     {"Exclude Directory List.. ", 47, [](const FileSetConfig& c) { return c.excludeListName.str(); },
      [](FileSetConfig& c, const std::string& t) { c.excludeListName = t; }},
     {"Output File Name........ ", 47, [](const FileSetConfig& c) { return c.outputFileName.str(); },
-     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }},
+     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }, true},
 };
 
 // In/Exclude Limiters.
@@ -158,10 +158,10 @@ void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, cons
   }
   if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
 
-  editor.upperCase = true;
   size_t current = 0;
   size_t previous = 0;
   for (;;) {
+    editor.upperCase = !fields[current].keepsCase;
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
     const std::string oldText = fields[current].valueText(cfg);

@@ -35,6 +35,9 @@ struct PageField {
   int width;
   std::string (*valueText)(const settings::FileSetConfig&);
   void (*store)(settings::FileSetConfig&, const std::string& text);
+  // Typed letters are upper-cased, but in a field that keeps the spelling
+  // (the output file: links to a listing on the web are case-sensitive).
+  bool keepsCase = false;
 };
 
 // What a page adds to the shared loop: text drawn once the fields are

@@ -80,8 +80,21 @@ struct ConsoleState {
   std::string signalRestoreBytes;
   struct termios shellModes {};
   bool shellModesKnown = false;
+  // A terminal without an alternate screen (linux, vt100; GNU screen,
+  // which ignores it unless told) keeps what was drawn after the program
+  // ends: the screen is cleared on the way out. Where the alternate screen
+  // works, clearing it before leaving it changes nothing one can see.
+  // The menu is cleared away; a batch run's display stays as its last
+  // picture there, the run's summary.
+  bool alternateScreen = false;
+  bool clearMenu = false;
+  std::string clearBytes;  // home and clear to the end, without padding marks
+  bool pageShown = false;  // the terminal shows a page, not the image
 };
 ConsoleState con;
+
+ConsoleRefusal refusal;
+TextPage lastPage;
 
 bool capabilityPresent(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1); }
 
@@ -107,7 +120,10 @@ void releaseTerminal() {
   if (!con.suspended) {
     if (con.styleSent && !con.cursorResetCap.empty()) writeTty(con.cursorResetCap);
     curs_set(1);
+    if (con.clearMenu && con.alternateScreen) writeTty(con.clearBytes);
     endwin();
+    // Without an alternate screen the prompt starts on an empty screen, at its top.
+    if (con.clearMenu && !con.alternateScreen) writeTty(con.clearBytes);
   }
   con.active = false;
 }
@@ -129,8 +145,20 @@ std::string capabilityText(const char* name) {
 }
 
 void prepareSignalRestore() {
-  con.signalRestoreBytes = con.cursorResetCap + capabilityText("cnorm") + capabilityText("sgr0") +
-                           capabilityText("rmcup");
+  // Written with write() alone, so the padding marks ("$<2>") that tputs
+  // would turn into delays must go: a terminal shows them as text.
+  const std::string rmcup = capabilityText("rmcup");
+  con.alternateScreen = !capabilityText("smcup").empty() && !rmcup.empty();
+  // Home and clear to the end: "clear" of some terminals also empties the
+  // scroll-back, which is the user's.
+  const std::string home = capabilityText("home");
+  const std::string toEnd = capabilityText("ed");
+  con.clearBytes = withoutPadding(!home.empty() && !toEnd.empty() ? home + toEnd : capabilityText("clear"));
+  con.clearMenu = con.mode == ConsoleMode::Interactive;
+  const std::string clearBefore = con.clearMenu && con.alternateScreen ? con.clearBytes : std::string();
+  const std::string clearAfter = con.clearMenu && !con.alternateScreen ? con.clearBytes : std::string();
+  con.signalRestoreBytes = withoutPadding(con.cursorResetCap + capabilityText("cnorm") + capabilityText("sgr0")) +
+                           clearBefore + withoutPadding(rmcup) + clearAfter;
   signalTerminalRestore = restoreTerminalInSignal;
 }
 
@@ -252,7 +280,13 @@ void sendCursorStyle() {
 
 void draw() {
   if (consoleBeforeDraw) consoleBeforeDraw();
-  for (int r = 0; r < kScreenRows; ++r) {
+  if (con.pageShown) {
+    // What a page drew beyond the image's 80 x 25 goes too.
+    werase(stdscr);
+    con.shadowValid = false;
+    con.pageShown = false;
+  }
+  for (int r = 0; r < kScreenRows && r < LINES; ++r) {
     for (int c = 0; c < kScreenColumns; ++c) {
       uint8_t ch = screenImage.chars[r][c];
       uint8_t at = screenImage.attrs[r][c];
@@ -263,7 +297,9 @@ void draw() {
     }
   }
   con.shadowValid = true;
-  int row = screenImage.cursorRow < 1 ? 1 : (screenImage.cursorRow > kScreenRows ? kScreenRows : screenImage.cursorRow);
+  // On a terminal of 24 rows a cursor on row 25 stands on the last row.
+  const int lastRow = LINES < kScreenRows ? LINES : kScreenRows;
+  int row = screenImage.cursorRow < 1 ? 1 : (screenImage.cursorRow > lastRow ? lastRow : screenImage.cursorRow);
   int col = screenImage.cursorColumn < 1 ? 1
             : (screenImage.cursorColumn > kScreenColumns ? kScreenColumns : screenImage.cursorColumn);
   wmove(stdscr, row - 1, col - 1);
@@ -316,10 +352,68 @@ int scanCodeOf(int key, int& plain) {
 
 }  // namespace
 
+std::string withoutPadding(const std::string& capability) {
+  std::string out;
+  for (size_t i = 0; i < capability.size(); ++i) {
+    if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+      size_t end = capability.find('>', i + 2);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += capability[i];
+  }
+  return out;
+}
+
+const ConsoleRefusal& consoleRefusal() { return refusal; }
+
+void consoleSize(int& width, int& height) {
+  width = kScreenColumns;
+  height = kScreenRows;
+  if (consoleHooks.width > 0 && consoleHooks.height > 0) {
+    width = consoleHooks.width;
+    height = consoleHooks.height;
+  } else if (con.active && !con.suspended) {
+    width = COLS;
+    height = LINES;
+  }
+}
+
+void consoleShowPage(const TextPage& page) {
+  lastPage = page;
+  if (!con.active || con.suspended || consoleHooks.readKey) return;
+  werase(stdscr);
+  for (int r = 0; r < page.height && r < LINES && r < static_cast<int>(page.text.size()); ++r) {
+    const std::string& text = page.text[static_cast<size_t>(r)];
+    const uint8_t attr = page.attrs[static_cast<size_t>(r)];
+    for (int c = 0; c < page.width && c < COLS; ++c) {
+      drawCell(r, c, c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[static_cast<size_t>(c)]) : ' ',
+               attr);
+    }
+  }
+  if (con.shownVisible != 0) {
+    curs_set(0);
+    con.shownVisible = 0;
+  }
+  wrefresh(stdscr);
+  // The page stands until the image changes; then the image is drawn whole:
+  // the page covered it.
+  con.shadowValid = false;
+  con.pageShown = true;
+  con.drawnVersion = screenImage.version;
+  con.drawnOnce = true;
+  ++con.drawCount;
+}
+
+const TextPage& consoleLastPage() { return lastPage; }
+
 bool consoleOpen(ConsoleMode mode) {
   if (con.active) return true;
   con.mode = mode;
   con.closing = false;
+  refusal = ConsoleRefusal{};
   int fd = ::open(consoleHooks.ttyPath ? consoleHooks.ttyPath : "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   if (!isatty(fd)) {
@@ -354,7 +448,14 @@ bool consoleOpen(ConsoleMode mode) {
   set_term(con.term);
   bool usable = capabilityPresent(tigetstr(const_cast<char*>("cup")));
   // The menu cannot work on less, and a batch run's display would be cut.
-  if (usable && (COLS < kScreenColumns || LINES < kScreenRows)) usable = false;
+  // A terminal of 24 rows shows rows 1-24 of the screen: the menu's row 25
+  // holds nothing, the run display ends on row 24.
+  if (usable && (COLS < kScreenColumns || LINES < kMinimumRows)) {
+    refusal.tooSmall = true;
+    refusal.width = COLS;
+    refusal.height = LINES;
+    usable = false;
+  }
   if (!usable) {
     abandonTerminal();
     return false;

@@ -1,6 +1,6 @@
 // The console: the 80 x 25 screen image and its terminal backend.
 //
-// The drawing code (setup/screen) writes cells into screenImage, the way a
+// The drawing code (screen/) writes cells into screenImage, the way a
 // DOS program writes video memory. The backend shows that image on the
 // user's terminal with ncursesw, opened on /dev/tty with newterm so that
 // standard output stays free for the listing. Without a usable terminal the
@@ -13,11 +13,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
+// The smallest terminal used: 80 x 24 shows rows 1-24 of the screen.
+constexpr int kMinimumRows = 24;
 constexpr int kRefreshIntervalMs = 50;
 
 enum class CursorStyle : uint8_t { Underline, Block };
@@ -44,16 +48,47 @@ struct ConsoleHooks {
   const char* ttyPath = "/dev/tty";
   const char* termType = nullptr;          // null: $TERM
   int (*readKey)(int timeoutMs) = nullptr;  // a DOS key byte or -1; replaces the terminal's keys
+  int width = 0, height = 0;               // a terminal size for consoleSize (0: the real one)
 };
 extern ConsoleHooks consoleHooks;
 void resetConsoleHooks();
 
 // Opens the terminal. False means headless: no /dev/tty, TERM unusable, no
-// cursor addressing, or a terminal smaller than 80 x 25. While it is
-// open, message lines are deferred; SIGINT, SIGTERM and SIGHUP restore the
-// terminal before the program dies, and so does exit().
+// cursor addressing, or a terminal smaller than 80 x 24 (it shows rows
+// 1-24 of the screen). While it is open, message lines are deferred;
+// SIGINT, SIGTERM and SIGHUP restore the terminal before the program dies,
+// and so does exit(). On a terminal without an alternate screen the screen
+// is cleared when it is given back.
 bool consoleOpen(ConsoleMode mode);
 bool consoleActive();
+
+// Why the last consoleOpen found no terminal it could use: too small (and
+// its size), or else none at all.
+struct ConsoleRefusal {
+  bool tooSmall = false;
+  int width = 0, height = 0;
+};
+const ConsoleRefusal& consoleRefusal();
+
+// The terminal's size in cells: the screen's 80 x 25 when headless, the
+// hooks' size when a test sets one.
+void consoleSize(int& width, int& height);
+
+// A page of the terminal's own size, for what uses all of a terminal
+// larger than the screen (the listing viewer): rows of CP437 text, each in
+// one attribute. The screen image is drawn whole again on the next
+// refresh. The last page is kept for tests, also when headless.
+struct TextPage {
+  int width = 0, height = 0;
+  std::vector<std::string> text;  // one per row
+  std::vector<uint8_t> attrs;     // one per row
+};
+void consoleShowPage(const TextPage& page);
+const TextPage& consoleLastPage();
+
+// A terminal capability without its padding marks ("$<2>"), for bytes
+// written without tputs (in a signal handler).
+std::string withoutPadding(const std::string& capability);
 
 // Brings the terminal up to date with screenImage: at once when `force`,
 // else only when kRefreshIntervalMs have passed since the last drawing.

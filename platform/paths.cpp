@@ -100,6 +100,19 @@ std::vector<DriveMapping> driveMappings() {
   return out;
 }
 
+void warnDrivesWithoutDirectory() {
+  for (const std::string& item : driveEntries()) {
+    if (!wellFormedDriveEntry(item)) continue;
+    const std::string dir = item.substr(2);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    // "C=/x:D=/mnt": a list separated as PATH is, taken as one directory.
+    const bool looksLikeAList = dir.find('=') != std::string::npos;
+    writeWarning("QUILLORY_DRIVES entry \"" + item + "\": the directory " + dir + " does not exist" +
+                 (looksLikeAList ? " (entries are separated by \";\", as in C=/srv/bbs;D=/mnt/cdrom)" : ""));
+  }
+}
+
 bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir) {
   for (const auto& m : maps) {
     if (m.letter == letter) {

@@ -34,6 +34,9 @@ struct DriveMapping {
   std::string dir;
 };
 std::vector<DriveMapping> driveMappings();
+// A warning for each entry of QUILLORY_DRIVES whose directory does not
+// exist (a PATH-style "C=/x:D=/mnt" is one such entry).
+void warnDrivesWithoutDirectory();
 // The directory of a drive letter (upper case) in `maps`; false when unmapped.
 bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir);
 

@@ -15,14 +15,20 @@ struct DisplayState {
 DisplayState display;
 }  // namespace
 
-void openDisplay(bool interactive) {
+std::string noMenuMessage(bool tooSmall, int width, int height, const std::string& menuOpenedBy) {
+  std::string line = "Quillory needs a terminal of at least 80 x 24 for the set-up menu";
+  if (tooSmall) line += " (this one is " + std::to_string(width) + " x " + std::to_string(height) + ")";
+  if (!menuOpenedBy.empty()) line += "; the menu was asked for because " + menuOpenedBy;
+  return line + "; run quillory --help for the command line.";
+}
+
+void openDisplay(bool interactive, const std::string& menuOpenedBy) {
   if (display.opened) return;
   display.opened = true;
   bool onTerminal = platform::consoleOpen(interactive ? platform::ConsoleMode::Interactive : platform::ConsoleMode::Batch);
   if (interactive && !onTerminal) {
-    platform::writeMessageLine(
-        "Quillory needs a terminal of at least 80 x 25 for the set-up menu; run quillory --help for the command "
-        "line.");
+    const platform::ConsoleRefusal& r = platform::consoleRefusal();
+    platform::writeMessageLine(noMenuMessage(r.tooSmall, r.width, r.height, menuOpenedBy));
     platform::stopProgram(platform::kExitUsage);
   }
 }

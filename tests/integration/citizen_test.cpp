@@ -193,6 +193,31 @@ TEST_F(CitizenTest, HaltSaysWhichHostFileFailedAndWhere) {
       << r.err;
 }
 
+// A drive mapped to a directory that does not exist is named at once, also
+// when the mapping was written as a PATH-style list that makes one entry.
+TEST_F(CitizenTest, ADriveMappedToNoDirectoryIsWarnedAbout) {
+  const std::string warning = "Quillory: warning: QUILLORY_DRIVES entry ";
+  const struct {
+    std::string drives;
+    std::string said;  // empty: no warning
+  } cases[] = {
+      {"C=" + h.host.path, ""},
+      {"C=" + h.host.path + ";D=/no/such/cdrom", warning + "\"D=/no/such/cdrom\": the directory /no/such/cdrom does not exist\n"},
+      {"C=" + h.host.path + ":D=/mnt",
+       warning + "\"C=" + h.host.path + ":D=/mnt\": the directory " + h.host.path +
+           ":D=/mnt does not exist (entries are separated by \";\", as in C=/srv/bbs;D=/mnt/cdrom)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drives);
+    ProgramResult r = h.run({"@OUT.TXT"}, {{"QUILLORY_DRIVES", c.drives}});
+    EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
+    if (c.said.empty()) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.exitCode, 0);
+    }
+  }
+}
+
 TEST_F(CitizenTest, NewOutputKeepsTheSpellingTypedAndAnExistingOneItsOwn) {
   ASSERT_EQ(h.run({"@allfiles.txt"}).exitCode, 0);
   EXPECT_TRUE(testsupport::fileExistsOnDisk(h.work.path + "allfiles.txt"));

@@ -378,8 +378,23 @@ std::vector<tools::FileModel> expectedFiles(const tools::AreaModel& area, bool d
 
 std::string utf8Of(const std::string& cp437) { return platform::cp437ToUtf8(cp437); }
 
+// The date range as the document should give it: null for a bound that was
+// not set.
+struct WantedRange {
+  const char* after = nullptr;
+  const char* through = nullptr;
+};
+
+void expectBound(const JsonValue& bound, const char* want) {
+  if (want == nullptr) {
+    EXPECT_TRUE(bound.isNull()) << bound.text;
+  } else {
+    EXPECT_EQ(bound.text, want);
+  }
+}
+
 void expectDocumentOfHost(const JsonValue& doc, const tools::HostModel& host, int maxAccess,
-                          const std::string& excluded, bool dateOrder, int newestYmd) {
+                          const std::string& excluded, bool dateOrder, int newestYmd, WantedRange range = {}) {
   EXPECT_EQ(doc["program"].text, "Quillory");
   EXPECT_EQ(doc["version"].text, "0.99.9");
   EXPECT_EQ(doc["made"].text, "1994-04-02T12:00:00+00:00");
@@ -387,10 +402,8 @@ void expectDocumentOfHost(const JsonValue& doc, const tools::HostModel& host, in
   EXPECT_EQ(s["accessLevel"].integer(), maxAccess);
   EXPECT_EQ(s["excludedAttributes"].text, excluded);
   EXPECT_EQ(s["sortOrder"].text, dateOrder ? "date" : "name");
-  EXPECT_EQ(s["dateRange"]["after"].text, "1970-01-01");
-  char through[16];
-  snprintf(through, sizeof through, "%04d-%02d-%02d", newestYmd / 10000, newestYmd / 100 % 100, newestYmd % 100);
-  EXPECT_EQ(s["dateRange"]["through"].text, through);
+  expectBound(s["dateRange"]["after"], range.after);
+  expectBound(s["dateRange"]["through"], range.through);
 
   // FILEDIR.SL2 gives the areas in name order.
   std::vector<tools::AreaModel> areas;
@@ -470,7 +483,12 @@ TEST(JsonListing, FieldByFieldTheHostThatWasBuilt) {
   }
   {
     SCOPED_TRACE("access level, attributes, date order and range");
-    expectDocumentOfHost(document(h, {"50", "#B", "-R", "-R:+12/31/93"}), host, 50, "B", true, 19931231);
+    expectDocumentOfHost(document(h, {"50", "#B", "-R", "-R:+12/31/93"}), host, 50, "B", true, 19931231,
+                         {nullptr, "1993-12-31"});
+  }
+  {
+    SCOPED_TRACE("an oldest date alone; the newest bound stays open");
+    expectDocumentOfHost(document(h, {"-R:-01/01/80"}), host, 255, "", false, 19940402, {"1980-01-01", nullptr});
   }
   {
     SCOPED_TRACE("layout toggles and masks do not apply");

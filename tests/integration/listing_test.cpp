@@ -124,6 +124,30 @@ file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc="PKZIP 2.04g"
   EXPECT_NE(output().find("PKZ204G.EXE"), std::string::npos);
 }
 
+// "@-" sends the listing to standard output even when the file set names an
+// output file; that file is left as it was, and no file "-" is made.
+TEST_F(ListingTest, AtDashIsStandardOutputWhateverTheFileSetNames) {
+  testsupport::buildHost(R"(dospaths C:\BBS
+config nodes=1
+area UTILS title="Utilities"
+file PKZ204G.EXE size=200k date=93-02-01 dl=5 desc="PKZIP 2.04g"
+)",
+                         host.path);
+  ASSERT_EQ(run({"-N:DEMO", "-W", "@OUT.TXT"}).exitCode, 0);
+  const std::string saved = output();
+  ASSERT_NE(saved.find("PKZ204G.EXE"), std::string::npos);
+  ProgramResult json = run({"-N:DEMO", "--format=json", "10", "@-"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  EXPECT_EQ(json.out.rfind("{", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("\"PKZ204G.EXE\""), std::string::npos);
+  EXPECT_EQ(output(), saved) << "the file set's output is not touched";
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(work.path + "-"));
+  // A file named "-" is still made when asked for with a path.
+  ASSERT_EQ(run({"-N:DEMO", "@./-"}).exitCode, 0);
+  EXPECT_EQ(testsupport::readFile(work.path + "-"), saved);
+}
+
 TEST_F(ListingTest, FailedWriteKeepsThePreviousListing) {
   testsupport::buildHost("dospaths C:\\BBS\nconfig nodes=1\narea UTILS title=\"Utilities\"\nfile A.ZIP size=1k date=93-02-01\n", host.path);
   testsupport::writeFile(work.path + "OUT.TXT", "previous listing\r\n");

@@ -239,23 +239,50 @@ TEST_F(FileSets, AddIsRefusedWith91Sets) {
   EXPECT_EQ(highlighted(), 1);
 }
 
-TEST_F(FileSets, DeleteErasesAndHighlightsWhatFollows) {
-  makeSet("A.CFG", 1);
-  makeSet("B.CFG", 1);
-  makeSet("C.CFG", 1);
+TEST_F(FileSets, DeleteMovesTheSetIntoDeletedAndHighlightsWhatFollows) {
+  const std::string a = makeSet("A.CFG", 1);
+  makeSet("B.CFG", 2);
+  const std::string c = makeSet("C.CFG", 3);
   writeFile(home.path + "C.MSK", "mask");
   EXPECT_FALSE(runManager({kExt, kEndKey, kExt, 60}));
   EXPECT_EQ(onDisk(), (std::vector<std::string>{"A.CFG", "B.CFG", "C.MSK"})) << "the mask stays";
+  EXPECT_EQ(readFile(home.path + "deleted/C.CFG"), c) << "the set can be brought back";
   EXPECT_EQ(highlighted(), 2) << "the new last entry";
   EXPECT_EQ(cell(3), "          ");
   EXPECT_FALSE(runManager({kExt, 60}));
   EXPECT_EQ(onDisk(), (std::vector<std::string>{"B.CFG", "C.MSK"}));
+  EXPECT_EQ(readFile(home.path + "deleted/A.CFG"), a);
   EXPECT_EQ(highlighted(), 1);
   // Deleting the only set opens the Add prompt.
   EXPECT_FALSE(runManager({kExt, 60}));
   EXPECT_EQ(onDisk(), (std::vector<std::string>{"C.MSK"}));
   EXPECT_TRUE(attrSpan(row(2), 4, 13, kBar));
   EXPECT_EQ(imageCursorColumn(), 5);
+}
+
+TEST_F(FileSets, ADeletedSetReplacesAnOlderCopyOfItsNameInAnyCase) {
+  mkdir((home.path + "deleted").c_str(), 0700);
+  writeFile(home.path + "deleted/weekly.cfg", "an older copy");
+  writeFile(home.path + "deleted/OTHER.CFG", "another set");
+  const std::string weekly = makeSet("WEEKLY.CFG", 7);
+  EXPECT_FALSE(runManager({kExt, 60}));
+  EXPECT_TRUE(onDisk().empty());
+  std::vector<std::string> kept;
+  for (const auto& f : platform::findFiles(home.path + "deleted/*")) kept.push_back(f.name);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"OTHER.CFG", "WEEKLY.CFG"}));
+  EXPECT_EQ(readFile(home.path + "deleted/WEEKLY.CFG"), weekly);
+}
+
+TEST_F(FileSets, ASetThatCannotBeMovedAsideIsKept) {
+  // deleted/ taken by a file: nothing can go into it.
+  writeFile(home.path + "deleted", "not a directory");
+  const std::string a = makeSet("A.CFG", 1);
+  const long bells = platform::consoleBellCount();
+  EXPECT_FALSE(runManager({kExt, 60}));
+  EXPECT_EQ(readFile(home.path + "A.CFG"), a);
+  EXPECT_EQ(platform::consoleBellCount(), bells + 1);
+  EXPECT_EQ(highlighted(), 1);
 }
 
 TEST_F(FileSets, RenameOfTheLoadedSetWritesTheLiveSettings) {

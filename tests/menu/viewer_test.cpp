@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
+#include "screen/screen.h"
 #include "screen/screen_fixture.h"
 #include "support/exit_code.h"
 #include "support/scripted_keys.h"
@@ -76,6 +78,58 @@ TEST_F(Viewer, KeysScrollWithinTheListing) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(topLines(makeListing(c.lines), c.keys), c.tops);
   }
+}
+
+// The viewer takes the terminal's whole size: every row but the last shows
+// listing lines (as wide as the terminal), the last row the keys. A
+// terminal of 80 x 24 is drawn through the screen, a larger one as a page of
+// its own.
+TEST_F(Viewer, UsesTheWholeTerminal) {
+  const struct {
+    int width, height;
+    int shown;  // listing lines on the screen
+  } cases[] = {{80, 24, 23}, {80, 25, 24}, {120, 40, 39}, {100, 30, 29}};
+  // Lines of 110 characters: a wider terminal shows more of each.
+  std::string text;
+  for (int n = 1; n <= 100; ++n) text += lineText(n) + std::string(100, 'x') + "\r\n";
+  const std::string path = dir.path + "wide.txt";
+  writeFile(path, text);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    platform::consoleHooks.width = c.width;
+    platform::consoleHooks.height = c.height;
+    const bool paged = c.width > 80 || c.height > 25;
+    // What the terminal shows: its rows, from the screen or the page.
+    auto shownRow = [&](int row) {
+      if (paged) return platform::consoleLastPage().text.at(static_cast<size_t>(row) - 1);
+      return screenText(row);
+    };
+    std::vector<std::string> firstRows, keyRows;
+    std::vector<size_t> lineWidths;
+    scriptKeys({kExt, kPgDnKey, kExt, kEndKey, kEsc});
+    observeKeyReads([&](int i) {
+      if (i == 1) return;  // between the two bytes of a key
+      if (paged) {
+        EXPECT_EQ(platform::consoleLastPage().height, c.height);
+        ASSERT_EQ(platform::consoleLastPage().text.size(), static_cast<size_t>(c.height));
+        EXPECT_EQ(platform::consoleLastPage().attrs.back(), screen::roleAttribute(screen::ColorRole::bar));
+      }
+      firstRows.push_back(shownRow(1).substr(0, 8));
+      keyRows.push_back(shownRow(c.height));
+      lineWidths.push_back(shownRow(c.shown).find_last_not_of(' ') + 1);
+    });
+    menu::viewListing(path);
+    const std::string last = std::to_string(c.shown);
+    ASSERT_EQ(firstRows.size(), 4u);
+    EXPECT_EQ(firstRows[0], "LINE 001");
+    EXPECT_EQ(firstRows[1], lineText(1 + c.shown).substr(0, 8)) << "PgDn moves a whole screen";
+    EXPECT_EQ(firstRows[3], lineText(101 - c.shown).substr(0, 8)) << "End shows the last lines";
+    EXPECT_NE(keyRows[0].find("Lines 1-" + last + " of 100"), std::string::npos) << keyRows[0];
+    EXPECT_EQ(keyRows[0].size(), static_cast<size_t>(c.width));
+    EXPECT_EQ(keyRows[0].substr(keyRows[0].size() - 4), "100 ") << "the figures end on the last column";
+    EXPECT_EQ(lineWidths[0], static_cast<size_t>(std::min(c.width, 110)));
+  }
+  platform::consoleHooks.width = platform::consoleHooks.height = 0;
 }
 
 TEST_F(Viewer, RowsShowTheLinesWithoutLineEndsAndTheKeysOnRow25) {

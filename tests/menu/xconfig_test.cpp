@@ -139,9 +139,16 @@ TEST_F(XConfig, PathPageStoreRules) {
   EXPECT_TRUE(runPath({kExt, kDownKey, kExt, kDownKey, kCtrlY, 13, 27}));
   EXPECT_EQ(cfg.dirMaskName.str(), ".MSK");
 
-  // Typed text is upper-cased and stored whole in a path field.
-  EXPECT_TRUE(runPath({kExt, kUpKey, 'a', 'b', 'c', 13, 27}));
-  EXPECT_EQ(cfg.outputFileName.str(), "ABC");
+  // The output file keeps the spelling typed (web links are
+  // case-sensitive); the other name fields are upper-cased.
+  EXPECT_TRUE(runPath({kExt, kUpKey, 'w', 'w', 'w', '/', 'A', 'l', 'l', '.', 't', 'x', 't', 13, 27}));
+  EXPECT_EQ(cfg.outputFileName.str(), "www/All.txt");
+  EXPECT_TRUE(runPath({kExt, kUpKey, kExt, kUpKey, 'l', 'i', 's', 't', 13, 27}));
+  EXPECT_EQ(cfg.excludeListName.str(), "LIST");
+  EXPECT_TRUE(runPath({kExt, kUpKey, kExt, kUpKey, kExt, kUpKey, 'i', 'n', 'c', 13, 27}));
+  EXPECT_EQ(cfg.includeListName.str(), "INC");
+  EXPECT_TRUE(runPath({kExt, kDownKey, 'w', 'e', 'b', 13, 27}));
+  EXPECT_EQ(cfg.configFileName.str(), "WEB.CFG");
 
   // Up on field 1 is field 9; Down or Enter on field 9 is field 1 again.
   EXPECT_TRUE(runPath({kExt, kUpKey, 13, 'Z', 13, 27}));

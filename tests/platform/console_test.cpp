@@ -138,15 +138,16 @@ TEST_F(Console, HeadlessWithoutAUsableTerminal) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "headless message\n");
 }
 
-TEST_F(Console, BothModesNeedAFull80By25Screen) {
+TEST_F(Console, BothModesNeedAtLeast80By24) {
   const struct {
     int cols, rows;
     ConsoleMode mode;
     bool active;
   } cases[] = {
-      {79, 25, ConsoleMode::Batch, false},      {80, 24, ConsoleMode::Batch, false},
-      {80, 25, ConsoleMode::Batch, true},       {132, 50, ConsoleMode::Batch, true},
-      {79, 25, ConsoleMode::Interactive, false}, {80, 24, ConsoleMode::Interactive, false},
+      {79, 25, ConsoleMode::Batch, false},       {80, 23, ConsoleMode::Batch, false},
+      {80, 24, ConsoleMode::Batch, true},        {80, 25, ConsoleMode::Batch, true},
+      {132, 50, ConsoleMode::Batch, true},       {79, 25, ConsoleMode::Interactive, false},
+      {80, 23, ConsoleMode::Interactive, false}, {80, 24, ConsoleMode::Interactive, true},
       {80, 25, ConsoleMode::Interactive, true},
   };
   for (const auto& c : cases) {
@@ -155,9 +156,29 @@ TEST_F(Console, BothModesNeedAFull80By25Screen) {
     useTerminal(pty);
     EXPECT_EQ(consoleOpen(c.mode), c.active);
     EXPECT_EQ(consoleActive(), c.active);
+    // A refusal for the size names the size found.
+    EXPECT_EQ(consoleRefusal().tooSmall, !c.active);
+    if (!c.active) {
+      EXPECT_EQ(consoleRefusal().width, c.cols);
+      EXPECT_EQ(consoleRefusal().height, c.rows);
+    }
     consoleClose();
     EXPECT_FALSE(consoleActive());
   }
+  consoleHooks.ttyPath = "/nonexistent/tty";
+  EXPECT_FALSE(consoleOpen(ConsoleMode::Interactive));
+  EXPECT_FALSE(consoleRefusal().tooSmall) << "no terminal at all is no size";
+}
+
+TEST(ConsolePadding, MarksAreTakenOutOfTerminalStrings) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"}, {"\x1b[m$<2>", "\x1b[m"}, {"$<5*/>\x1b[K", "\x1b[K"},
+      {"a$<2>b$<3>c", "abc"},               {"$5 and $<", "$5 and $<"},      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutPadding(c.in), c.out) << c.in;
 }
 
 TEST_F(Console, MessagesWaitUntilTheScreenIsReleased) {
@@ -308,6 +329,64 @@ TEST_F(Console, FatalSignalGivesTheTerminalBack) {
   size_t block = out.find("\x1b[2 q");
   ASSERT_NE(block, std::string::npos);
   EXPECT_NE(out.find("\x1b[2 q", block + 1), std::string::npos) << "Se sent on the way out";
+}
+
+// A terminal without an alternate screen keeps what was drawn: the screen is
+// cleared on the way out, by Quit and by a signal alike, and the bytes the
+// signal handler writes carry no padding marks ("$<2>" shows as text). With
+// an alternate screen the clearing comes before leaving it, so the screen
+// given back is untouched.
+TEST_F(Console, TheScreenIsClearedOnTheWayOutWithoutPaddingMarks) {
+#ifdef QUILLORY_SANITIZED
+  GTEST_SKIP() << "not under the sanitizers (a fatal signal in a forked child)";
+#endif
+  const struct {
+    const char* term;
+    bool alternateScreen;
+  } cases[] = {{"vt100", false}, {"linux", false}, {"xterm-256color", true}};
+  const std::string clear = "\x1b[H\x1b[J";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    for (bool bySignal : {false, true}) {
+      SCOPED_TRACE(bySignal ? "signal" : "close");
+      Pty pty(80, 25);
+      ASSERT_TRUE(pty.ok());
+      std::string slave = pty.slavePath();
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        consoleHooks.ttyPath = slave.c_str();
+        consoleHooks.termType = c.term;
+        if (!consoleOpen(ConsoleMode::Interactive)) _exit(10);
+        screen::gotoXY(1, 1);
+        screen::writeText("MENU TEXT");
+        consoleRefresh(true);
+        if (bySignal) raise(SIGINT);
+        consoleClose();
+        _exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), bySignal ? 128 + SIGINT : 0);
+      ASSERT_TRUE(pty.waitFor("MENU TEXT"));
+      std::string out = pty.output();
+      size_t drawn = out.find("MENU TEXT");
+      size_t cleared = out.rfind(clear);
+      ASSERT_NE(cleared, std::string::npos) << out;
+      EXPECT_GT(cleared, drawn);
+      if (bySignal) {
+        EXPECT_EQ(out.find("$<", drawn), std::string::npos) << out.substr(drawn);
+      }
+      size_t leave = out.find("\x1b[?1049l", drawn);
+      if (c.alternateScreen) {
+        ASSERT_NE(leave, std::string::npos);
+        EXPECT_LT(cleared, leave) << "cleared while still on the alternate screen";
+      } else {
+        EXPECT_EQ(out.substr(out.size() - clear.size()), clear) << "cleared last, the prompt at the top";
+      }
+    }
+  }
 }
 
 // The terminal's modes as the slave side has them.

@@ -68,9 +68,9 @@ bool TmuxSession::available() { return std::system("tmux -V >/dev/null 2>&1") ==
 
 std::string TmuxSession::tmux() const { return "tmux -S " + shellQuote(dir_ + "sock"); }
 
-bool TmuxSession::start(const std::string& command) {
-  std::string line =
-      tmux() + " -f " + shellQuote(dir_ + "tmux.conf") + " new-session -d -x 80 -y 25 " + shellQuote(command);
+bool TmuxSession::start(const std::string& command, int columns, int rows) {
+  std::string line = tmux() + " -f " + shellQuote(dir_ + "tmux.conf") + " new-session -d -x " +
+                     std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuote(command);
   return std::system(line.c_str()) == 0;
 }
 

@@ -21,8 +21,9 @@ class TmuxSession {
   // A directory for the test's files, removed with the session.
   const std::string& dir() const { return dir_; }
 
-  // Starts `command` (a shell command line) in an 80 x 25 pane.
-  bool start(const std::string& command);
+  // Starts `command` (a shell command line) in an 80 x 25 pane, or one of
+  // the size given.
+  bool start(const std::string& command, int columns = 80, int rows = 25);
   // Starts it and waits for it to end.
   bool runToEnd(const std::string& command);
   // Waits until the pane's program has ended.

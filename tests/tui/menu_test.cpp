@@ -26,16 +26,16 @@ const char kHost[] =
     "file CHESS.ZIP size=90k date=93-03-01 dl=2 desc=\"Chess\"\n";
 
 // The environment and working directory of a run on the session's host.
-std::string programCommand(TmuxSession& s, const std::string& params) {
+std::string programCommand(TmuxSession& s, const std::string& params, const std::string& term = "tmux-256color") {
   std::string d = s.dir();
   return "cd " + shellQuote(d + "work") + " && env VUZIZ='C:\\BBS' QUILLORY_DRIVES=" + shellQuote("C=" + d + "host") +
-         " QUILLORY_HOME=" + shellQuote(d + "home/") + " COMSPEC=" + shellQuote(d + "shell.sh") +
-         " TERM=tmux-256color LC_ALL=C.UTF-8 " + shellQuote(QUILLORY_BINARY) + " " + params;
+         " QUILLORY_HOME=" + shellQuote(d + "home/") + " COMSPEC=" + shellQuote(d + "shell.sh") + " TERM=" + term +
+         " LC_ALL=C.UTF-8 " + shellQuote(QUILLORY_BINARY) + " " + params;
 }
 
-void prepare(TmuxSession& s) {
+void prepare(TmuxSession& s, const std::string& host = kHost) {
   for (const char* sub : {"host", "home", "work"}) mkdir((s.dir() + sub).c_str(), 0755);
-  testsupport::buildHost(kHost, s.dir() + "host/");
+  testsupport::buildHost(host, s.dir() + "host/");
   // The DOS shell's interpreter: records whether it has the terminal and
   // in which mode, then returns.
   std::string shell = s.dir() + "shell.sh";
@@ -175,6 +175,125 @@ TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
     ttyAfter = testsupport::readFile(s.dir() + "stty-after");
   }
   EXPECT_TRUE(has(ttyAfter, " icanon") && has(ttyAfter, " echo ") && has(ttyAfter, "susp = ^Z")) << ttyAfter;
+}
+
+// A host whose listing is longer than any screen.
+std::string longHost() {
+  std::string host = "dospaths C:\\BBS\nconfig nodes=1\narea UPLOADS title=\"New uploads\"\n";
+  for (int n = 1; n <= 60; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "FILE%02d.ZIP", n);
+    host += std::string("file ") + name + " size=1k date=93-02-01 desc=\"number " + std::to_string(n) + "\"\n";
+  }
+  return host;
+}
+
+std::vector<std::string> paneRows(const TmuxSession& s) {
+  std::vector<std::string> rows;
+  std::string text = s.capture();
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// The menu, X-Config, LOAD and a run on a terminal of 80 x 24 (rows 1-24 of
+// the screen); the viewer on 80 x 24 and, after the terminal grew, on
+// 120 x 40, each time with every row but the last showing the listing.
+TEST(TuiMenu, EightyByTwentyFourIsEnoughAndTheViewerTakesTheWholeTerminal) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s, longHost());
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "?") + "; echo \"QUIT-RC=$?\"; exec sleep 60"), 80, 24));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]")) << s.capture();
+  std::vector<std::string> rows = paneRows(s);
+  ASSERT_EQ(rows.size(), 24u) << s.capture();
+  EXPECT_TRUE(has(rows[23], "Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit")) << s.capture();
+
+  s.sendText("xx");
+  ASSERT_TRUE(s.waitFor("X-Config - ")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("X-CONFIG will change the runtime settings")) << s.capture();
+  s.sendText("ll");
+  ASSERT_TRUE(s.waitFor("<Enter> Load  <F1> Add")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitForGone("<Enter> Load  <F1> Add")) << s.capture();
+
+  s.sendText("rr");
+  ASSERT_TRUE(s.waitFor("Esc Enter Q: menu")) << s.capture();
+  rows = paneRows(s);
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_TRUE(has(rows[23], "Esc Enter Q: menu") && has(rows[23], "Lines 1-23 of ")) << rows[23];
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+
+  s.resize(120, 40);
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.sendText("rr");
+  ASSERT_TRUE(s.waitFor("Lines 1-39 of ")) << s.capture();
+  rows = paneRows(s);
+  ASSERT_EQ(rows.size(), 40u);
+  EXPECT_TRUE(has(rows[39], "Esc Enter Q: menu") && has(rows[39], "Lines 1-39 of ")) << rows[39];
+  EXPECT_GT(rows[39].size(), 100u) << "the key row runs to the last column\n" << rows[39];
+  // Row 39 holds the 39th line of the listing: the files begin on row 12.
+  EXPECT_EQ(rows[11].rfind("FILE01.ZIP", 0), 0u) << s.capture();
+  EXPECT_EQ(rows[38].rfind("FILE28.ZIP", 0), 0u) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  EXPECT_FALSE(has(s.capture(), "FILE01.ZIP")) << "nothing of the page is left round the menu";
+  s.sendText("qq");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+}
+
+// Smaller than 80 x 24: the message names the size found and the one
+// needed, and a parameter that opened the menu without "?".
+TEST(TuiMenu, ATooSmallTerminalIsNamedInTheMessage) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  const std::string err = s.dir() + "err.txt";
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "1O0 @OUT.TXT 2>" + shellQuote(err)) +
+                                             "; echo $? > " + shellQuote(s.dir() + "rc")),
+                      79, 30));
+  ASSERT_TRUE(s.waitForEnd());
+  EXPECT_EQ(testsupport::readFile(s.dir() + "rc"), "64\n");
+  EXPECT_EQ(testsupport::readFile(err),
+            "Quillory needs a terminal of at least 80 x 24 for the set-up menu (this one is 79 x 30); the menu was "
+            "asked for because the parameter \"1O0\" is no access level (1..255); run quillory --help for the "
+            "command line.\n");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "work/OUT.TXT"));
+}
+
+// Terminals without an alternate screen: Quit and Ctrl-C leave an empty
+// screen for the shell, and no padding mark ("$<2>") written as text.
+TEST(TuiMenu, WithoutAnAlternateScreenTheMenuIsClearedAtTheEnd) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* term : {"vt100", "linux"}) {
+    for (bool ctrlC : {false, true}) {
+      SCOPED_TRACE(std::string(term) + (ctrlC ? " Ctrl-C" : " Quit"));
+      TmuxSession s;
+      prepare(s);
+      ASSERT_TRUE(s.start("env PS1='$ ' bash --norc --noprofile -i"));
+      ASSERT_TRUE(s.waitFor("$")) << s.capture();
+      s.sendText(programCommand(s, "?", term) + "; echo \"RC=$?\"");
+      s.sendKeys("Enter");
+      ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+      if (ctrlC) {
+        s.sendKeys("C-c");
+      } else {
+        s.sendText("qq");
+      }
+      ASSERT_TRUE(s.waitFor(ctrlC ? "RC=130" : "RC=0")) << s.capture();
+      const std::string after = s.capture();
+      EXPECT_FALSE(has(after, "Syntax: QUILLORY")) << after;
+      EXPECT_FALSE(has(after, "Help  Commands")) << after;
+      EXPECT_FALSE(has(after, "$<")) << after;
+    }
+  }
 }
 
 }  // namespace

@@ -163,8 +163,10 @@ TEST(TuiMenu, FileSetManagerOperationsOnDisk) {
   pane.keys({"Down", "Space", "Escape", "Escape"});
   ASSERT_TRUE(shows(pane, "<Enter> Load  <F1> Add"));
   // Delete ALPHA (the first entry), then load BETA (now the first).
+  const std::string alpha = testsupport::readFile((h.home / "ALPHA.CFG").string());
   pane.keys({"Home", "F2"});
   ASSERT_TRUE(waitForFile(h.home / "ALPHA.CFG", false));
+  EXPECT_EQ(testsupport::readFile((h.home / "deleted" / "ALPHA.CFG").string()), alpha) << "kept to bring back";
   pane.keys({"Home", "Enter"});
   ASSERT_TRUE(shows(pane, "Quillory will support up to 91 configuration files."));
   pane.keys({"x", "x"});
@@ -178,7 +180,7 @@ TEST(TuiMenu, FileSetManagerOperationsOnDisk) {
     if (name.size() > 4 && name.substr(name.size() - 4) != ".LCK") files.push_back(name);
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<std::string>{"BETA.CFG", "RENAMED.CFG", "weekly.cfg"}));
+  EXPECT_EQ(files, (std::vector<std::string>{"BETA.CFG", "RENAMED.CFG", "deleted", "weekly.cfg"}));
   EXPECT_EQ(testsupport::readFile((h.home / "BETA.CFG").string()), beta) << "Load writes nothing";
   std::string weekly = testsupport::readFile((h.home / "weekly.cfg").string());
   ASSERT_EQ(weekly.size(), 465u);
