@@ -11,8 +11,8 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
-#include "screen/screen.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace app {
@@ -94,7 +94,7 @@ void warnFileSetNotLoaded() {
 }
 
 void warnBadLimiter(const std::string& typed, LimiterResult result) {
-  const char* form = settings::live.dateFormat == 1 ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
+  const char* form = settings::typedDatesDayFirst(settings::live) ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
   switch (result) {
     case LimiterResult::Taken:
       return;
@@ -137,21 +137,16 @@ void excludeAttributes(const std::string& letters) {
 
 // False for a letter that is no toggle.
 bool applyToggle(char which) {
-  switch (which) {
-    case '1': screen::toggleFlag(settings::live.shortDescriptions); break;
-    case 'B': screen::toggleFlag(settings::live.blankLineAfterEdf); break;
-    case 'Y': screen::toggleFlag(settings::live.showEmptyDirs); break;
-    case 'F': screen::toggleFlag(settings::live.fileInfoOnly); break;
-    case 'O': screen::toggleFlag(settings::live.dirInfoOnly); break;
-    case 'S': screen::toggleFlag(settings::live.showStatus); break;
-    case 'Z': screen::toggleFlag(settings::live.showSizes); break;
-    case 'U': screen::toggleFlag(settings::live.showDownloads); break;
-    case 'D': screen::toggleFlag(settings::live.showDates); break;
-    case 'E': screen::toggleFlag(settings::live.dateFormat); break;
-    case 'R': screen::toggleFlag(settings::live.sortType); break;
-    case 'W': run.writeConfigRequested = !run.writeConfigRequested; break;
-    case '?': run.interactiveMode = true; break;
-    default: return false;
+  if (which == '?') {
+    run.interactiveMode = true;  // not a flip
+    return true;
+  }
+  const settings::Setting* s = settings::settingOfToggle(which);
+  if (!s) return false;
+  if (s->kind == settings::SettingKind::saveRequest) {
+    run.writeConfigRequested = !run.writeConfigRequested;
+  } else {
+    settings::toggleFlag(settings::live.*s->field);
   }
   return true;
 }
@@ -247,14 +242,15 @@ LimiterResult parseDateLimiter(const std::string& text) {
     skipSeparator(s, i);
     std::string f2 = dateField(s, i);
     skipSeparator(s, i);
-    std::string f3 = settings::live.dateFormat == 1 ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
+    const bool dayFirst = settings::typedDatesDayFirst(settings::live);
+    std::string f3 = dayFirst ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
     long a = 0, b = 0, y = 0;
     if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) {
       error = true;
       result = LimiterResult::NotADate;
     }
-    long month = settings::live.dateFormat == 1 ? b : a;
-    long day = settings::live.dateFormat == 1 ? a : b;
+    long month = dayFirst ? b : a;
+    long day = dayFirst ? a : b;
     CalendarDate found;
     if (!error) {
       long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;

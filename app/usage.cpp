@@ -1,8 +1,31 @@
 #include "app/usage.h"
 
+#include <string>
+#include <vector>
+
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace app {
+
+namespace {
+
+// The toggles of the setting table, two to a line.
+std::string toggleLines() {
+  std::vector<std::string> items;
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (s.toggle) items.push_back(std::string("-") + s.toggle + " " + s.usage);
+  }
+  std::string lines;
+  for (size_t i = 0; i < items.size(); i += 2) {
+    std::string line = "  " + items[i];
+    if (i + 1 < items.size()) line = store::padRight(line, 33) + items[i + 1];
+    lines += line + "\n";
+  }
+  return lines;
+}
+
+}  // namespace
 
 std::string usageText() {
   return R"(Usage: quillory [COMMANDS] [TOGGLES] [@OUTPUT] [--OPTIONS]
@@ -27,13 +50,7 @@ Commands:
   ?             open the set-up menu
 
 Toggles (-X or /X, each flips the file set's value):
-  -1 long/short descriptions     -B blank line after extended descriptions
-  -Y show empty areas            -F directory info off
-  -O file listings off           -S status flags
-  -Z sizes                       -U download counts
-  -D dates                       -E USA/European dates
-  -R alpha/date sort             -W save the settings as the file set
-
+)" + toggleLines() + R"(
 Options:
   --help               this text          --version   the version
   --quiet              no warnings on standard error

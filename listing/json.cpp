@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/services.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 #include "store/textfile.h"
 
@@ -205,7 +206,7 @@ void beginJsonDocument(Pass& pass) {
   putLine(pass, "    \"accessLevel\": " + std::to_string(settings::live.maxAccess.get()) + ",");
   putLine(pass, "    \"excludedAttributes\": " + jsonString(excludedAttributes()) + ",");
   putLine(pass, "    \"dateRange\": {\"after\": " + oldestBound() + ", \"through\": " + newestBound() + "},");
-  putLine(pass, std::string("    \"sortOrder\": ") + (settings::live.sortType == 1 ? "\"date\"" : "\"name\""));
+  putLine(pass, std::string("    \"sortOrder\": ") + (settings::walksByDate(settings::live) ? "\"date\"" : "\"name\""));
   putLine(pass, "  },");
   put(pass, "  \"areas\": [");
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace listing {
@@ -37,8 +38,9 @@ size_t sizeColumnText(int64_t bytes, char* buf) {
 // "12-31-93" (USA) or "31-12-93": numbers without leading zeros, the year
 // as stored. Written into `buf` (room for 12 characters); returns the length.
 size_t dateColumnText(const uint8_t fileDate[3], char* buf) {
-  const uint8_t first = settings::live.dateFormat ? fileDate[2] : fileDate[1];
-  const uint8_t second = settings::live.dateFormat ? fileDate[1] : fileDate[2];
+  const bool dayFirst = settings::datesDayFirst(settings::live);
+  const uint8_t first = dayFirst ? fileDate[2] : fileDate[1];
+  const uint8_t second = dayFirst ? fileDate[1] : fileDate[2];
   char* o = std::to_chars(buf, buf + 3, first).ptr;
   *o++ = '-';
   o = std::to_chars(o, o + 3, second).ptr;

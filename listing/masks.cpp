@@ -3,8 +3,8 @@
 #include "platform/ascii.h"
 #include "listing/layout.h"
 #include "listing/pass.h"
-#include "screen/screen.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "platform/exit.h"
@@ -71,15 +71,15 @@ bool dirFieldValue(const Pass& pass, char letter, const hostdata::FileArea& area
 }
 
 std::string longDate(const settings::StoredDate& date) {
-  return hostdata::longDateText(date.get(), settings::live.dateFormat != 0);
+  return hostdata::longDateText(date.get(), settings::datesDayFirst(settings::live));
 }
 
 bool listFieldValue(const Pass& pass, char letter, bool headerTime, std::string& value) {
   switch (letter) {
     case 'A': value = store::totalDiskFree(); return true;
-    case 'B': value = screen::sortTypeText(settings::live.sortType == 1); return true;  // as the walk reads it
+    case 'B': value = settings::sortTypeText(settings::walksByDate(settings::live)); return true;  // as the walk reads it
     case 'C': value = std::to_string(pass.counters.areasListed); return true;
-    case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0); return true;
+    case 'D': value = hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live)); return true;
     case 'F': value = std::to_string(pass.counters.filesListed); return true;
     case 'M': value = longDate(settings::live.oldestDate); return true;
     case 'S': value = store::totalDiskSize(); return true;

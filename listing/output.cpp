@@ -17,6 +17,7 @@
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "store/linestore.h"
 #include "store/textutil.h"
 
@@ -89,7 +90,7 @@ void openOutput(ListingOutput& out) {
 }
 
 std::string pageTitle() {
-  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
+  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live));
 }
 
 // The listing's start: the list header mask, an empty line, the program

@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 
 namespace listing {
 namespace {
@@ -34,7 +35,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
   };
   hostdata::AreaDatabase& db = pass.database;
-  if (settings::live.sortType == 1) {
+  if (settings::walksByDate(settings::live)) {
     hostdata::walkDateOrder(db, hostdata::readDateChainFirst(db), visit);
   } else {
     hostdata::walkNameOrder(db, hostdata::readNameTreeRoot(db), visit);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "screen/screen.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace menu {
@@ -154,23 +155,15 @@ void showCommandsPage() {
 }
 
 void showTogglesPage() {
-  static const std::string centred = store::centerText("The following switches toggle default or config file settings:");
-  showHelp({"TOGGLES ",
-            {centred.c_str(),
-             "",
-             "   -1,/1    Long / Short file descriptions.",
-             "   -B,/B    Add / Don't add blank line after extended file descriptions.",
-             "   -Y,/Y    Show / Don't show  Empty directories.",
-             "   -F,/F    Show / Don't show directory info (turn off for FILES.BBS).",
-             "   -O,/O    Show / Don't show file listings (turn off for dir info only).",
-             "   -S,/S    Show / Don't show file status flags for files in listing.",
-             "   -Z,/Z    Show / Don't show file sizes of listed files.",
-             "   -U,/U    Show / Don't show the number of times a file has been downloaded.",
-             "   -D,/D    Show / Don't show file dates for files in list.",
-             "   -E,/E    Use USA / European date format.",
-             "   -R,/R    Alpha-Sort / Date-Sort of listed files.",
-             "   -W,/W    Write (save) runtime config."},
-            true});
+  screen::openSection("TOGGLES ");
+  screen::workWindow(true);
+  screen::writeLine(store::centerText("The following switches toggle default or config file settings:"));
+  screen::writeLine("");
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (!s.toggle) continue;
+    const std::string letter(1, s.toggle);
+    screen::writeLine("   -" + letter + ",/" + letter + "    " + s.togglesPage);
+  }
 }
 
 void showOutputPage() {

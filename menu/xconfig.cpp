@@ -10,6 +10,7 @@
 #include "screen/banner.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "settings/settingtable.h"
 
 namespace menu {
 
@@ -114,7 +115,7 @@ void storeAccessLevel(FileSetConfig& c, const std::string& t) {
 
 void storeOldestDate(FileSetConfig& c, const std::string& t) {
   hostdata::CalendarDate d;
-  if (readTypedDate(t, c.dateFormat == 1, d)) c.oldestDate.set(d);
+  if (readTypedDate(t, settings::typedDatesDayFirst(c), d)) c.oldestDate.set(d);
 }
 
 const std::vector<PageField> kLimiterFields = {
@@ -123,7 +124,7 @@ const std::vector<PageField> kLimiterFields = {
     {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return screen::excludedAttributeLetters(c.allowedAttributes); },
      [](FileSetConfig& c, const std::string& t) { storeExcludedAttributes(c.allowedAttributes, t); }},
     {"Begining Date Range.... ", 30,
-     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), c.dateFormat == 1); },
+     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), settings::typedDatesDayFirst(c)); },
      storeOldestDate},
 };
 

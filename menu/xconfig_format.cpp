@@ -4,6 +4,7 @@
 #include "menu/xconfig_values.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "settings/settingtable.h"
 
 namespace menu {
 
@@ -12,34 +13,12 @@ namespace {
 using screen::ColorRole;
 using settings::FileSetConfig;
 using namespace screen::keys;
+using settings::SettingKind;
 
-const char* const kLabels[kFormatOptionCount] = {
-    "Underline Char........ ", "EDF Blank Line........ ", "Indent Column......... ", "Long Descriptions..... ",
-    "Directory Only........ ", "Files Only............ ", "Show Empty Dirs....... ", "File Sort Type........ ",
-    "File Status Info...... ", "File Size Info........ ", "File Download Count... ", "Show File Dates....... ",
-    "Date Format........... ", "Word Wrap Char Set.... ",
-};
+bool isTyped(int option) { return settings::isTyped(settings::formatSetting(option).kind); }
 
-// The byte a switch acts on (const or not, as the record is).
-template <typename Config>
-auto switchField(Config& c, int option) -> decltype(&c.sortType) {
-  switch (option) {
-    case 2: return &c.blankLineAfterEdf;
-    case 4: return &c.shortDescriptions;
-    case 5: return &c.dirInfoOnly;
-    case 6: return &c.fileInfoOnly;
-    case 7: return &c.showEmptyDirs;
-    case 8: return &c.sortType;
-    case 9: return &c.showStatus;
-    case 10: return &c.showSizes;
-    case 11: return &c.showDownloads;
-    case 12: return &c.showDates;
-    case 13: return &c.dateFormat;
-    default: return nullptr;
-  }
-}
-
-bool isTyped(int option) { return option == 1 || option == 3; }
+// The most characters the line editor takes for a typed option.
+int typedWidth(int option) { return settings::formatSetting(option).kind == SettingKind::character ? 1 : 2; }
 
 void writeAt(int column, int row, const std::string& text, ColorRole role) {
   screen::useColor(role);
@@ -53,7 +32,7 @@ void drawFormatPage(const FileSetConfig& cfg) {
   editor.upperCase = false;
   for (int option = 1; option <= kFormatOptionCount; ++option) {
     OptionPlace at = formatOptionPlace(option);
-    writeAt(at.labelColumn, at.row, kLabels[option - 1], ColorRole::normal);
+    writeAt(at.labelColumn, at.row, formatOptionLabel(option), ColorRole::normal);
     writeAt(at.valueColumn, at.row, " " + formatOptionValue(cfg, option) + " ", ColorRole::normal);
   }
 }
@@ -76,87 +55,107 @@ OptionPlace formatOptionPlace(int option) {
   return {4, 27, option};
 }
 
-const char* formatOptionLabel(int option) { return kLabels[option - 1]; }
+const char* formatOptionLabel(int option) { return settings::formatSetting(option).formatLabel; }
 
 std::string formatOptionValue(const FileSetConfig& c, int option) {
-  switch (option) {
-    case 1: return std::string(1, static_cast<char>(c.underlineChar));
-    case 3: return std::to_string(c.descColumn);
-    case 4: return screen::offOnText(c.shortDescriptions);
-    case 8: return screen::sortTypeText(c.sortType);
-    case 13: return screen::dateFormatText(c.dateFormat);
-    case 14: return "...";
-    default: return screen::onOffText(*switchField(c, option));
-  }
+  return settings::formatValueText(settings::formatSetting(option), c);
 }
 
 void actOnFormatOption(FileSetConfig& cfg, int option) {
-  if (option == kFormatOptionCount) {
+  const settings::Setting& s = settings::formatSetting(option);
+  if (s.kind == SettingKind::characterSet) {
     editWrapCharSet(cfg);
-    return;
+  } else if (settings::isSwitch(s.kind)) {
+    settings::toggleFlag(cfg.*s.field);
   }
-  if (uint8_t* flag = switchField(cfg, option)) screen::toggleFlag(*flag);
 }
 
 void storeFormatOption(FileSetConfig& cfg, int option, const std::string& text) {
-  if (option == 1) {
-    if (!text.empty()) cfg.underlineChar = static_cast<uint8_t>(text[0]);  // empty: the old one stays
-  } else if (option == 3) {
+  const settings::Setting& s = settings::formatSetting(option);
+  if (s.kind == SettingKind::character) {
+    if (!text.empty()) cfg.*s.field = static_cast<uint8_t>(text[0]);  // empty: the old one stays
+  } else if (s.kind == SettingKind::column) {
     long n = 0;
-    if (readWholeNumber(text, n) && n >= 1 && n <= 70) cfg.descColumn = static_cast<uint8_t>(n);
+    if (readWholeNumber(text, n) && n >= 1 && n <= 70) cfg.*s.field = static_cast<uint8_t>(n);
   }
 }
 
-void editFormatPage(FileSetConfig& cfg) {
-  drawFormatPage(cfg);
+namespace {
+
+// The page as it runs: the current option, the option last drawn in
+// barColor and its value text as drawn then.
+struct FormatPage {
+  FileSetConfig& cfg;
   int current = 1;
   int previous = 1;
-  std::string shown = formatOptionValue(cfg, 1);  // the value last drawn in barColor
-  // The old current option back to normalColor (covering a longer value
-  // drawn before), the new one in barColor.
-  auto moveBar = [&] {
-    OptionPlace was = formatOptionPlace(previous);
-    std::string text = " " + formatOptionValue(cfg, previous);
-    if (text.size() < shown.size() + 2) text.append(shown.size() + 2 - text.size(), ' ');
-    writeAt(was.valueColumn, was.row, text, ColorRole::normal);
-    previous = current;
-    shown = formatOptionValue(cfg, current);
-    OptionPlace at = formatOptionPlace(current);
-    writeAt(at.valueColumn, at.row, " " + shown + " ", ColorRole::bar);
-  };
-  auto act = [&] {
-    actOnFormatOption(cfg, current);
-    if (current == kFormatOptionCount) drawFormatPage(cfg);  // the grid covered the page
-  };
+  std::string shown;
+};
+
+// Draw step: the option last drawn in barColor back to normalColor
+// (covering a longer value drawn before), the current one in barColor.
+void drawBar(FormatPage& p) {
+  OptionPlace was = formatOptionPlace(p.previous);
+  std::string text = " " + formatOptionValue(p.cfg, p.previous);
+  if (text.size() < p.shown.size() + 2) text.append(p.shown.size() + 2 - text.size(), ' ');
+  writeAt(was.valueColumn, was.row, text, ColorRole::normal);
+  p.previous = p.current;
+  p.shown = formatOptionValue(p.cfg, p.current);
+  OptionPlace at = formatOptionPlace(p.current);
+  writeAt(at.valueColumn, at.row, " " + p.shown + " ", ColorRole::bar);
+}
+
+// The line editor on the current (typed) option: stored however the edit
+// ended; Up and Down move. False when it was left with Esc: the page ends.
+bool editTypedOption(FormatPage& p) {
+  OptionPlace at = formatOptionPlace(p.current);
+  screen::gotoXY(at.valueColumn, at.row);
+  const EditResult edit = editField(formatOptionValue(p.cfg, p.current), typedWidth(p.current));
+  storeFormatOption(p.cfg, p.current, edit.text);
+  if (edit.end == EditEnd::down) p.current = optionAfter(p.current);
+  if (edit.end == EditEnd::up) p.current = optionBefore(p.current);
+  drawBar(p);
+  return !edit.cancelled();
+}
+
+void act(FormatPage& p) {
+  actOnFormatOption(p.cfg, p.current);
+  // The wrap set's grid covered the page.
+  if (settings::formatSetting(p.current).kind == SettingKind::characterSet) drawFormatPage(p.cfg);
+}
+
+// Key step on a switch or the wrap set; false for Esc: the page ends.
+bool onKey(FormatPage& p, uint8_t key) {
+  if (key == kExtended) {
+    switch (screen::waitKey()) {
+      case kUp: p.current = optionBefore(p.current); break;
+      case kDown: p.current = optionAfter(p.current); break;
+      case kLeft:
+      case kRight:
+        act(p);
+        break;
+      default: break;
+    }
+  } else if (key == kEnter || key == kSpace) {
+    act(p);
+  } else if (key == kEsc) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void editFormatPage(FileSetConfig& cfg) {
+  drawFormatPage(cfg);
+  FormatPage page{cfg, 1, 1, formatOptionValue(cfg, 1)};
   for (;;) {
-    moveBar();
-    while (isTyped(current)) {
-      OptionPlace at = formatOptionPlace(current);
-      screen::gotoXY(at.valueColumn, at.row);
-      const EditResult edit = editField(formatOptionValue(cfg, current), current == 1 ? 1 : 2);
-      storeFormatOption(cfg, current, edit.text);
-      if (edit.end == EditEnd::down) current = optionAfter(current);
-      if (edit.end == EditEnd::up) current = optionBefore(current);
-      moveBar();
-      if (edit.cancelled()) return;
+    drawBar(page);
+    // Moving onto a typed option starts its line editor at once.
+    while (isTyped(page.current)) {
+      if (!editTypedOption(page)) return;
     }
     screen::useColor(ColorRole::normal);
-    uint8_t key = screen::waitKey();
-    if (key == kExtended) {
-      switch (screen::waitKey()) {
-        case kUp: current = optionBefore(current); break;
-        case kDown: current = optionAfter(current); break;
-        case kLeft:
-        case kRight:
-          act();
-          break;
-        default: break;
-      }
-    } else if (key == kEnter || key == kSpace) {
-      act();
-    } else if (key == kEsc) {
-      return;
-    }
+    if (!onKey(page, screen::waitKey())) return;
   }
 }
 

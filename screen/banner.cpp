@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "screen/screen.h"
+#include "settings/settingtable.h"
 #include "store/textutil.h"
 
 namespace screen {
@@ -28,6 +29,19 @@ std::string outputName(const settings::FileSetConfig& cfg) {
 
 ColorRole listNameRole(const std::string& name) {
   return platform::findFile(name) == 0 ? ColorRole::value : ColorRole::warning;
+}
+
+// The entries of the setting table that follow another entry on `row`:
+// the label, "." up to column 64, a blank and the value.
+void followingEntries(const settings::FileSetConfig& cfg, int row) {
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (!s.panel.label || s.panel.column != 0 || s.panel.row != row) continue;
+    useColor(ColorRole::normal);
+    writeClipped(s.panel.label);
+    while (cursorColumn() < 64) writeChar('.');
+    useColor(ColorRole::value);
+    writeClipped(" " + settings::panelValueText(s, cfg));
+  }
 }
 
 }  // namespace
@@ -73,25 +87,17 @@ WrapLine wrapLine(const settings::FileSetConfig& cfg, bool high) {
 void drawSettingsPanel(const settings::FileSetConfig& cfg) {
   fullScreen();
   const int r = kSettingsPanelRow;
-  const bool dayFirst = cfg.dateFormat != 0;
+  const bool dayFirst = settings::datesDayFirst(cfg);
 
   entry(6, r + 1, "File Set.............. ", cfg.fileSetName.str());
   entry(42, r + 1, "Output................ ", outputName(cfg));
   entry(6, r + 2, "Max file access....... ", std::to_string(cfg.maxAccess.get()));
   entry(42, r + 2, "Exclude Attributes.... ", excludedAttributeLetters(cfg.allowedAttributes));
-  entry(6, r + 3, "On-Line Status........ ", onOffText(cfg.showStatus));
-  entry(42, r + 3, "File Sizes............ ", onOffText(cfg.showSizes));
-  entry(6, r + 4, "Times D/Led........... ", onOffText(cfg.showDownloads));
-  entry(42, r + 4, "File Dates............ ", onOffText(cfg.showDates));
-  entry(6, r + 5, "Long Descriptions..... ", offOnText(cfg.shortDescriptions));
-  entry(42, r + 5, "Description Column.... ", std::to_string(cfg.descColumn));
-  entry(6, r + 6, "File Info Only........ ", onOffText(cfg.fileInfoOnly));
-  entry(42, r + 6, "Directory Info Only... ", onOffText(cfg.dirInfoOnly));
-  entry(6, r + 7, "Show Empty Dirs....... ", onOffText(cfg.showEmptyDirs));
-  entry(42, r + 7, "Sort Type............. ", sortTypeText(cfg.sortType));
-  entry(6, r + 8, "Underline character... ",
-        cfg.underlineChar < 32 ? std::string("None") : std::string(1, static_cast<char>(cfg.underlineChar)));
-  entry(42, r + 8, "Blank Line After EDF.. ", onOffText(cfg.blankLineAfterEdf));
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (s.panel.label && s.panel.column != 0) {
+      entry(s.panel.column, r + s.panel.row, s.panel.label, settings::panelValueText(s, cfg));
+    }
+  }
 
   std::string include = cfg.includeListName.str();
   std::string exclude = cfg.excludeListName.str();
@@ -104,11 +110,7 @@ void drawSettingsPanel(const settings::FileSetConfig& cfg) {
   entry(6, r + 12, high.label, high.list);
 
   entry(6, r + 13, "Oldest Files.... ", hostdata::longDateText(cfg.oldestDate.get(), dayFirst));
-  useColor(ColorRole::normal);
-  writeClipped(" Date Format");
-  while (cursorColumn() < 64) writeChar('.');
-  useColor(ColorRole::value);
-  writeClipped(" " + dateFormatText(cfg.dateFormat));
+  followingEntries(cfg, 13);
   entry(6, r + 14, "Newest Files.... ", hostdata::longDateText(cfg.newestDate.get(), dayFirst));
 }
 

@@ -306,10 +306,4 @@ uint8_t waitKey() {
   }
 }
 
-std::string onOffText(uint8_t b) { return b ? "On" : "Off"; }
-std::string offOnText(uint8_t b) { return b ? "Off" : "On"; }
-std::string sortTypeText(uint8_t v) { return v ? "Date-Sort" : "Alpha-Sort"; }
-std::string dateFormatText(uint8_t v) { return v ? "European" : "USA"; }
-void toggleFlag(uint8_t& b) { b = b ? 0 : 1; }
-
 }  // namespace screen

@@ -111,10 +111,4 @@ void hideCursor();
 // code. With no keyboard at all the program stops (exit code 64).
 uint8_t waitKey();
 
-std::string onOffText(uint8_t b);
-std::string offOnText(uint8_t b);
-std::string sortTypeText(uint8_t v);
-std::string dateFormatText(uint8_t v);
-void toggleFlag(uint8_t& b);
-
 }  // namespace screen

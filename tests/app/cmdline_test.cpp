@@ -114,6 +114,11 @@ TEST_F(CommandLineTest, DatedLimiters) {
   EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-2-1/1");
 
   SetUp();
+  settings::live.dateFormat = 2;  // stored elsewhere: limiters are typed day first only for 1
+  apply({"-R:-1.2.93"});
+  EXPECT_EQ(ymd(settings::live.oldestDate.get()), "1993-1-2/6");
+
+  SetUp();
   apply({"-R:+12/31/99"});  // after today: no limiter
   EXPECT_EQ(ymd(settings::live.newestDate.get()), "1993-7-5/1");
   EXPECT_EQ(settings::live.newestLimitGiven, 0);

@@ -21,7 +21,8 @@ cases=(
   "screen/screen.cpp|  #  include \"app/driver.h\"|screen/screen.cpp:LINE: includes app/driver.h"
   "tools/hostbuilder.cpp|#include \"hostdata/areadb.h\"|tools/hostbuilder.cpp:LINE: includes hostdata/areadb.h"
   "extras/extra.cpp|#include \"platform/files.h\"|extras/: a source folder that the layer table does not list"
-  "listing/pass.cpp|#include \"screen/status.h\"|"
+  "listing/masks.cpp|#include \"screen/screen.h\"|listing/masks.cpp:LINE: includes screen/screen.h, but listing/ may use hostdata/, platform/, settings/, store/"
+  "listing/pass.cpp|#include \"settings/settingtable.h\"|"
   "settings/settings.cpp|#include \"hostdata/dates.h\"|"
   "hostdata/fileareas.cpp|#include \"store/pstring.h\"|"
 )

@@ -322,10 +322,12 @@ TEST_F(MaskTest, ListMaskFieldCodes) {
       {"%S", 0, 0, false, store::totalDiskSize()},
       {"%B", 0, 0, false, "Alpha-Sort"},
       {"%B", 1, 0, false, "Date-Sort"},
+      {"%B", 2, 0, false, "Alpha-Sort"},  // as the walk reads it: date order is 1 only
       {"%C", 0, 0, false, "12  "},
       {"%F", 0, 0, false, "345 "},
       {"%D", 0, 0, false, "Monday, July 5, 1993"},
       {"%D", 0, 1, false, "Monday, 5 July 1993"},
+      {"%D", 0, 2, false, "Monday, 5 July 1993"},
       {"%M", 0, 0, false, "Tuesday, January 5, 1993"},
       {"%X", 0, 1, false, "Friday, 31 December 1993"},
       {"%T", 0, 0, true, "9:00:00 AM"},

@@ -86,6 +86,16 @@ TEST_F(Banner, SettingsPanelWithDefaults) {
   EXPECT_TRUE(attrSpan(18, 64, 67, kValue));
 }
 
+// Bytes other than 0 and 1, from a file set written elsewhere, show as 1.
+TEST_F(Banner, AnyNonZeroSortTypeAndDateFormatShowAsDateSortAndEuropean) {
+  settings::FileSetConfig cfg = defaults();
+  cfg.sortType = 2;
+  cfg.dateFormat = 2;
+  drawSettingsPanel(cfg);
+  EXPECT_EQ(screenText(12, 65, 74), "Date-Sort ");
+  EXPECT_EQ(screenLine(18), "     Oldest Files.... Monday, 5 July 1993 Date Format.......... European");
+}
+
 TEST_F(Banner, DatesDayFirstAndEuropean) {
   settings::FileSetConfig cfg = defaults();
   cfg.dateFormat = 1;

@@ -233,23 +233,6 @@ TEST_F(ConsoleModel, PromptLineColoursTheKeyNames) {
   EXPECT_TRUE(attrSpan(8, 5, 80, kNormal));  // the cleared rest of the line
 }
 
-TEST(ValueTexts, ShowTheSettingWords) {
-  EXPECT_EQ(onOffText(1), "On");
-  EXPECT_EQ(onOffText(7), "On");
-  EXPECT_EQ(onOffText(0), "Off");
-  EXPECT_EQ(offOnText(0), "On");
-  EXPECT_EQ(offOnText(1), "Off");
-  EXPECT_EQ(sortTypeText(0), "Alpha-Sort");
-  EXPECT_EQ(sortTypeText(1), "Date-Sort");
-  EXPECT_EQ(dateFormatText(0), "USA");
-  EXPECT_EQ(dateFormatText(1), "European");
-  uint8_t b = 5;
-  toggleFlag(b);
-  EXPECT_EQ(b, 0);
-  toggleFlag(b);
-  EXPECT_EQ(b, 1);
-}
-
 class KeyWait : public ScreenTest {};
 
 std::vector<int> scriptedKeys;

@@ -1,0 +1,88 @@
+// The settings of the record that the command line toggles, that X-Config's
+// List Format Options page edits and that the "Settings " panel shows, each
+// described once: the command line, X-Config, the panel, the TOGGLES help
+// page and --help are all driven from settingTable().
+//
+// The other fields (names, paths, the access level, attributes and dates)
+// are commands and options of their own on the command line and fields of
+// X-Config's field pages; they are not in this table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "settings/settings.h"
+
+namespace settings {
+
+// What a stored byte shows.
+std::string onOffText(uint8_t b);      // "On" for any non-zero byte
+std::string offOnText(uint8_t b);      // the other way round
+std::string sortTypeText(uint8_t v);   // "Date-Sort" for any non-zero byte, else "Alpha-Sort"
+std::string dateFormatText(uint8_t v); // "European" for any non-zero byte, else "USA"
+// A non-zero byte becomes 0, a zero byte 1.
+void toggleFlag(uint8_t& b);
+
+// sortType and dateFormat are 0 or 1 unless a file set from elsewhere
+// stored another byte, which is read two ways, on purpose:
+// - the walk takes date order only for 1, and the masks and the JSON
+//   document say what the walk did; the panel and X-Config name any
+//   non-zero byte "Date-Sort" (sortTypeText).
+// - the listing, the masks and the panel show dates day first for any
+//   non-zero byte; dates typed as date limiters on the command line, and
+//   X-Config's date field (shown and typed), are day first only for 1.
+inline bool walksByDate(const FileSetConfig& c) { return c.sortType == 1; }
+inline bool datesDayFirst(const FileSetConfig& c) { return c.dateFormat != 0; }
+inline bool typedDatesDayFirst(const FileSetConfig& c) { return c.dateFormat == 1; }
+
+enum class SettingKind : uint8_t {
+  onOff,         // a switch shown "On" / "Off"
+  offOn,         // a switch shown "Off" / "On" (shortDescriptions as "Long Descriptions")
+  sortOrder,     // a switch shown by sortTypeText
+  dateOrder,     // a switch shown by dateFormatText
+  character,     // typed: one character, whose code is stored
+  column,        // typed: a column 1..70
+  characterSet,  // the wrap set, with an editor of its own
+  saveRequest,   // the -W toggle: saves the settings, is no field of the record
+};
+
+// An entry of the "Settings " panel: label in normalColor at (column,
+// kSettingsPanelRow + row), its value right after it.
+struct PanelEntry {
+  int column = 0;
+  int row = 0;
+  const char* label = nullptr;  // nullptr: the panel draws this setting in a form of its own
+};
+
+struct Setting {
+  uint8_t FileSetConfig::*field;  // nullptr for the wrap set and the -W toggle
+  SettingKind kind;
+  char toggle;                    // the command-line toggle -X or /X; 0: none
+  const char* togglesPage;        // its line of the TOGGLES help page, after "   -X,/X    "
+  const char* usage;              // its words in the toggles of --help
+  int formatOption;               // 1..14 on List Format Options; 0: not there
+  const char* formatLabel;
+  PanelEntry panel;
+};
+
+// In the order of the toggles in the help texts; the settings without a
+// toggle last.
+std::span<const Setting> settingTable();
+
+// The setting of a toggle letter, or nullptr.
+const Setting* settingOfToggle(char letter);
+// The setting of List Format Options option 1..14.
+const Setting& formatSetting(int option);
+// The setting of a record field, or nullptr.
+const Setting* settingOfField(uint8_t FileSetConfig::*field);
+
+bool isSwitch(SettingKind kind);  // toggled by toggleFlag
+bool isTyped(SettingKind kind);   // edited as text
+
+// The value as X-Config shows it (and the line editor starts from).
+std::string formatValueText(const Setting& s, const FileSetConfig& cfg);
+// The value as the "Settings " panel shows it.
+std::string panelValueText(const Setting& s, const FileSetConfig& cfg);
+
+}  // namespace settings

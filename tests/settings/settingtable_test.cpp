@@ -1,0 +1,100 @@
+#include "settings/settingtable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+using namespace settings;
+
+TEST(ValueTexts, ShowTheSettingWords) {
+  EXPECT_EQ(onOffText(1), "On");
+  EXPECT_EQ(onOffText(7), "On");
+  EXPECT_EQ(onOffText(0), "Off");
+  EXPECT_EQ(offOnText(0), "On");
+  EXPECT_EQ(offOnText(1), "Off");
+  EXPECT_EQ(sortTypeText(0), "Alpha-Sort");
+  EXPECT_EQ(sortTypeText(1), "Date-Sort");
+  EXPECT_EQ(dateFormatText(0), "USA");
+  EXPECT_EQ(dateFormatText(1), "European");
+  uint8_t b = 5;
+  toggleFlag(b);
+  EXPECT_EQ(b, 0);
+  toggleFlag(b);
+  EXPECT_EQ(b, 1);
+}
+
+// One entry per letter, option and panel cell: a second entry would leave
+// one of them unreachable or drawn over.
+TEST(SettingTable, EveryLetterOptionAndPanelCellOnce) {
+  std::set<char> letters;
+  std::set<int> options;
+  std::set<std::pair<int, int>> cells;
+  for (const Setting& s : settingTable()) {
+    SCOPED_TRACE(s.formatLabel ? s.formatLabel : s.togglesPage);
+    if (s.toggle) {
+      EXPECT_TRUE(letters.insert(s.toggle).second) << "toggle " << s.toggle;
+      EXPECT_NE(s.togglesPage, nullptr);
+      EXPECT_NE(s.usage, nullptr);
+      EXPECT_EQ(settingOfToggle(s.toggle), &s);
+    }
+    if (s.formatOption) {
+      EXPECT_TRUE(options.insert(s.formatOption).second) << "option " << s.formatOption;
+      ASSERT_NE(s.formatLabel, nullptr);
+      EXPECT_EQ(std::string(s.formatLabel).size(), 23u) << "the page's values start in one column";
+      EXPECT_EQ(&formatSetting(s.formatOption), &s);
+    }
+    if (s.panel.label && s.panel.column) {
+      EXPECT_TRUE(cells.insert({s.panel.column, s.panel.row}).second) << s.panel.label;
+      EXPECT_EQ(std::string(s.panel.label).size(), 23u) << s.panel.label;
+    }
+    if (isSwitch(s.kind) || isTyped(s.kind)) {
+      ASSERT_NE(s.field, nullptr) << "a switch or typed setting is a byte of the record";
+      EXPECT_EQ(settingOfField(s.field), &s);
+    }
+  }
+  EXPECT_EQ(std::string(letters.begin(), letters.end()), "1BDEFORSUWYZ");
+  EXPECT_EQ(options.size(), 14u);
+  EXPECT_EQ(*options.begin(), 1);
+  EXPECT_EQ(*options.rbegin(), 14);
+  EXPECT_EQ(settingOfToggle('A'), nullptr);
+  EXPECT_EQ(settingOfToggle(0), nullptr);
+}
+
+// A stored byte other than 0 and 1 (a file set written elsewhere): the
+// walk and the typed dates take only 1, the texts any non-zero byte.
+TEST(SettingTable, TheTwoReadingsOfSortTypeAndDateFormat) {
+  FileSetConfig c{};
+  for (uint8_t v : {0, 1, 2, 255}) {
+    SCOPED_TRACE(static_cast<int>(v));
+    c.sortType = v;
+    c.dateFormat = v;
+    EXPECT_EQ(walksByDate(c), v == 1);
+    EXPECT_EQ(sortTypeText(c.sortType), v ? "Date-Sort" : "Alpha-Sort");
+    EXPECT_EQ(datesDayFirst(c), v != 0);
+    EXPECT_EQ(typedDatesDayFirst(c), v == 1);
+    EXPECT_EQ(dateFormatText(c.dateFormat), v ? "European" : "USA");
+  }
+}
+
+TEST(SettingTable, ValueTextsOfTheFormatOptionsAndThePanel) {
+  FileSetConfig c{};
+  c.underlineChar = 31;
+  c.descColumn = 39;
+  c.shortDescriptions = 1;
+  c.showSizes = 1;
+  const Setting& underline = formatSetting(1);
+  EXPECT_EQ(formatValueText(underline, c), std::string(1, '\x1F')) << "the editor starts from the character";
+  EXPECT_EQ(panelValueText(underline, c), "None") << "below 32 there is no underline line";
+  c.underlineChar = 32;
+  EXPECT_EQ(panelValueText(underline, c), " ");
+  EXPECT_EQ(formatValueText(formatSetting(3), c), "39");
+  EXPECT_EQ(formatValueText(formatSetting(4), c), "Off") << "Long Descriptions is off while short ones are on";
+  EXPECT_EQ(formatValueText(formatSetting(10), c), "On");
+  EXPECT_EQ(formatValueText(formatSetting(14), c), "...");
+}
+
+}  // namespace
