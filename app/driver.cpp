@@ -88,6 +88,7 @@ void startUpSettings() {
   run.writeConfigRequested = false;
   commandLine = CommandLineState{};
   run.commandLineLists = listing::CommandLineLists{};
+  run.startTime = platform::services.localTime();
   run.startTimeText = hostdata::timeText();
   settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
@@ -156,6 +157,9 @@ listing::TerminalListing runOnePass() {
   listing::Pass pass;
   pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
+  pass.startTime = run.startTime;
+  pass.output.archiveWanted = run.options.zip;
+  pass.output.archiveName = run.options.zipArchive;
   pass.progress = statusRowsProgress();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
   // Each pass starts without a spill file: nothing of this one reaches the next.

@@ -24,6 +24,7 @@ struct RunState {
   std::string menuOpenedBy;  // a parameter that asked for the menu without "?": why it did
   bool writeConfigRequested = false;
   std::string startTimeText;
+  platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format

@@ -29,6 +29,11 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
       options.version = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--zip") {
+      options.zip = true;
+      options.zipArchive.clear();
+    } else if (valueOption(arg, "--zip", options.zipArchive)) {
+      options.zip = true;
     } else if (valueOption(arg, "--charset", options.charset) || valueOption(arg, "--newline", options.newline) ||
                valueOption(arg, "--format", options.format)) {
     } else {

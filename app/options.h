@@ -16,6 +16,8 @@ struct LinuxOptions {
   std::string charset = "cp437";  // --charset=cp437|utf-8
   std::string newline = "crlf";   // --newline=crlf|lf
   std::string format = "text";    // --format=text|html|json
+  bool zip = false;               // --zip[=ARCHIVE]: the download archive
+  std::string zipArchive;         // ARCHIVE; empty: beside the output, .ZIP
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 

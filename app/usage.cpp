@@ -57,6 +57,8 @@ Options:
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
   --format=text|html|json  kind of listing (default text)
+  --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
+                       output's name with .ZIP; needed for standard output)
 
 Environment:
   VUZIZ            host directory: CONFIG.SL2 (if not in the current
@@ -68,7 +70,8 @@ Environment:
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24
+  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
+  or an option that cannot be carried out (--zip on standard output alone)
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
 

@@ -34,7 +34,7 @@ _quillory() {
   case $word in
     --*)
       COMPREPLY=($(compgen -W '--help --version --quiet --charset=cp437 --charset=utf-8
-        --newline=crlf --newline=lf --format=text --format=html --format=json' -- "$word"))
+        --newline=crlf --newline=lf --format=text --format=html --format=json --zip --zip=' -- "$word"))
       ;;
     [-/][Nn]:*)
       prefix=${word:0:3}

@@ -249,6 +249,7 @@ void endJsonDocument(Pass& pass) {
   store::TextWriter unused;
   store::memoryTextWrite(unused, "unused");
   expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+  finishListingArchive(pass);
 }
 
 }  // namespace

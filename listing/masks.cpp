@@ -278,7 +278,10 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   const std::string text = store::storeText(maskStore);
   if (isHeader) writeMaskStore(maskStore, output);
   if (name == settings::live.footnoteMaskName.str()) writeMaskStore(maskStore, output);
-  if (name == settings::live.dizMaskName.str()) writeDizFile(text);
+  if (name == settings::live.dizMaskName.str()) {
+    writeDizFile(text);
+    pass.masks.dizWritten = true;
+  }
 }
 
 }  // namespace listing

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hostdata/dates.h"
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
@@ -70,7 +71,8 @@ void openOutput(ListingOutput& out) {
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
-    if (out.toTerminal) {
+    out.captured = out.archiveWanted && !out.toTerminal;
+    if (out.toTerminal || out.captured) {
       platform::TempFile& t = out.terminalFile;
       int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) {
@@ -146,6 +148,27 @@ void finishOutput(ListingOutput& out) {
   }
 }
 
+// The listing's file once it is in place, and its name in the archive.
+void finishArchive(Pass& pass) {
+  ListingOutput& out = pass.output;
+  if (!out.archiveWanted) return;
+  if (out.toStdout) {
+    // The listing for the terminal is finished by now; a captured one is
+    // still the pass's.
+    const std::string& written = out.toTerminal ? out.terminalListing.path() : out.terminalFile.path;
+    writeDownloadArchive(pass, written, memberNameForStdout(archivePath(out), out.format.form));
+  } else {
+    const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
+    writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
+  }
+  if (out.captured) {
+    // Standard output gets the listing now that the archive holds it.
+    const bool copied = platform::copyFileToStdout(out.terminalFile.path);
+    platform::removeTempFile(out.terminalFile);
+    if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
+  }
+}
+
 }  // namespace
 
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
@@ -185,6 +208,8 @@ void openListingOutput(Pass& pass) {
 
 void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
 
+void finishListingArchive(Pass& pass) { finishArchive(pass); }
+
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
   std::string linuxPath;
@@ -205,6 +230,7 @@ void refuseOwnFileAsOutput() {
 ListingOutput::~ListingOutput() {
   store::abandonTextWrite(writer);
   platform::abandonReplacement(replacement);
+  platform::abandonReplacement(archiveReplacement);
   platform::removeTempFile(terminalFile);
 }
 
@@ -302,6 +328,7 @@ void assembleOutput(Pass& pass) {
   }
   finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
+  finishArchive(pass);
 }
 
 }  // namespace listing

@@ -74,8 +74,16 @@ struct ListingOutput {
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
-  platform::TempFile terminalFile;        // the listing for the terminal while it is written
+  platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
+  // The download archive (--zip): wanted, and the name given (empty: the
+  // output's name with .ZIP). A listing for standard output that goes into
+  // an archive is written to a private temporary first and copied out once
+  // the archive holds it (`captured`).
+  bool archiveWanted = false;
+  std::string archiveName;
+  bool captured = false;
+  platform::FileReplacement archiveReplacement;  // the archive being replaced, until committed
 
   ListingOutput() = default;
   ~ListingOutput();
@@ -98,5 +106,8 @@ void assembleOutput(Pass& pass);
 // run at once), and closed and put in place after it.
 void openListingOutput(Pass& pass);
 void closeListingOutput(Pass& pass);
+// After the listing and FILE_ID.DIZ: the download archive, when wanted
+// (assembleOutput calls it itself).
+void finishListingArchive(Pass& pass);
 
 }  // namespace listing

@@ -1,5 +1,6 @@
 #include "listing/pass.h"
 
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
@@ -62,6 +63,7 @@ const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, tex
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
+  checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
   platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);

@@ -16,6 +16,7 @@
 #include "hostdata/fileareas.h"
 #include "listing/masks.h"
 #include "listing/output.h"
+#include "platform/services.h"
 #include "store/linestore.h"
 #include "store/textfile.h"
 
@@ -68,6 +69,7 @@ struct LineBuffers {
 
 struct Pass {
   std::string startTimeText;  // %T of the list header mask
+  platform::LocalDateTime startTime;  // the same moment: the archive members' date and time
   Progress progress;
   PassCounters counters;
   store::StoreState stores;

@@ -34,7 +34,7 @@ listing="$out/ALLFILES.TXT"
 # whose masks are DEMO.MSK, DEMO.HDR, DEMO.FTN and DEMO.DIZ.
 cd "$out"
 "$build/quillory" -N:DEMO -W "@$listing"
-"$build/quillory" -N:DEMO "@$listing"
+"$build/quillory" -N:DEMO --zip "@$listing"
 # The same listing for a terminal or a web site, and for other programs.
 "$build/quillory" -N:DEMO --charset=utf-8 --newline=lf "@$out/ALLFILES.UTF"
 "$build/quillory" -N:DEMO --format=html "@$out/ALLFILES.HTM"

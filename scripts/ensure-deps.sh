@@ -9,6 +9,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
+# The download archive (--zip) is written with libzip.
+pkg-config --exists libzip 2>/dev/null || need+=(libzip-dev)
 if [ "${1:-}" = "test" ]; then
   command -v faketime >/dev/null 2>&1 || need+=(faketime)
   command -v tmux >/dev/null 2>&1 || need+=(tmux)
@@ -16,6 +18,8 @@ if [ "${1:-}" = "test" ]; then
   command -v man >/dev/null 2>&1 || need+=(man-db)
   # The strict HTML5 check of the --format=html page.
   [ -x /usr/bin/tidy ] || need+=(tidy)
+  # The archive's members are read back with unzip and checked by a second reader.
+  command -v unzip >/dev/null 2>&1 || need+=(unzip)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
