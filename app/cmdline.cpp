@@ -82,8 +82,14 @@ void warnMissingListFile(const std::string& typed, const std::string& path) {
 // to make it.
 void warnFileSetNotLoaded() {
   const settings::FileSetLoad& load = run.startupFileSet;
-  if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   const std::string name = settings::live.configFileName.str();
+  // The start-up set, named or not, that is there but no file (a FIFO, a
+  // directory) is refused rather than taken for missing.
+  if (load.notRegular && load.namedBy.empty()) {
+    platform::writeWarning("file set " + name + " could not be opened (" + load.failure + "); the defaults are used");
+    return;
+  }
+  if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   if (load.openCode == platform::kDosFileNotFound) {
     platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " does not exist (looked for " +
                            load.where + "); the defaults are used");
@@ -365,7 +371,7 @@ void applyParameter(const std::string& parameter) {
   }
   if (p[1] == '@') {
     std::string path = p.substr(2);
-    if (!store::fileExists(path)) warnMissingListFile(parameter, path);
+    if (platform::pathKind(path) == platform::PathKind::missing) warnMissingListFile(parameter, path);
     ListFileCheck check{parameter};
     auto eachLine = [&check](const std::string& line) { check.line(line); };
     if (first == '/') {

@@ -5,6 +5,7 @@
 
 #include "hostdata/fileareas.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace hostdata {
 
@@ -101,13 +102,20 @@ bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std:
   readAt(db.sl2, owner, 12, kOwnerHeaderSize);
   db.header = decodeAreaDbHeader(owner);
   refreshAreaFromHeader(areas, name, db.header);
-  if (!openShared(db.edf) && platform::findFile(db.edf.path) != 0) {
+  if (!openShared(db.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
     // extended descriptions. Creation fails quietly on a read-only host.
-    db.edf.recordSize = 256;
-    db.edf.dataOffset = 128;
-    createShared(db.edf, 0);
+    int what = 0;
+    const platform::PathKind kind = platform::pathKind(db.edf.path, nullptr, &what);
+    if (kind == platform::PathKind::missing) {
+      db.edf.recordSize = 256;
+      db.edf.dataOffset = 128;
+      createShared(db.edf, 0);
+    } else if (kind == platform::PathKind::other) {
+      platform::writeWarning("area " + db.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(db.edf.file) + " " + platform::notRegularText(what));
+    }
   }
   return true;
 }

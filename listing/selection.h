@@ -35,7 +35,9 @@ void addExcludeName(CommandLineLists& given, const std::string& name);
 
 // Command line: when the list file exists it becomes includeListName
 // (excludeListName) and each of its lines is added as it stands; a missing
-// file is ignored. `eachLine`, when given, sees every line as it is copied
+// file is ignored. A pipe is read as a file would be (`/@<(grep ...)`);
+// a directory or a device, as any list file that cannot be opened, ends
+// the run. `eachLine`, when given, sees every line as it is copied
 // (the command line checks the names on the way).
 using LineObserver = std::function<void(const std::string&)>;
 void addIncludeListFile(const std::string& path, const LineObserver& eachLine = {});

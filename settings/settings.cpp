@@ -84,6 +84,7 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   RecordRead r = readRecord(path, loaded);
   if (!r.opened) {  // no such file set: defaults stay
     result.openCode = r.openCode;
+    result.notRegular = r.file.sysError < 0;
     result.where = platform::failurePlace(r.file);
     result.failure = result.where + ": " + platform::failureReason(result.where, r.openCode, r.file.sysError);
     return result;

@@ -134,6 +134,7 @@ struct FileSetLoad {
   int openCode = 0;      // DOS code of the failed open
   std::string where;     // the Linux path looked for
   std::string failure;   // "<Linux path>: <reason>" of the failed open
+  bool notRegular = false;  // there, but no regular file (a FIFO, a directory): refused
 };
 
 // Chooses the start-up file set from the "-N:" parameters and loads it from

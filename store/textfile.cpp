@@ -64,10 +64,13 @@ namespace {
 
 // The lines of a file as stored, each cut to `limit` bytes.
 int forEachRawLine(const std::string& path, CtrlZ ctrlZ, size_t limit,
-                   const std::function<bool(const std::string&)>& onLine) {
+                   const std::function<bool(const std::string&)>& onLine, platform::DosFile* failedOpen = nullptr) {
   TextReader in;
   int code = openTextRead(in, path);
-  if (code != 0) return code;
+  if (code != 0) {
+    if (failedOpen) *failedOpen = in.file;
+    return code;
+  }
   const bool endAtCtrlZ = ctrlZ == CtrlZ::EndsTheFile;
   std::string line;
   bool more = true;
@@ -118,9 +121,9 @@ bool isUtf8TextFile(const std::string& path, CtrlZ ctrlZ) {
 }
 
 int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
-                    TextSource source) {
+                    TextSource source, platform::DosFile* failedOpen) {
   if (source == TextSource::Sysop) source = isUtf8TextFile(path, ctrlZ) ? TextSource::Utf8 : TextSource::AsStored;
-  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine);
+  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine, failedOpen);
   size_t number = 0;
   size_t firstUnmapped = 0;
   int code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& raw) {
@@ -129,7 +132,7 @@ int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bo
     if (platform::utf8LineToCp437(line, number == 1) && firstUnmapped == 0) firstUnmapped = number;
     if (line.size() > kLineLimit) line.resize(kLineLimit);
     return onLine(line);
-  });
+  }, failedOpen);
   platform::warnUnmappedCharacters(path, static_cast<int>(firstUnmapped));
   return code;
 }
