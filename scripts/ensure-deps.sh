@@ -20,6 +20,10 @@ if [ "${1:-}" = "test" ]; then
   [ -x /usr/bin/tidy ] || need+=(tidy)
   # The archive's members are read back with unzip and checked by a second reader.
   command -v unzip >/dev/null 2>&1 || need+=(unzip)
+  # The Debian package: its dependencies found, its check, the systemd examples.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+  command -v lintian >/dev/null 2>&1 || need+=(lintian)
+  command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd)
 fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
