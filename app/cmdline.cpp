@@ -13,7 +13,8 @@
 #include "platform/paths.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace app {
 

@@ -29,7 +29,7 @@
 #include "screen/status.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
 
 namespace app {
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace app {
 

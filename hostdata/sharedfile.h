@@ -44,7 +44,8 @@ struct SharedFile {
   uint16_t recordSize = 0;
   int32_t dataOffset = 0;
   SharedFileHeader header;
-  // readRecord's cache: whole records from cacheStart on. Dropped by every
+  // readRecord's cache: blocks of whole records in direct-mapped slots
+  // (block b in slot b % kCacheSlots, see sharedfile.cpp). Dropped by every
   // write, header lock, length refresh, open and close, so data another
   // node changed is read again at the points where the host announces it.
   std::vector<uint8_t> cache;        // kCacheSlots blocks of whole records, 16 KB at most each

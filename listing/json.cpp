@@ -11,7 +11,7 @@
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/program.h"
 #include "store/textfile.h"
 
 namespace listing {

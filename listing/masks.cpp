@@ -11,7 +11,9 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 

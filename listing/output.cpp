@@ -20,7 +20,9 @@
 #include "settings/settings.h"
 #include "settings/settingtable.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace listing {
 

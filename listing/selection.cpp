@@ -12,7 +12,8 @@
 #include "platform/tempfiles.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace listing {
 

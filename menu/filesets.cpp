@@ -13,7 +13,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace menu {
 

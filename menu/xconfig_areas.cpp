@@ -8,7 +8,7 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace menu {
 
@@ -30,11 +30,10 @@ struct Picker {
   bool changed = false;
 };
 
-// The lines of the list file; a file that does not exist yet has none. A
-// read error leaves what was read (the file is written only on a change).
-// The lines as stored (a rewrite keeps them byte for byte); none when the
-// file cannot be opened. A read that fails midway ends the run rather than
-// leave a part of the list to be written back.
+// The lines of the list file as stored (a rewrite keeps them byte for
+// byte); none when the file does not exist yet or cannot be opened. A read
+// that fails midway ends the run rather than leave a part of the list to be
+// written back.
 std::vector<std::string> readListLines(const std::string& path) {
   std::vector<std::string> lines;
   store::forEachTextLine(path, store::CtrlZ::IsText, [&lines](const std::string& line) {

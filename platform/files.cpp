@@ -61,13 +61,8 @@ int refusedType(const struct stat& st) {
 }
 
 int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
-  f = DosFile{};
-  f.path = path;
-  ResolvedPath r = resolvePath(path);
-  if (!r.ok) return kDosPathNotFound;
-  f.linuxPath = r.path;
-  if (int code = injected(op, r.path)) return code;
-  int fd = ::open(r.path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  if (int code = prepareOpen(f, path, op)) return code;
+  int fd = ::open(f.linuxPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return failed(f, op);
   f.fd = fd;
   f.writable = (flags & O_ACCMODE) != O_RDONLY;
@@ -91,6 +86,15 @@ int64_t driveSpace(int drive, bool freeSpace) {
 }
 
 }  // namespace
+
+int prepareOpen(DosFile& f, const std::string& path, IoOp op) {
+  f = DosFile{};
+  f.path = path;
+  ResolvedPath r = resolvePath(path);
+  if (!r.ok) return kDosPathNotFound;
+  f.linuxPath = r.path;
+  return injected(op, f.linuxPath);
+}
 
 namespace {
 

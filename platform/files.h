@@ -46,6 +46,11 @@ std::string currentDirectory();
 // errno -> DOS error code, for an operation of kind `op`.
 int dosErrorFromErrno(int err, IoOp op);
 
+// The first steps of every open: `f` starts afresh, named after `path`;
+// its Linux path is resolved and an injected fault is taken. The DOS code
+// (kDosPathNotFound when the path does not resolve), 0 to go on.
+int prepareOpen(DosFile& f, const std::string& path, IoOp op);
+
 // Opens an existing regular file for reading and writing (deny-none); when
 // write access is refused it opens read-only, so a read-only host copy can
 // still be read. Every data file goes through here: the open never waits

@@ -8,7 +8,8 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace settings {
 

@@ -164,25 +164,28 @@ int closeTextRead(TextReader& r) {
   return platform::closeFile(r.file);
 }
 
-int createTextWrite(TextWriter& w, const std::string& path) {
+namespace {
+
+// A fresh writer on the file that `open` opens.
+int openTextWrite(TextWriter& w, const std::string& path, int (*open)(platform::DosFile&, const std::string&)) {
   w = TextWriter{};
-  int code = platform::createFile(w.file, path);
+  int code = open(w.file, path);
   w.isOpen = code == 0;
   return code;
+}
+
+}  // namespace
+
+int createTextWrite(TextWriter& w, const std::string& path) {
+  return openTextWrite(w, path, platform::createFile);
 }
 
 int createPrivateTextWrite(TextWriter& w, const std::string& path) {
-  w = TextWriter{};
-  int code = platform::createExclusiveFile(w.file, path);
-  w.isOpen = code == 0;
-  return code;
+  return openTextWrite(w, path, platform::createExclusiveFile);
 }
 
 int appendPrivateTextWrite(TextWriter& w, const std::string& path) {
-  w = TextWriter{};
-  int code = platform::appendNoFollow(w.file, path);
-  w.isOpen = code == 0;
-  return code;
+  return openTextWrite(w, path, platform::appendNoFollow);
 }
 
 void adoptTextWrite(TextWriter& w, const platform::DosFile& file) {

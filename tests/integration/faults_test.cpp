@@ -162,11 +162,17 @@ TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
   waitpid(writer, &status, 0);
 }
 
-// Holds the header lock of FILEDIR.SL2 from another process for `seconds`.
+// Holds the header lock of FILEDIR.SL2 from another process for `seconds`;
+// -1 when it could not be taken (the process is gone then).
 pid_t holdHeaderLock(const std::string& path, int seconds) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
+  if (pid < 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return -1;
+  }
   if (pid == 0) {
     int fd = ::open(path.c_str(), O_RDWR);
     struct flock fl {};
@@ -180,11 +186,16 @@ pid_t holdHeaderLock(const std::string& path, int seconds) {
     ::sleep(static_cast<unsigned>(seconds));
     _exit(0);
   }
+  // The write end closed here, a child that dies before it answers ends
+  // the read too.
+  close(ready[1]);
   char c = 0;
   (void)!::read(ready[0], &c, 1);
   close(ready[0]);
-  close(ready[1]);
-  return c == '1' ? pid : -1;
+  if (c == '1') return pid;
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
 }
 
 TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {
