@@ -1,8 +1,8 @@
 # make package: a Debian package of what `make install` installs, under /usr,
 # built by CPack into the build directory as quillory_<version>_<arch>.deb.
-# The version is the program's own (store/textutil.cpp), so the package and
+# The version is the program's own (store/program.cpp), so the package and
 # `quillory --version` never disagree.
-file(STRINGS ${PROJECT_SOURCE_DIR}/store/textutil.cpp QUILLORY_VERSION_LINE
+file(STRINGS ${PROJECT_SOURCE_DIR}/store/program.cpp QUILLORY_VERSION_LINE
      REGEX "kProgramVersion\\[\\] = \"[^\"]+\"")
 string(REGEX REPLACE ".*\"([^\"]+)\".*" "\\1" QUILLORY_VERSION "${QUILLORY_VERSION_LINE}")
 

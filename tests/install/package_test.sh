@@ -15,7 +15,7 @@ for tool in cpack dpkg-deb lintian systemd-analyze; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/ensure-deps.sh test installs it)"
 done
 
-version="$(sed -n 's/.*kProgramVersion\[\] = "\([^"]*\)".*/\1/p' "$src/store/textutil.cpp")"
+version="$(sed -n 's/.*kProgramVersion\[\] = "\([^"]*\)".*/\1/p' "$src/store/program.cpp")"
 arch="$(dpkg --print-architecture)"
 (cd "$build" && cpack -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1) || fail "cpack failed: $(cat "$tmp/cpack.log")"
 deb="$tmp/out/quillory_${version}_${arch}.deb"
