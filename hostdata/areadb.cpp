@@ -379,20 +379,43 @@ void freeDescriptionLines(DescriptionLines& lines) {
   lines = DescriptionLines{};
 }
 
+namespace {
+
+// An area whose database still ends before a record its links name is
+// listed as far as the file reaches, and the sysop is told.
+void warnOfMissingRecords(const AreaDatabase& db, const MissingRecords& missing) {
+  if (missing.first == 0) return;
+  platform::writeWarning("area " + db.name + " is listed only as far as its database reaches: " +
+                         platform::failurePlace(db.sl2.file) + " ends before record " +
+                         std::to_string(missing.first) + ", which it links");
+}
+
+}  // namespace
+
 void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
-  walkTreeInOrder(db.sl2, root, kRecordBytes, [&](const uint8_t* record) {
-    decodeFileEntryInto(record, entry);
-    visit(entry);
-  });
+  MissingRecords missing;
+  walkTreeInOrder(
+      db.sl2, root, kRecordBytes,
+      [&](const uint8_t* record) {
+        decodeFileEntryInto(record, entry);
+        visit(entry);
+      },
+      &missing);
+  warnOfMissingRecords(db, missing);
 }
 
 void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
-  walkChain(db.sl2, first, 13, kRecordBytes, [&](const uint8_t* record) {
-    decodeFileEntryInto(record, entry);
-    visit(entry);
-  });
+  MissingRecords missing;
+  walkChain(
+      db.sl2, first, 13, kRecordBytes,
+      [&](const uint8_t* record) {
+        decodeFileEntryInto(record, entry);
+        visit(entry);
+      },
+      &missing);
+  warnOfMissingRecords(db, missing);
 }
 
 }  // namespace hostdata
