@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cstdio>
 #include <new>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -133,6 +135,49 @@ listing::TerminalListing takeTerminalListing(listing::TerminalListing listing) {
   return {};
 }
 
+// Warnings of this run so far.
+long warningsOfRun() { return platform::warningCount() - run.warningsBefore; }
+
+std::string countOf(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// --strict: a warning known before the listing starts ends the run before
+// anything is written (checked once, before the first pass).
+void stopOnEarlyWarnings() {
+  if (!run.options.strict || warningsOfRun() == 0) return;
+  platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
+                             " before the listing; nothing was written");
+  platform::stopProgram(platform::kExitDataError);
+}
+
+// --verbose: each area the selection leaves out, and why.
+void sayAreaLeftOut(const std::string& areaName, const std::string& why) {
+  platform::writeMessageLine("Quillory: " + areaName + ": " + why);
+}
+
+std::string groupedNumber(int64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// --verbose: one line at the end of a pass, what it listed and where.
+void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
+  const listing::PassCounters& c = pass.counters;
+  const listing::ListingOutput& out = pass.output;
+  std::string where = out.toTerminal ? "the terminal" : out.toStdout ? "standard output" : settings::outputPath();
+  const uint64_t ms = platform::services.monotonicMs() - startedMs;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f s", static_cast<double>(ms) / 1000.0);
+  platform::writeMessageLine("Quillory: listed " + countOf(c.areasListed, "area", "areas") + ", " +
+                             countOf(c.filesListed, "file", "files") + " of " + groupedNumber(c.bytesListed) +
+                             " bytes; wrote " + groupedNumber(out.bytesWritten) + " bytes to " + where + " in " +
+                             seconds);
+}
+
 void showHeldListing(const listing::TerminalListing& held) {
   if (held.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
@@ -149,6 +194,7 @@ listing::TerminalListing runOnePass() {
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
+  stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
     // The columns may have changed in X-Config or with a loaded set.
@@ -161,7 +207,10 @@ listing::TerminalListing runOnePass() {
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
   pass.progress = statusRowsProgress();
+  if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
+  const uint64_t startedMs = platform::services.monotonicMs();
   listing::runPass(pass, run.commandLineLists, hostdata::areaList);
+  if (run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
   return takeTerminalListing(std::move(pass.output.terminalListing));
@@ -180,6 +229,7 @@ void startRun(int argc, char** argv) {
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();
   platform::setWarningsEnabled(!run.options.quiet);
+  run.warningsBefore = platform::warningCount();
   for (const std::string& option : run.options.unknown) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
@@ -191,6 +241,7 @@ void startRun(int argc, char** argv) {
   // The command line applies once, before the first pass; later passes
   // start from the settings as the menu left them.
   applyParameters();
+  stopOnEarlyWarnings();
 }
 
 void endRun() {
@@ -219,6 +270,13 @@ int runProgram(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
     code = platform::kExitNoMemory;
+  }
+  // --strict: warnings met while listing leave the listing written, and
+  // the exit code says they came.
+  if (code == 0 && run.options.strict && warningsOfRun() > 0) {
+    platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
+                               "; the listing was written, exit code 65");
+    code = platform::kExitDataError;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

@@ -29,6 +29,7 @@ struct RunState {
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   settings::FileSetLoad startupFileSet;  // what the start-up load found
+  long warningsBefore = 0;  // platform::warningCount() when the run started
 };
 extern RunState run;
 

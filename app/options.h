@@ -13,6 +13,8 @@ struct LinuxOptions {
   bool help = false;       // --help
   bool version = false;    // --version
   bool quiet = false;      // --quiet: no warnings
+  bool strict = false;     // --strict: every warning is an error (exit 65)
+  bool verbose = false;    // --verbose, -v: a summary of the run on standard error
   std::string charset = "cp437";  // --charset=cp437|utf-8
   std::string newline = "crlf";   // --newline=crlf|lf
   std::string format = "text";    // --format=text|html|json
@@ -21,8 +23,8 @@ struct LinuxOptions {
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 
-// Splits argv: the "--" options into `options`, every other parameter
-// (argv[0] first) into `rest`, in order.
+// Splits argv: the "--" options (and -v, short for --verbose) into
+// `options`, every other parameter (argv[0] first) into `rest`, in order.
 void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest);
 
 }  // namespace app

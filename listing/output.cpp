@@ -135,6 +135,7 @@ bool headerKnownBeforeTheWalk() {
 // old one, a listing for the terminal handed to the caller.
 void finishOutput(ListingOutput& out) {
   int code = store::closeTextWrite(out.writer);
+  out.bytesWritten = out.writer.bytesWritten;
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
     code = platform::commitReplacement(out.replacement);

@@ -73,6 +73,7 @@ struct ListingOutput {
   bool toTerminal = false;
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
+  int64_t bytesWritten = 0;     // the finished listing's length
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
   platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller

@@ -32,6 +32,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     if (sink.file) sink.file(pass, area, entry);
     ++c.areaFileCount;
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
+    c.bytesListed += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
   };
   hostdata::AreaDatabase& db = pass.database;
@@ -76,7 +77,12 @@ void walkListing(Pass& pass, const ListingSink& sink) {
       warnAreaSkipped(pass.database, name);
       continue;
     }
-    if (isAreaSelected(pass, areas[i])) walkArea(pass, sink, areas[i]);
+    const std::string leftOut = whyAreaLeftOut(pass, areas[i]);
+    if (leftOut.empty()) {
+      walkArea(pass, sink, areas[i]);
+    } else if (pass.progress.areaLeftOut) {
+      pass.progress.areaLeftOut(name, leftOut);
+    }
     hostdata::closeAreaDatabase(pass.database);
   }
   if (sink.end) sink.end(pass);

@@ -56,7 +56,15 @@ bool& warningsEnabled() {
 }
 }  // namespace
 
+namespace {
+long& warningsMade() {
+  static long count = 0;
+  return count;
+}
+}  // namespace
+
 void writeWarning(std::string_view text) {
+  ++warningsMade();
   if (!warningsEnabled()) return;
   std::string line = "Quillory: warning: ";
   line += text;
@@ -64,6 +72,8 @@ void writeWarning(std::string_view text) {
 }
 
 void setWarningsEnabled(bool enabled) { warningsEnabled() = enabled; }
+
+long warningCount() { return warningsMade(); }
 
 void setMessagesDeferred(bool deferred) {
   auto& s = state();

@@ -18,6 +18,8 @@ void writeMessageLine(std::string_view line);
 // message line; nothing while warnings are off (--quiet).
 void writeWarning(std::string_view text);
 void setWarningsEnabled(bool enabled);
+// Warnings of the run so far, written or not (--quiet): --strict counts them.
+long warningCount();
 
 // While deferred, lines are queued instead of written. Turning deferral off
 // writes the queue out in order.
