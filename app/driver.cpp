@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -12,9 +13,11 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "listing/feed.h"
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "menu/notice.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
@@ -116,12 +119,36 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+constexpr int32_t kMostFeedEntries = 100000;
+
+bool parseFeedEntries(const std::string& text, int32_t& n) {
+  if (text.empty() || text.size() > 6) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > kMostFeedEntries) return false;
+  n = v;
+  return true;
+}
+
 // The output options are checked before anything else runs.
 void takeOutputFormat() {
   const LinuxOptions& o = run.options;
   std::string error;
   if (!listing::parseOutputFormat(o.charset, o.newline, o.format, run.outputFormat, error)) {
     platform::writeMessageLine("Quillory: " + error);
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.feedEntries.empty() && !parseFeedEntries(o.feedEntries, run.feedEntries)) {
+    platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
+                               ", not \"" + o.feedEntries + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.baseUrl.empty() && !listing::isUsableBaseUrl(o.baseUrl)) {
+    platform::writeMessageLine("Quillory: --base-url needs an http:// or https:// URL without blanks, not \"" +
+                               o.baseUrl + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
 }
@@ -187,6 +214,31 @@ void showHeldListing(const listing::TerminalListing& held) {
   }
 }
 
+void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
+
+// A pass run from the menu that fails does not end the program: what it
+// reported is shown, what it left open or half written goes, and the menu
+// comes back with the settings as they stood before it (unsaved X-Config
+// changes included). A closed pipe still ends the run: the reader is gone.
+bool runMenuPass(listing::Pass& pass) {
+  settings::FileSetConfig settingsBefore;
+  std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
+  const settings::RunPaths pathsBefore = settings::runPaths;
+  const size_t mark = platform::messageMark();
+  try {
+    runBatchPass(pass);
+    return true;
+  } catch (const platform::ProgramExit& e) {
+    if (e.code == platform::kExitBrokenPipe) throw;
+  }
+  listing::discardPartialOutput(pass.output);
+  hostdata::closeAreaDatabase(pass.database);
+  std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
+  settings::runPaths = pathsBefore;
+  menu::showRunFailure(platform::messagesSince(mark));
+  return false;
+}
+
 }  // namespace
 
 listing::TerminalListing runOnePass() {
@@ -206,14 +258,21 @@ listing::TerminalListing runOnePass() {
   pass.startTime = run.startTime;
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
+  pass.output.feedEntries = run.feedEntries;
+  pass.output.baseUrl = run.options.baseUrl;
   pass.progress = statusRowsProgress();
   if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
   const uint64_t startedMs = platform::services.monotonicMs();
-  listing::runPass(pass, run.commandLineLists, hostdata::areaList);
-  if (run.options.verbose) sayPassSummary(pass, startedMs);
+  bool finished = true;
+  if (run.interactiveMode) {
+    finished = runMenuPass(pass);
+  } else {
+    runBatchPass(pass);
+  }
+  if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  return takeTerminalListing(std::move(pass.output.terminalListing));
+  return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};
 }
 
 void removeTemporaryFiles() {

@@ -28,6 +28,7 @@ struct RunState {
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
+  int32_t feedEntries = 50;            // --feed-entries
   settings::FileSetLoad startupFileSet;  // what the start-up load found
   long warningsBefore = 0;  // platform::warningCount() when the run started
 };

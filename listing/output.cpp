@@ -56,6 +56,8 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     out.writer.file.sysError = r.sysError;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
+    out.openFailure = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                 : platform::failureDetail(out.writer.file, code);
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
@@ -90,7 +92,11 @@ void openOutput(ListingOutput& out) {
     return;
   }
   int code = createOutputFile(out, name, true);
-  if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
+  if (code != 0) {
+    // A device or pipe is created as it is; its failure is the open's own.
+    if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
+    platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
+  }
 }
 
 std::string pageTitle() {
@@ -197,8 +203,10 @@ bool parseOutputFormat(const std::string& charset, const std::string& newline, c
     format.form = ListingForm::Html;
   } else if (f == "JSON") {
     format.form = ListingForm::Json;
+  } else if (f == "ATOM") {
+    format.form = ListingForm::Atom;
   } else if (f != "TEXT") {
-    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    error = "unknown --format value \"" + form + "\" (text, html, json or atom)";
     return false;
   }
   return true;
@@ -230,12 +238,14 @@ void refuseOwnFileAsOutput() {
   if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");
 }
 
-ListingOutput::~ListingOutput() {
-  store::abandonTextWrite(writer);
-  platform::abandonReplacement(replacement);
-  platform::abandonReplacement(archiveReplacement);
-  platform::removeTempFile(terminalFile);
+void discardPartialOutput(ListingOutput& out) {
+  store::abandonTextWrite(out.writer);
+  platform::abandonReplacement(out.replacement);
+  platform::abandonReplacement(out.archiveReplacement);
+  platform::removeTempFile(out.terminalFile);
 }
+
+ListingOutput::~ListingOutput() { discardPartialOutput(*this); }
 
 TerminalListing::TerminalListing(platform::TempFile&& file) : file_(std::exchange(file, platform::TempFile{})) {}
 

@@ -25,9 +25,9 @@ struct Pass;
 // ends is the host's own and the default. A UTF-8 text is converted at the
 // very end, in the writer, so its layout is the CP437 one character for
 // character. The HTML page is that UTF-8 text escaped inside <pre>; the
-// JSON document is a walk of its own (json.h). HTML and JSON are always
-// UTF-8; the line ends apply to every form.
-enum class ListingForm { Text, Html, Json };
+// JSON document and the Atom feed are sinks of their own (json.h, feed.h).
+// HTML, JSON and Atom are always UTF-8; the line ends apply to every form.
+enum class ListingForm { Text, Html, Json, Atom };
 struct OutputFormat {
   ListingForm form = ListingForm::Text;
   bool utf8 = false;
@@ -39,7 +39,7 @@ struct OutputFormat {
 inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != ListingForm::Text; }
 
 // From the values of --charset (cp437, utf-8), --newline (crlf, lf) and
-// --format (text, html, json), in any case; false and a message naming
+// --format (text, html, json, atom), in any case; false and a message naming
 // the value for one that is not known.
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
                        OutputFormat& format, std::string& error);
@@ -77,6 +77,7 @@ struct ListingOutput {
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
   platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
+  std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
   // output's name with .ZIP). A listing for standard output that goes into
   // an archive is written to a private temporary first and copied out once
@@ -85,12 +86,21 @@ struct ListingOutput {
   std::string archiveName;
   bool captured = false;
   platform::FileReplacement archiveReplacement;  // the archive being replaced, until committed
+  // The Atom feed: at most this many entries (--feed-entries), and the
+  // URL of the HTML page its links point into (--base-url; empty: none).
+  int32_t feedEntries = 50;
+  std::string baseUrl;
 
   ListingOutput() = default;
   ~ListingOutput();
   ListingOutput(const ListingOutput&) = delete;
   ListingOutput& operator=(const ListingOutput&) = delete;
 };
+
+// What a pass that did not finish has open or half written goes: the
+// output closed, its temporary files removed, the previous listing kept
+// (also done when the output is dropped).
+void discardPartialOutput(ListingOutput& out);
 
 // Before anything is written: an output that is one of the program's own
 // temporary or lock files ends the run (Runtime error 5).
