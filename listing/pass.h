@@ -94,4 +94,9 @@ struct Pass {
 // terminal is left in pass.output.terminalListing for the caller.
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas);
 
+// The area's header into areaHeaderStore (the directory mask, else the
+// built-in one), as the listing shows it. False when the area is left out:
+// it listed no file and empty areas are not shown.
+bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
+
 }  // namespace listing
