@@ -1,7 +1,5 @@
 #include "listing/archive.h"
 
-#include <errno.h>
-
 #include "listing/pass.h"
 #include "listing/site.h"
 #include "platform/codes.h"
@@ -18,11 +16,6 @@ namespace listing {
 namespace {
 
 constexpr char kDizName[] = "FILE_ID.DIZ";
-
-platform::FileReplacement& pendingArchive() {
-  static platform::FileReplacement r;
-  return r;
-}
 
 // Where the name part of a path starts.
 size_t namePartStart(const std::string& path) {
@@ -83,7 +76,6 @@ void checkArchiveTarget(const ListingOutput& out) {
   }
 }
 
-void discardPartialArchive() { platform::abandonReplacement(pendingArchive()); }
 
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName) {
   const std::string name = archivePath(pass.output);
@@ -96,13 +88,12 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
   if (!platform::isReplaceableFile(name, linuxPath)) {
     platform::runtimeError(platform::kDosPathNotFound, "creating " + name);
   }
-  platform::addStopHandler(discardPartialArchive);
   platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
-  platform::FileReplacement& r = pendingArchive();
+  platform::FileReplacement& r = pass.output.archiveReplacement;
   int code = platform::beginReplacement(r, linuxPath, false);
   if (code != 0) {
     platform::runtimeErrorWithDetail(code, "creating " + name,
-                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, errno));
+                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, r.sysError));
   }
   std::string failure;
   code = platform::writeZipArchive(r.file.fd, members, pass.startTime, failure);
@@ -116,16 +107,17 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
     failure = platform::failureDetail(r.file, code).substr(2);
   }
   if (code != 0) {
-    discardPartialArchive();
+    platform::abandonReplacement(r);
     platform::runtimeErrorWithDetail(code, "writing " + name, "  " + failure);
   }
   code = platform::commitReplacement(r);
   if (code != 0) {
     const std::string target = r.targetPath;
-    discardPartialArchive();
-    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, errno));
+    const int sysError = r.sysError;
+    platform::abandonReplacement(r);
+    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, sysError));
   }
-  pendingArchive() = platform::FileReplacement{};
+  r = platform::FileReplacement{};
 }
 
 }  // namespace listing
