@@ -1,7 +1,9 @@
 #include "app/driver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "app/cmdline.h"
 #include "app/usage.h"
@@ -11,9 +13,11 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "listing/feed.h"
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "menu/notice.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
@@ -62,7 +66,6 @@ void startUp() {
   hostdata::detectMultitasker();
   hostdata::startSharedLayer();
   hostdata::initHostConfig();
-  hostdata::initAreaDatabase();
   platform::addStopHandler(hostdata::closeHostFiles);
   hostdata::readToday();
   hostdata::startHostData();
@@ -116,6 +119,20 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+constexpr int32_t kMostFeedEntries = 100000;
+
+bool parseFeedEntries(const std::string& text, int32_t& n) {
+  if (text.empty() || text.size() > 6) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > kMostFeedEntries) return false;
+  n = v;
+  return true;
+}
+
 // The output options are checked before anything else runs.
 void takeOutputFormat() {
   const LinuxOptions& o = run.options;
@@ -124,18 +141,25 @@ void takeOutputFormat() {
     platform::writeMessageLine("Quillory: " + error);
     platform::stopProgram(platform::kExitUsage);
   }
+  if (!o.feedEntries.empty() && !parseFeedEntries(o.feedEntries, run.feedEntries)) {
+    platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
+                               ", not \"" + o.feedEntries + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.baseUrl.empty() && !listing::isUsableBaseUrl(o.baseUrl)) {
+    platform::writeMessageLine("Quillory: --base-url needs an http:// or https:// URL without blanks, not \"" +
+                               o.baseUrl + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
 }
 
 // A listing for the terminal: in the menu it is shown in the viewer at
-// once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path) {
-  if (path.empty()) return;
-  if (run.interactiveMode) {
-    menu::viewListing(path, listing::writesUtf8(run.outputFormat));
-    listing::dropTerminalListing();
-  } else {
-    run.heldListingPath = path;
-  }
+// once (and dropped); in a batch run it is given back to be shown after the
+// display is released.
+listing::TerminalListing takeTerminalListing(listing::TerminalListing listing) {
+  if (listing.empty() || !run.interactiveMode) return listing;
+  menu::viewListing(listing.path(), listing::writesUtf8(run.outputFormat));
+  return {};
 }
 
 // Warnings of this run so far.
@@ -144,9 +168,9 @@ long warningsOfRun() { return platform::warningCount() - run.warningsBefore; }
 std::string countOf(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // --strict: a warning known before the listing starts ends the run before
-// anything is written.
+// anything is written (checked once, before the first pass).
 void stopOnEarlyWarnings() {
-  if (!run.options.strict || run.passNumber != 1 || warningsOfRun() == 0) return;
+  if (!run.options.strict || warningsOfRun() == 0) return;
   platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
                              " before the listing; nothing was written");
   platform::stopProgram(platform::kExitDataError);
@@ -181,23 +205,43 @@ void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
                              seconds);
 }
 
-void showHeldListing() {
-  if (run.heldListingPath.empty()) return;
+void showHeldListing(const listing::TerminalListing& held) {
+  if (held.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
-    platform::copyFileToStdout(run.heldListingPath);
+    platform::copyFileToStdout(held.path());
   } else {
-    platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+    platform::copyFileToStdoutAsUtf8(held.path());
   }
-  listing::dropTerminalListing();
-  run.heldListingPath.clear();
+}
+
+void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
+
+// A pass run from the menu that fails does not end the program: what it
+// reported is shown, what it left open or half written goes, and the menu
+// comes back with the settings as they stood before it (unsaved X-Config
+// changes included). A closed pipe still ends the run: the reader is gone.
+bool runMenuPass(listing::Pass& pass) {
+  settings::FileSetConfig settingsBefore;
+  std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
+  const settings::RunPaths pathsBefore = settings::runPaths;
+  const size_t mark = platform::messageMark();
+  try {
+    runBatchPass(pass);
+    return true;
+  } catch (const platform::ProgramExit& e) {
+    if (e.code == platform::kExitBrokenPipe) throw;
+  }
+  listing::discardPartialOutput(pass.output);
+  hostdata::closeAreaDatabase(pass.database);
+  std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
+  settings::runPaths = pathsBefore;
+  menu::showRunFailure(platform::messagesSince(mark));
+  return false;
 }
 
 }  // namespace
 
-void runOnePass() {
-  ++run.passNumber;
-  applyParameters();
-  stopOnEarlyWarnings();
+listing::TerminalListing runOnePass() {
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
@@ -214,14 +258,21 @@ void runOnePass() {
   pass.startTime = run.startTime;
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
+  pass.output.feedEntries = run.feedEntries;
+  pass.output.baseUrl = run.options.baseUrl;
   pass.progress = statusRowsProgress();
   if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
   const uint64_t startedMs = platform::services.monotonicMs();
-  listing::runPass(pass, run.commandLineLists, hostdata::areaList);
-  if (run.options.verbose) sayPassSummary(pass, startedMs);
+  bool finished = true;
+  if (run.interactiveMode) {
+    finished = runMenuPass(pass);
+  } else {
+    runBatchPass(pass);
+  }
+  if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};
 }
 
 void removeTemporaryFiles() {
@@ -246,6 +297,10 @@ void startRun(int argc, char** argv) {
   startUp();
   startUpSettings();
   hostdata::readAreas();
+  // The command line applies once, before the first pass; later passes
+  // start from the settings as the menu left them.
+  applyParameters();
+  stopOnEarlyWarnings();
 }
 
 void endRun() {
@@ -262,10 +317,11 @@ int runProgram(int argc, char** argv) {
     return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
   }
   int code = 0;
+  listing::TerminalListing held;  // a batch listing for the terminal, shown at the end
   try {
     startRun(argc, argv);
     do {
-      runOnePass();
+      held = runOnePass();
     } while (run.interactiveMode);
     endRun();
   } catch (const platform::ProgramExit& e) {
@@ -283,7 +339,7 @@ int runProgram(int argc, char** argv) {
   }
   platform::runStopHandlers();
   screen::endRunDisplay();
-  showHeldListing();
+  showHeldListing(held);
   return code;
 }
 

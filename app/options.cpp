@@ -44,7 +44,9 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
     } else if (valueOption(arg, "--zip", options.zipArchive)) {
       options.zip = true;
     } else if (valueOption(arg, "--charset", options.charset) || valueOption(arg, "--newline", options.newline) ||
-               valueOption(arg, "--format", options.format)) {
+               valueOption(arg, "--format", options.format) ||
+               valueOption(arg, "--feed-entries", options.feedEntries) ||
+               valueOption(arg, "--base-url", options.baseUrl)) {
     } else {
       options.unknown.emplace_back(arg);
     }

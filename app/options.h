@@ -20,6 +20,8 @@ struct LinuxOptions {
   std::string format = "text";    // --format=text|html|json
   bool zip = false;               // --zip[=ARCHIVE]: the download archive
   std::string zipArchive;         // ARCHIVE; empty: beside the output, .ZIP
+  std::string feedEntries;        // --feed-entries=N: the Atom feed's most entries
+  std::string baseUrl;            // --base-url=URL: the HTML page the feed links to
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 

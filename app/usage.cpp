@@ -61,7 +61,10 @@ Options:
                        was written where, each area left out and why
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
-  --format=text|html|json  kind of listing (default text)
+  --format=text|html|json|atom  kind of listing (default text); atom: a feed
+                       of the newest files
+  --feed-entries=N     most entries of the feed (default 50)
+  --base-url=URL       the HTML page's URL: the feed links its entries there
   --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
                        output's name with .ZIP; needed for standard output)
 

@@ -39,7 +39,8 @@ _quillory() {
   case $word in
     --*)
       COMPREPLY=($(compgen -W '--help --version --quiet --strict --verbose --charset=cp437 --charset=utf-8
-        --newline=crlf --newline=lf --format=text --format=html --format=json --zip --zip=' -- "$word"))
+        --newline=crlf --newline=lf --format=text --format=html --format=json --format=atom
+        --feed-entries= --base-url= --zip --zip=' -- "$word"))
       ;;
     [-/][Nn]:*)
       prefix=${word:0:3}

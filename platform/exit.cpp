@@ -29,7 +29,17 @@ struct CleanupSlot {
 };
 CleanupSlot cleanupSlots[kCleanupSlots];
 
-using SignalsBlocked = TerminationSignalsBlocked;
+// Blocks the termination signals while it lives.
+struct SignalsBlocked {
+  sigset_t old;
+  SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kTerminationSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
 
 extern "C" void onTerminationSignal(int sig) {
   removeFilesForFatalSignal();
@@ -93,20 +103,20 @@ void installTerminationHandlers() {
   }
 }
 
+TerminationSignalsHeld::TerminationSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kTerminationSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void removeFilesForFatalSignal() {
   for (CleanupSlot& slot : cleanupSlots) {
     if (slot.used) ::unlink(slot.path);
   }
 }
-
-TerminationSignalsBlocked::TerminationSignalsBlocked() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kTerminationSignals) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, &old);
-}
-
-TerminationSignalsBlocked::~TerminationSignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
 
 void removeOnFatalSignal(const std::string& linuxPath) {
   if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;

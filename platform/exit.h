@@ -54,18 +54,23 @@ void clearStopHandlers();
 // signal that the process was started with ignored stays ignored.
 void installTerminationHandlers();
 
+// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives (they are
+// delivered when it ends): a file is made and named for removal by a
+// signal in one step, so a signal in between cannot leave it behind.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld();
+  ~TerminationSignalsHeld();
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // Files (Linux paths) a signal removes: the temporaries and the partial
 // output; the handler cannot run the stop handlers. A path is named once.
 void removeOnFatalSignal(const std::string& linuxPath);
-// Holds the termination signals back while it lives: a file made and then
-// named to the handler is never left behind by a signal between the two.
-struct TerminationSignalsBlocked {
-  TerminationSignalsBlocked();
-  ~TerminationSignalsBlocked();
-  TerminationSignalsBlocked(const TerminationSignalsBlocked&) = delete;
-  TerminationSignalsBlocked& operator=(const TerminationSignalsBlocked&) = delete;
-  sigset_t old;
-};
 void keepOnFatalSignal(const std::string& linuxPath);
 // Removes them; safe in a signal handler.
 void removeFilesForFatalSignal();

@@ -84,6 +84,28 @@ void setMessagesDeferred(bool deferred) {
   }
 }
 
+namespace {
+const std::string& heldText() {
+  const auto& s = state();
+  return s.capture ? s.captured : s.queue;
+}
+}  // namespace
+
+size_t messageMark() { return heldText().size(); }
+
+std::vector<std::string> messagesSince(size_t mark) {
+  const std::string& text = heldText();
+  std::vector<std::string> lines;
+  size_t at = mark <= text.size() ? mark : text.size();
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 void writeDeferredMessagesInSignal() {
   const auto& s = state();
   if (!s.deferred || s.queue.empty()) return;

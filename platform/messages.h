@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,12 @@ long warningCount();
 // While deferred, lines are queued instead of written. Turning deferral off
 // writes the queue out in order.
 void setMessagesDeferred(bool deferred);
+
+// Where the lines queued (or captured) so far end, and the lines queued
+// since such a mark: what one step of the run reported, to be shown on the
+// screen as well (they still reach standard error in turn).
+size_t messageMark();
+std::vector<std::string> messagesSince(size_t mark);
 
 // In a signal handler: writes the queued lines with write() alone.
 void writeDeferredMessagesInSignal();

@@ -51,9 +51,19 @@ std::string followLinks(const std::string& linuxPath) {
   return path;
 }
 
-int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
+const char kReadOnlyReason[] = "the file is read-only";
+
+namespace {
+
+int startReplacing(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
   r = FileReplacement{};
   r.targetPath = followLinks(linuxPath);
+  struct stat existing {};
+  if (::stat(r.targetPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::faccessat(AT_FDCWD, r.targetPath.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    r.readOnly = true;
+    return kDosAccessDenied;
+  }
   const std::string dir = directoryOf(r.targetPath);
   const size_t slash = r.targetPath.rfind('/');
   const std::string base = slash == std::string::npos ? r.targetPath : r.targetPath.substr(slash + 1);
@@ -76,10 +86,22 @@ int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayW
   return 0;
 }
 
+}  // namespace
+
+int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
+  const int code = startReplacing(r, linuxPath, mayWriteInPlace);
+  // The system's reason of the last step tried, for the failure's message.
+  if (code != 0) r.sysError = errno;
+  return code;
+}
+
 int commitReplacement(FileReplacement& r) {
   if (r.inPlace || r.temp.path.empty()) return 0;
   takeOverAttributes(r.temp.holdFd, r.targetPath);
-  if (::rename(r.temp.path.c_str(), r.targetPath.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
+  if (::rename(r.temp.path.c_str(), r.targetPath.c_str()) != 0) {
+    r.sysError = errno;
+    return dosErrorFromErrno(r.sysError, IoOp::Create);
+  }
   releaseTempFile(r.temp);
   return 0;
 }
@@ -106,7 +128,10 @@ int replaceFileContents(const std::string& path, const void* data, size_t count,
   FileReplacement r;
   int code = beginReplacement(r, linuxPath, false);
   if (code != 0) {
-    if (failure) *failure = failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    if (failure) {
+      *failure = r.readOnly ? r.targetPath + ": " + kReadOnlyReason
+                            : failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    }
     return code;
   }
   code = writeBytes(r.file, data, count);
