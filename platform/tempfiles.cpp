@@ -142,6 +142,8 @@ int createNamedLocked(const std::string& linuxDir, std::string& name) {
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName) {
   t = TempFile{};
   std::string name = linuxDir + baseName + kTemporaryMark + std::string(kRandomPart, 'X');
+  // Made and named for removal with the termination signals held back.
+  TerminationSignalsHeld held;
   int fd = createNamedLocked(linuxDir, name);
   if (fd == -2) {
     // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
