@@ -397,4 +397,23 @@ void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit) 
   });
 }
 
+namespace {
+
+FileFacts factsOf(const uint8_t* r) {
+  FileFacts facts;
+  facts.sizeBlocks = readLe32s(r + 194);
+  std::memcpy(facts.fileDate, r + 204, 3);
+  return facts;
+}
+
+}  // namespace
+
+void walkNameOrderFacts(int32_t root, const std::function<void(const FileFacts&)>& visit) {
+  walkTreeInOrder(areaDb.sl2, root, kRecordBytes, [&](const uint8_t* record) { visit(factsOf(record)); });
+}
+
+void walkDateOrderFacts(int32_t first, const std::function<void(const FileFacts&)>& visit) {
+  walkChain(areaDb.sl2, first, 13, kRecordBytes, [&](const uint8_t* record) { visit(factsOf(record)); });
+}
+
 }  // namespace hostdata

@@ -128,4 +128,13 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
 
+// The same walks giving only each file's size and date (what an area's
+// totals need), without decoding the rest of the record.
+struct FileFacts {
+  int32_t sizeBlocks = 0;
+  uint8_t fileDate[3] = {};
+};
+void walkNameOrderFacts(int32_t root, const std::function<void(const FileFacts&)>& visit);
+void walkDateOrderFacts(int32_t first, const std::function<void(const FileFacts&)>& visit);
+
 }  // namespace hostdata

@@ -41,6 +41,22 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   }
 }
 
+// The area's totals before its files are listed: the same walk over the
+// same records, reading only each file's size and date.
+void countFiles(Pass& pass) {
+  PassCounters& c = pass.counters;
+  auto count = [&c](const hostdata::FileFacts& facts) {
+    if (!fileDateInRange(facts.fileDate)) return;
+    ++c.areaFileCount;
+    c.areaByteTotal += int64_t(facts.sizeBlocks) * 128;
+  };
+  if (settings::walksByDate(settings::live)) {
+    hostdata::walkDateOrderFacts(hostdata::readDateChainFirst(), count);
+  } else {
+    hostdata::walkNameOrderFacts(hostdata::readNameTreeRoot(), count);
+  }
+}
+
 void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   PassCounters& c = pass.counters;
   c.currentAreaName = area.name;
@@ -50,7 +66,10 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
   const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  if (sink.totalsFirst && header.fileCount != 0) countFiles(pass);
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
   if (header.fileCount != 0) walkFiles(pass, sink, area);
   if (pass.progress.building) pass.progress.building(area.name);
   if (sink.areaEnd && !sink.areaEnd(pass, area, header)) --c.areasListed;
@@ -58,8 +77,10 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 
 }  // namespace
 
-bool fileDateInRange(const hostdata::FileEntry& entry) {
-  hostdata::CalendarDate date{hostdata::fullYear(entry.fileDate[0]), entry.fileDate[1], entry.fileDate[2], 0};
+bool fileDateInRange(const hostdata::FileEntry& entry) { return fileDateInRange(entry.fileDate); }
+
+bool fileDateInRange(const uint8_t fileDate[3]) {
+  hostdata::CalendarDate date{hostdata::fullYear(fileDate[0]), fileDate[1], fileDate[2], 0};
   return hostdata::dateBefore(settings::live.oldestDate.get(), date) &&
          !hostdata::dateBefore(settings::live.newestDate.get(), date);
 }
