@@ -333,6 +333,9 @@ namespace {
 // record within the same memory.
 constexpr int64_t kCacheBudget = 6 << 20;
 constexpr int64_t kWholeFileBlockBytes = 64 * 1024;  // one read of the file held whole
+// A larger file is read in no particular order, and a cache of a part of
+// it saves few reads: it keeps to less.
+constexpr int64_t kPartCacheBudget = 2 << 20;
 
 // Chooses the cache's layout for the file as long as it is now: the whole
 // file in blocks of 64 KB, or one record per slot.
@@ -349,7 +352,7 @@ void sizeCache(SharedFile& f) {
     // One slot more: a record the file gains meanwhile is cached too.
     slots = dataBytes / (perBlock * recordSize) + 2;
   } else {
-    slots = std::max<int64_t>(1, kCacheBudget / recordSize);
+    slots = std::max<int64_t>(1, kPartCacheBudget / recordSize);
   }
   const size_t bytes = static_cast<size_t>(slots * perBlock * recordSize);
   if (f.cache.size() < bytes) f.cache.resize(bytes);
