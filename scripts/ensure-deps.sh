@@ -17,6 +17,11 @@ if [ "${1:-}" = "test" ]; then
   # The strict HTML5 check of the --format=html page.
   [ -x /usr/bin/tidy ] || need+=(tidy)
 fi
+if [ "${1:-}" = "bench" ]; then
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
+  # Each benchmarked run's own peak memory.
+  [ -x /usr/bin/time ] || need+=(time)
+fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing missing packages: ${need[*]}" >&2
