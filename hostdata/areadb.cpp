@@ -399,21 +399,135 @@ void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit) 
 
 namespace {
 
-FileFacts factsOf(const uint8_t* r) {
-  FileFacts facts;
-  facts.sizeBlocks = readLe32s(r + 194);
-  std::memcpy(facts.fileDate, r + 204, 3);
-  return facts;
+constexpr size_t kLeftLink = 1;
+constexpr size_t kRightLink = 5;
+constexpr size_t kDateLink = 13;
+constexpr size_t kSizeField = 194;
+constexpr size_t kDateField = 204;
+constexpr size_t kScanPieceBytes = 256 * 1024;  // a large read of whole records
+
+AreaOrder::Record recordOf(const uint8_t* r) {
+  AreaOrder::Record rec;
+  rec.left = readLe32s(r + kLeftLink);
+  rec.right = readLe32s(r + kRightLink);
+  rec.nextByDate = readLe32s(r + kDateLink);
+  rec.sizeBlocks = readLe32s(r + kSizeField);
+  std::memcpy(rec.fileDate, r + kDateField, 3);
+  return rec;
+}
+
+// Every record the .SL2 has now, in the order of the file.
+void scanRecords(AreaOrder& order) {
+  SharedFile& f = areaDb.sl2;
+  const int32_t count = f.isOpen ? recordCount(f) : 0;
+  order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
+  if (count == 0) return;
+  const size_t recordSize = f.recordSize;
+  std::vector<uint8_t>& piece = order.piece;
+  if (recordsHeldWhole(f)) {
+    // Through the read cache, which the listing then reads from.
+    piece.resize(std::max(recordSize, kRecordBytes));
+    for (int32_t n = 1; n <= count; ++n) {
+      order.byNumber[static_cast<size_t>(n)] = recordOf(readRecordView(f, n, piece.data(), kRecordBytes));
+    }
+    return;
+  }
+  // In large reads; a record shorter than the fields read is taken with
+  // zeros after its end, as a single read of it gives.
+  const int32_t perPiece = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
+  piece.resize(static_cast<size_t>(perPiece) * recordSize);
+  uint8_t shortRecord[kRecordBytes];
+  for (int32_t first = 1; first <= count; first += perPiece) {
+    const int32_t records = std::min(perPiece, count - first + 1);
+    readAt(f, piece.data(), recordPosition(f, first), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
+    for (int32_t i = 0; i < records; ++i) {
+      const uint8_t* r = piece.data() + static_cast<size_t>(i) * recordSize;
+      if (recordSize < kRecordBytes) {
+        std::memset(shortRecord, 0, sizeof shortRecord);
+        std::memcpy(shortRecord, r, recordSize);
+        r = shortRecord;
+      }
+      order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+    }
+  }
+}
+
+// Record n's links and fields: from the scan, or read now for a number
+// outside it (a record the file gained since, or the READ error of a link
+// outside the file).
+AreaOrder::Record recordAt(AreaOrder& order, int32_t n) {
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return order.byNumber[static_cast<size_t>(n)];
+  std::vector<uint8_t> buffer(std::max<size_t>(areaDb.sl2.recordSize, kRecordBytes));
+  const AreaOrder::Record rec = recordOf(readRecordView(areaDb.sl2, n, buffer.data(), kRecordBytes));
+  order.byNumber.resize(static_cast<size_t>(n) + 1);
+  order.byNumber[static_cast<size_t>(n)] = rec;
+  return rec;
+}
+
+// A set as long as the file, cleared.
+void startSeen(AreaOrder& order) {
+  order.seen.words.assign(order.byNumber.size() / 64 + 1, 0);
+  order.seen.touched.clear();
 }
 
 }  // namespace
 
-void walkNameOrderFacts(int32_t root, const std::function<void(const FileFacts&)>& visit) {
-  walkTreeInOrder(areaDb.sl2, root, kRecordBytes, [&](const uint8_t* record) { visit(factsOf(record)); });
+void listNameOrder(int32_t root) {
+  AreaOrder& order = areaDb.order;
+  order.listed.clear();
+  if (root == 0) return;
+  scanRecords(order);
+  startSeen(order);
+  std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
+  waiting.clear();
+  int32_t n = root;
+  // walkTreeInOrder's steps, on the scanned links.
+  for (;;) {
+    while (n != 0 && !recordSeen(order.seen, n)) {
+      const AreaOrder::Record rec = recordAt(order, n);
+      markRecord(order.seen, n);
+      if (rec.left != 0) {
+        waiting.push_back(n);
+        n = rec.left;
+        continue;
+      }
+      order.listed.push_back(n);
+      n = rec.right;
+    }
+    if (waiting.empty()) return;
+    const int32_t parent = waiting.back();
+    waiting.pop_back();
+    order.listed.push_back(parent);
+    n = recordAt(order, parent).right;
+  }
 }
 
-void walkDateOrderFacts(int32_t first, const std::function<void(const FileFacts&)>& visit) {
-  walkChain(areaDb.sl2, first, 13, kRecordBytes, [&](const uint8_t* record) { visit(factsOf(record)); });
+void listDateOrder(int32_t first) {
+  AreaOrder& order = areaDb.order;
+  order.listed.clear();
+  if (first == 0) return;
+  scanRecords(order);
+  startSeen(order);
+  for (int32_t n = first; n != 0 && !recordSeen(order.seen, n);) {
+    const AreaOrder::Record rec = recordAt(order, n);
+    markRecord(order.seen, n);
+    order.listed.push_back(n);
+    n = rec.nextByDate;
+  }
+}
+
+void prefetchListed(int32_t n) {
+  if (const uint8_t* r = heldRecord(areaDb.sl2, n)) {
+    for (size_t at = 0; at < kRecordBytes; at += 64) __builtin_prefetch(r + at);
+  }
+}
+
+void readListedEntry(int32_t n, FileEntry& dest) {
+  std::vector<uint8_t>& buffer = areaDb.order.piece;
+  if (buffer.size() < std::max<size_t>(areaDb.sl2.recordSize, kRecordBytes)) {
+    buffer.resize(std::max<size_t>(areaDb.sl2.recordSize, kRecordBytes));
+  }
+  decodeFileEntryInto(readRecordView(areaDb.sl2, n, buffer.data(), kRecordBytes), dest);
 }
 
 }  // namespace hostdata

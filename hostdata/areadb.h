@@ -80,6 +80,27 @@ struct DescriptionLines {
   }
 };
 
+// The files of an open area in listing order, and what each record holds
+// of links, size and date: a walk made over the .SL2 read in the order of
+// the file (in large reads, or through a read cache that holds it whole),
+// so the tree's order costs no scattered reads, and an area's totals are
+// known before its files are listed.
+struct AreaOrder {
+  struct Record {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t nextByDate = 0;
+    int32_t sizeBlocks = 0;
+    uint8_t fileDate[3] = {};
+  };
+  std::vector<Record> byNumber;  // index: record number (0 unused)
+  std::vector<int32_t> listed;   // record numbers in listing order
+  // Buffers kept between areas.
+  RecordSet seen;
+  std::vector<int32_t> waiting;
+  std::vector<uint8_t> piece;
+};
+
 struct AreaDatabase {
   SharedFile sl2;
   SharedFile edf;
@@ -87,6 +108,7 @@ struct AreaDatabase {
   std::string name;
   RecordSet edfSeen;  // records of the description chain being read
   int32_t edfRecordsSeen = 0;  // .EDF length in records as last measured
+  AreaOrder order;
 };
 extern AreaDatabase areaDb;
 
@@ -128,13 +150,32 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
 
-// The same walks giving only each file's size and date (what an area's
-// totals need), without decoding the rest of the record.
-struct FileFacts {
-  int32_t sizeBlocks = 0;
-  uint8_t fileDate[3] = {};
-};
-void walkNameOrderFacts(int32_t root, const std::function<void(const FileFacts&)>& visit);
-void walkDateOrderFacts(int32_t first, const std::function<void(const FileFacts&)>& visit);
+// The same walks into areaDb.order: listed gets the records the walks
+// visit, in the same order (a record met again ends its branch; a record
+// number outside the file is a READ error, before anything is listed).
+void listNameOrder(int32_t root);
+void listDateOrder(int32_t first);
+// Keeps of areaDb.order.listed the records for which `keep` is true
+// (given each record's fields as scanned), in order.
+template <typename Keep>
+void keepListed(const Keep& keep);
+// A listed record's entry, read again (from the read cache when it holds it).
+void readListedEntry(int32_t n, FileEntry& dest);
+// Asks the processor for a listed record that will be read soon.
+void prefetchListed(int32_t n);
+
+template <typename Keep>
+void keepListed(const Keep& keep) {
+  AreaOrder& order = areaDb.order;
+  constexpr size_t kAhead = 16;  // fields scattered over the file: asked for early
+  const size_t count = order.listed.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&order.byNumber[static_cast<size_t>(order.listed[i + kAhead])]);
+    const int32_t n = order.listed[i];
+    if (keep(order.byNumber[static_cast<size_t>(n)])) order.listed[kept++] = n;
+  }
+  order.listed.resize(kept);
+}
 
 }  // namespace hostdata

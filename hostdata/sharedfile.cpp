@@ -347,7 +347,8 @@ void sizeCache(SharedFile& f) {
       platform::fileLength(f.file, length) == 0 ? std::max<int64_t>(0, length - f.dataOffset) : kCacheBudget;
   int64_t perBlock = 1;
   int64_t slots = 0;
-  if (dataBytes + kWholeFileBlockBytes <= kCacheBudget) {
+  f.cacheWhole = dataBytes + kWholeFileBlockBytes <= kCacheBudget;
+  if (f.cacheWhole) {
     perBlock = std::max<int64_t>(1, kWholeFileBlockBytes / recordSize);
     // One slot more: a record the file gains meanwhile is cached too.
     slots = dataBytes / (perBlock * recordSize) + 2;
@@ -423,6 +424,26 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
   if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
   readRecord(f, n, buffer);
   return buffer;
+}
+
+bool recordsHeldWhole(SharedFile& f) {
+  if (!cacheUsable(f)) return false;
+  if (f.cacheSlots == 0) sizeCache(f);
+  int64_t length = 0;
+  if (platform::fileLength(f.file, length) != 0) return false;
+  const int64_t blocks = (std::max<int64_t>(0, length - f.dataOffset) / f.recordSize + f.cacheBlockRecords - 1) /
+                         f.cacheBlockRecords;
+  return f.cacheWhole && blocks <= static_cast<int64_t>(f.cacheSlots);
+}
+
+const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
+  if (f.cacheSlots == 0 || n < 1) return nullptr;
+  const int64_t perBlock = f.cacheBlockRecords;
+  const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
+  const size_t slot = static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
+  const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
+  if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) return nullptr;
+  return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
 void addFreeRecords(SharedFile& f, int32_t count) {

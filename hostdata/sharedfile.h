@@ -79,6 +79,7 @@ struct SharedFile {
   std::vector<uint32_t> cacheBytes;  // bytes of whole records held by each slot
   size_t cacheSlots = 0;             // 0: layout not chosen since the last drop
   int64_t cacheBlockRecords = 0;     // records per block
+  bool cacheWhole = false;           // a slot for every block of the file
 };
 
 enum class FileOperation { Lock = 0, Unlock = 1, Read = 2, Write = 3 };
@@ -126,6 +127,12 @@ void readRecord(SharedFile& f, int32_t n, void* dest);
 // bytes may be read through it (a record shorter than that is read into
 // the buffer, zero after its end).
 const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes);
+// True when the read cache holds (or will hold, as it is read) every
+// record the file has now, each block read once: a walk in any order then
+// costs no more reads than one in the order of the file.
+bool recordsHeldWhole(SharedFile& f);
+// Record n's bytes if the read cache holds them now, else null; never reads.
+const uint8_t* heldRecord(const SharedFile& f, int32_t n);
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);
 void commitFile(SharedFile& f);

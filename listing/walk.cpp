@@ -22,38 +22,44 @@ void warnAreaSkipped(const std::string& name) {
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }
 
+// The open area's files in the configured order, into areaDb.order.
+void listFiles() {
+  if (settings::walksByDate(settings::live)) {
+    hostdata::listDateOrder(hostdata::readDateChainFirst());
+  } else {
+    hostdata::listNameOrder(hostdata::readNameTreeRoot());
+  }
+}
+
+// Keeps the files in range, and gives the area's totals before its files
+// are listed.
+void keepFilesInRange(Pass& pass) {
+  PassCounters& c = pass.counters;
+  const hostdata::CalendarDate oldest = settings::live.oldestDate.get();
+  const hostdata::CalendarDate newest = settings::live.newestDate.get();
+  hostdata::keepListed([&](const hostdata::AreaOrder::Record& r) {
+    if (!fileDateInRange(r.fileDate, oldest, newest)) return false;
+    ++c.areaFileCount;
+    c.areaByteTotal += int64_t(r.sizeBlocks) * 128;
+    return true;
+  });
+}
+
 // Every file of the open area in range, in the configured order.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   PassCounters& c = pass.counters;
-  auto visit = [&](hostdata::FileEntry& entry) {
-    if (!fileDateInRange(entry)) return;
+  const std::vector<int32_t>& listed = hostdata::areaDb.order.listed;
+  constexpr size_t kAhead = 8;  // records scattered over the file: asked for early
+  hostdata::FileEntry entry;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i + kAhead < listed.size()) hostdata::prefetchListed(listed[i + kAhead]);
+    hostdata::readListedEntry(listed[i], entry);
     if (pass.progress.building) pass.progress.building(c.currentAreaName);
     ++c.filesListed;
     if (sink.file) sink.file(pass, area, entry);
     ++c.areaFileCount;
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
-  };
-  if (settings::walksByDate(settings::live)) {
-    hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
-  } else {
-    hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
-  }
-}
-
-// The area's totals before its files are listed: the same walk over the
-// same records, reading only each file's size and date.
-void countFiles(Pass& pass) {
-  PassCounters& c = pass.counters;
-  auto count = [&c](const hostdata::FileFacts& facts) {
-    if (!fileDateInRange(facts.fileDate)) return;
-    ++c.areaFileCount;
-    c.areaByteTotal += int64_t(facts.sizeBlocks) * 128;
-  };
-  if (settings::walksByDate(settings::live)) {
-    hostdata::walkDateOrderFacts(hostdata::readDateChainFirst(), count);
-  } else {
-    hostdata::walkNameOrderFacts(hostdata::readNameTreeRoot(), count);
   }
 }
 
@@ -66,23 +72,34 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
   const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
-  if (sink.totalsFirst && header.fileCount != 0) countFiles(pass);
+  hostdata::areaDb.order.listed.clear();
+  if (header.fileCount != 0) {
+    listFiles();
+    keepFilesInRange(pass);
+  }
+  // The totals are the area begin's only when the form asks for them.
+  if (!sink.totalsFirst) {
+    c.areaByteTotal = 0;
+    c.areaFileCount = 0;
+  }
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
-  if (header.fileCount != 0) walkFiles(pass, sink, area);
+  walkFiles(pass, sink, area);
   if (pass.progress.building) pass.progress.building(area.name);
   if (sink.areaEnd && !sink.areaEnd(pass, area, header)) --c.areasListed;
 }
 
 }  // namespace
 
-bool fileDateInRange(const hostdata::FileEntry& entry) { return fileDateInRange(entry.fileDate); }
+bool fileDateInRange(const hostdata::FileEntry& entry) {
+  return fileDateInRange(entry.fileDate, settings::live.oldestDate.get(), settings::live.newestDate.get());
+}
 
-bool fileDateInRange(const uint8_t fileDate[3]) {
+bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
+                     const hostdata::CalendarDate& newest) {
   hostdata::CalendarDate date{hostdata::fullYear(fileDate[0]), fileDate[1], fileDate[2], 0};
-  return hostdata::dateBefore(settings::live.oldestDate.get(), date) &&
-         !hostdata::dateBefore(settings::live.newestDate.get(), date);
+  return hostdata::dateBefore(oldest, date) && !hostdata::dateBefore(newest, date);
 }
 
 void walkListing(Pass& pass, const ListingSink& sink) {

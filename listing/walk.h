@@ -9,6 +9,7 @@
 #pragma once
 
 #include "hostdata/areadb.h"
+#include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
 #include "listing/pass.h"
 
@@ -42,6 +43,8 @@ void walkListing(Pass& pass, const ListingSink& sink);
 
 // True when the file's date lies inside the configured range.
 bool fileDateInRange(const hostdata::FileEntry& entry);
-bool fileDateInRange(const uint8_t fileDate[3]);
+// The same for a stored date, against the range given.
+bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
+                     const hostdata::CalendarDate& newest);
 
 }  // namespace listing
