@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 ASAN_BUILD ?= build-asan
 
-.PHONY: all build test test-asan demo bench fuzz clean deps test-deps install
+.PHONY: all build test test-asan demo bench fuzz clean deps test-deps install package
 
 all: build
 
@@ -41,6 +41,11 @@ test-asan: test-deps
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# build/quillory_<version>_<arch>.deb (CPack): the programs, manual pages,
+# completion, README and the systemd examples under /usr.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 demo: build
 	@scripts/demo.sh $(BUILD)

@@ -7,7 +7,7 @@
 #include "listing/layout.h"
 #include "hostdata/areadb.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/sizes.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "hostdata/fileareas.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace hostdata {
 
@@ -110,13 +111,20 @@ bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name) {
   readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
   areaDb.header = decodeAreaDbHeader(owner);
   refreshAreaFromHeader(areas, name, areaDb.header);
-  if (!openShared(areaDb.edf) && platform::findFile(areaDb.edf.path) != 0) {
+  if (!openShared(areaDb.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
     // extended descriptions. Creation fails quietly on a read-only host.
-    areaDb.edf.recordSize = 256;
-    areaDb.edf.dataOffset = 128;
-    createShared(areaDb.edf, 0);
+    int what = 0;
+    const platform::PathKind kind = platform::pathKind(areaDb.edf.path, nullptr, &what);
+    if (kind == platform::PathKind::missing) {
+      areaDb.edf.recordSize = 256;
+      areaDb.edf.dataOffset = 128;
+      createShared(areaDb.edf, 0);
+    } else if (kind == platform::PathKind::other) {
+      platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(areaDb.edf.file) + " " + platform::notRegularText(what));
+    }
   }
   return true;
 }
@@ -381,20 +389,43 @@ void freeDescriptionLines(DescriptionLines& lines) {
   lines = DescriptionLines{};
 }
 
+namespace {
+
+// An area whose database still ends before a record its links name is
+// listed as far as the file reaches, and the sysop is told.
+void warnOfMissingRecords(const MissingRecords& missing) {
+  if (missing.first == 0) return;
+  platform::writeWarning("area " + areaDb.name + " is listed only as far as its database reaches: " +
+                         platform::failurePlace(areaDb.sl2.file) + " ends before record " +
+                         std::to_string(missing.first) + ", which it links");
+}
+
+}  // namespace
+
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
-  walkTreeInOrder(areaDb.sl2, root, kRecordBytes, [&](const uint8_t* record) {
-    decodeFileEntryInto(record, entry);
-    visit(entry);
-  });
+  MissingRecords missing;
+  walkTreeInOrder(
+      areaDb.sl2, root, kRecordBytes,
+      [&](const uint8_t* record) {
+        decodeFileEntryInto(record, entry);
+        visit(entry);
+      },
+      &missing);
+  warnOfMissingRecords(missing);
 }
 
 void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
-  walkChain(areaDb.sl2, first, 13, kRecordBytes, [&](const uint8_t* record) {
-    decodeFileEntryInto(record, entry);
-    visit(entry);
-  });
+  MissingRecords missing;
+  walkChain(
+      areaDb.sl2, first, 13, kRecordBytes,
+      [&](const uint8_t* record) {
+        decodeFileEntryInto(record, entry);
+        visit(entry);
+      },
+      &missing);
+  warnOfMissingRecords(missing);
 }
 
 namespace {
@@ -464,6 +495,17 @@ AreaOrder::Record recordAt(AreaOrder& order, int32_t n) {
   return rec;
 }
 
+// False for a linked record that the file does not hold: the walks' way
+// (walkTreeInOrder's mayRead) on the scanned records.
+bool mayList(const AreaOrder& order, int32_t n, MissingRecords& missing) {
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return true;
+  SharedFile& f = areaDb.sl2;
+  if (!f.isOpen || n < 1 || holdsRecord(f, n, missing.known, missing.first == 0)) return true;
+  if (missing.first == 0) missing.first = n;
+  ++missing.count;
+  return false;
+}
+
 // A set as long as the file, cleared.
 void startSeen(AreaOrder& order) {
   order.seen.words.assign(order.byNumber.size() / 64 + 1, 0);
@@ -480,10 +522,11 @@ void listNameOrder(int32_t root) {
   startSeen(order);
   std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
   waiting.clear();
+  MissingRecords missing;
   int32_t n = root;
   // walkTreeInOrder's steps, on the scanned links.
   for (;;) {
-    while (n != 0 && !recordSeen(order.seen, n)) {
+    while (n != 0 && !recordSeen(order.seen, n) && mayList(order, n, missing)) {
       const AreaOrder::Record rec = recordAt(order, n);
       markRecord(order.seen, n);
       if (rec.left != 0) {
@@ -494,12 +537,13 @@ void listNameOrder(int32_t root) {
       order.listed.push_back(n);
       n = rec.right;
     }
-    if (waiting.empty()) return;
+    if (waiting.empty()) break;
     const int32_t parent = waiting.back();
     waiting.pop_back();
     order.listed.push_back(parent);
     n = recordAt(order, parent).right;
   }
+  warnOfMissingRecords(missing);
 }
 
 void listDateOrder(int32_t first) {
@@ -508,12 +552,14 @@ void listDateOrder(int32_t first) {
   if (first == 0) return;
   scanRecords(order);
   startSeen(order);
-  for (int32_t n = first; n != 0 && !recordSeen(order.seen, n);) {
+  MissingRecords missing;
+  for (int32_t n = first; n != 0 && !recordSeen(order.seen, n) && mayList(order, n, missing);) {
     const AreaOrder::Record rec = recordAt(order, n);
     markRecord(order.seen, n);
     order.listed.push_back(n);
     n = rec.nextByDate;
   }
+  warnOfMissingRecords(missing);
 }
 
 void prefetchListed(int32_t n) {

@@ -145,14 +145,18 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 // name order (in-order walk of the name tree; a record with a left subtree
 // is read again after it) or in date order (the date chain). They do not
 // recurse, and a record met a second time in one walk ends that branch, so
-// a damaged file never loops or overflows the stack. A record number
-// outside the file is a READ error (exit code 2).
+// a damaged file never loops or overflows the stack. A record past the
+// file's end is waited for, as one that another node announced and is
+// still appending; if the file still ends before it, it is passed over (the
+// area is listed as far as the file reaches) with a warning naming the
+// area. A record number below 1 is a READ error (exit code 2).
 void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
 
 // The same walks into areaDb.order: listed gets the records the walks
-// visit, in the same order (a record met again ends its branch; a record
-// number outside the file is a READ error, before anything is listed).
+// visit, in the same order (a record met again ends its branch; one past
+// the file's end is waited for and passed over with the walks' warning; a
+// number below 1 is a READ error, before anything is listed).
 void listNameOrder(int32_t root);
 void listDateOrder(int32_t first);
 // Keeps of areaDb.order.listed the records for which `keep` is true

@@ -83,7 +83,6 @@ CalendarDate monthsBack(CalendarDate date, unsigned n) {
     }
     d.weekday = static_cast<uint16_t>(weekdayBack(d.weekday, static_cast<unsigned>(daysInMonth(d.year, d.month))));
   }
-  dates.stepDate = d;
   return d;
 }
 
@@ -101,7 +100,6 @@ CalendarDate daysBack(CalendarDate date, unsigned n) {
       d.day = static_cast<uint16_t>(daysInMonth(d.year, d.month));
     }
   }
-  dates.stepDate = d;
   return d;
 }
 

@@ -19,8 +19,7 @@ struct CalendarDate {
 };
 
 struct DateState {
-  CalendarDate today;     // read once at start-up
-  CalendarDate stepDate;  // result of the last monthsBack / daysBack
+  CalendarDate today;  // read once at start-up
 };
 extern DateState dates;
 
@@ -37,7 +36,7 @@ int weekdayBack(int weekday, unsigned n);
 // year a leap year).
 int weekdayOf(int year, int month, int day);
 
-// Both leave their result in dates.stepDate and return it.
+// The date n months (days) back, the weekday stepped with it.
 CalendarDate monthsBack(CalendarDate date, unsigned n);
 CalendarDate daysBack(CalendarDate date, unsigned n);
 

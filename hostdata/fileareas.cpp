@@ -11,7 +11,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace hostdata {
 

@@ -24,9 +24,13 @@ constexpr int kNodeRecordSize = 128;
   platform::stopProgram(platform::kExitVersionMismatch);
 }
 
-bool findConfig(int64_t& size) {
+// Whether CONFIG.SL2 is in configDir. Something there that is no regular
+// file (a FIFO, a directory) ends the search too: it is refused, not
+// passed over as missing. `notRegular` then tells what it is.
+bool findConfig(int64_t& size, int& notRegular) {
   platform::addTrailingSeparator(hostConfig.configDir);
-  return platform::findFile(hostConfig.configDir + "CONFIG.SL2", size) == 0;
+  notRegular = 0;
+  return platform::pathKind(hostConfig.configDir + "CONFIG.SL2", &size, &notRegular) != platform::PathKind::missing;
 }
 
 // "<Linux path> (<reason>)" of a failed open.
@@ -102,20 +106,29 @@ bool readHostConfig() {
   bool ok = true;
   hostConfig.failure.clear();
   int64_t size = 0;
+  int notRegular = 0;
   const std::string searchedFirst = hostConfig.configDir;
-  bool found = findConfig(size);
+  bool found = findConfig(size, notRegular);
   bool searchedVuziz = false;
   if (!found && hostConfig.configDir.empty()) {
     // Used whole: a Linux path is often longer than the 60 characters of DOS.
     hostConfig.configDir = platform::getEnv("VUZIZ");
     searchedVuziz = !hostConfig.configDir.empty();
-    found = findConfig(size);
+    found = findConfig(size, notRegular);
   }
   const std::string configPath = hostConfig.configDir + "CONFIG.SL2";
   if (!found) {
     ok = false;
     hostConfig.failure = searchedFirst.empty() ? notFoundText(searchedVuziz)
                                                : "  CONFIG.SL2 was not found in " + placeSearched(searchedFirst, "VUZIZ");
+  } else if (notRegular != 0) {
+    ok = false;
+    platform::DosFile& f = hostConfig.configFile;
+    f = platform::DosFile{};
+    f.path = configPath;
+    f.linuxPath = platform::resolvePath(configPath).path;
+    f.sysError = notRegular;
+    hostConfig.failure = platform::failureDetail(f, platform::kDosAccessDenied);
   } else {
     if (size != kHostConfigSize) versionMismatch();
     if (int openCode = platform::openExisting(hostConfig.configFile, configPath)) {

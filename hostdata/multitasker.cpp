@@ -19,60 +19,57 @@ uint32_t tickCount() { return static_cast<uint32_t>(platform::services.monotonic
 
 int hundredths() { return platform::services.localTime().hundredths; }
 
-// Method 0: the low word of the tick count, measured in steps.
-void pauseByTickWord(int n) {
-  uint16_t first = static_cast<uint16_t>(tickCount());
-  uint16_t edge = first;
+// Every pause: wait for the clock to change, so the pause starts on an
+// edge; then release a time slice and read the clock again until
+// `passed(edge, now)` says the time is up. `passed` may move the edge on.
+// Between two readings there is always a released time slice.
+template <typename Read, typename Passed>
+void pauseOnClock(Read read, Passed passed) {
+  const auto first = read();
+  auto edge = first;
   while (edge == first) {
     releaseTimeSlice();
-    edge = static_cast<uint16_t>(tickCount());
+    edge = read();
   }
-  long remaining = n;
-  do {
+  for (;;) {
     releaseTimeSlice();
-    uint16_t now = static_cast<uint16_t>(tickCount());
-    remaining -= static_cast<uint16_t>(now - edge);
-    edge = now;
-  } while (remaining > 0);
+    if (passed(edge, read())) return;
+  }
+}
+
+// Method 0: the low word of the tick count, measured in steps.
+void pauseByTickWord(int n) {
+  long remaining = n;
+  pauseOnClock([] { return static_cast<uint16_t>(tickCount()); },
+               [&](uint16_t& edge, uint16_t now) {
+                 remaining -= static_cast<uint16_t>(now - edge);
+                 edge = now;
+                 return remaining <= 0;
+               });
 }
 
 // Method 1: hundredths of a second of the time of day; 9 ticks are 49.
 void pauseByHundredths(int n) {
   long amount = static_cast<long>(n) * 5 + n / 2;
-  int first = hundredths();
-  int edge = first;
-  while (edge == first) {
-    releaseTimeSlice();
-    edge = hundredths();
-  }
-  do {
-    releaseTimeSlice();
-    int now = hundredths();
+  pauseOnClock(hundredths, [&](int& edge, int now) {
     amount -= now >= edge ? now - edge : (100 - edge) + now;
     edge = now;
-  } while (amount > 0);
+    return amount <= 0;
+  });
 }
 
-// Method 2: the full tick count against a target.
+// Method 2: the full tick count against a target; a count below the edge
+// (restarted) ends the pause too.
 void pauseByTickCount(int n) {
-  int32_t first = static_cast<int32_t>(tickCount());
-  int32_t edge = first;
-  while (edge == first) {
-    releaseTimeSlice();
-    edge = static_cast<int32_t>(tickCount());
-  }
-  int64_t target = static_cast<int64_t>(edge) + n;
-  for (;;) {
-    releaseTimeSlice();
-    int32_t now = static_cast<int32_t>(tickCount());
-    if (now >= target || now < edge) return;
-  }
+  pauseOnClock([] { return static_cast<int32_t>(tickCount()); },
+               [n](int32_t& edge, int32_t now) { return now >= static_cast<int64_t>(edge) + n || now < edge; });
 }
 
 }  // namespace
 
 void detectMultitasker() {
-  // None of the DOS multitaskers exists on Linux: kind 0.
+  // None of the DOS multitaskers exists on Linux: only the pause clock is
+  // set, to the DOS time of day until the host configuration names one.
   timeSlice = TimeSliceState{};
 }
 

@@ -1,7 +1,8 @@
 // Multitasker detection, time-slice release and the retry pause.
 //
-// On Linux no DOS multitasker is present (kind 0). Releasing a time slice
-// sleeps about a millisecond; the pause clocks are the monotonic clock in
+// On Linux there is no DOS multitasker to find or to ask for an idle call:
+// detection only puts the pause clock at its start-up value, and releasing
+// a time slice sleeps about a millisecond; the pause clocks are the monotonic clock in
 // 55 ms ticks (methods 0 and 2) and the wall clock's hundredths (method 1).
 // Nothing ever spins.
 #pragma once
@@ -10,12 +11,8 @@
 
 namespace hostdata {
 
-enum class MultitaskerKind : uint8_t { None = 0, DoubleDos = 1, DesqView = 2, WindowsStandard = 3, WindowsEnhanced = 4, Os2 = 5 };
-
 struct TimeSliceState {
-  MultitaskerKind multitaskerKind = MultitaskerKind::None;
-  bool useIdleCall = true;
-  uint8_t pauseMethod = 1;
+  uint8_t pauseMethod = 1;  // 1 at start-up, then byte 816 of CONFIG.SL2
 };
 extern TimeSliceState timeSlice;
 

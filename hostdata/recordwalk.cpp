@@ -23,6 +23,16 @@ RecordSet setForFile(SharedFile& f) {
   return set;
 }
 
+// False for a linked record that the file does not hold when the walk
+// passes such records over.
+bool mayRead(SharedFile& f, int32_t n, MissingRecords* missing) {
+  // A closed file or a negative link is left to the read, which reports it.
+  if (!missing || !f.isOpen || n < 1 || holdsRecord(f, n, missing->known, missing->first == 0)) return true;
+  if (missing->first == 0) missing->first = n;
+  ++missing->count;
+  return false;
+}
+
 }  // namespace
 
 bool recordSeen(const RecordSet& set, int32_t n) {
@@ -49,7 +59,8 @@ void clearRecordSet(RecordSet& set) {
   }
 }
 
-void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit) {
+void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit,
+                     MissingRecords* missing) {
   if (root == 0) return;
   std::vector<uint8_t> buffer = recordBuffer(f, minBytes);
   RecordSet seen = setForFile(f);
@@ -58,7 +69,7 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
   // The links are taken before the visit: a record read without a copy is
   // only good until the file is read again.
   for (;;) {
-    while (n != 0 && !recordSeen(seen, n)) {
+    while (n != 0 && !recordSeen(seen, n) && mayRead(f, n, missing)) {
       const uint8_t* record = readRecordView(f, n, buffer.data(), minBytes);
       markRecord(seen, n);
       int32_t left = readLe32s(record + kLeftLink);
@@ -79,12 +90,13 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
   }
 }
 
-void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit) {
+void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,
+               MissingRecords* missing) {
   if (first == 0) return;
   const size_t bytes = std::max(minBytes, nextOffset + 4);
   std::vector<uint8_t> buffer = recordBuffer(f, bytes);
   RecordSet seen = setForFile(f);
-  for (int32_t n = first; n != 0 && !recordSeen(seen, n);) {
+  for (int32_t n = first; n != 0 && !recordSeen(seen, n) && mayRead(f, n, missing);) {
     const uint8_t* record = readRecordView(f, n, buffer.data(), bytes);
     markRecord(seen, n);
     n = readLe32s(record + nextOffset);

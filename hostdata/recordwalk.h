@@ -30,11 +30,25 @@ void clearRecordSet(RecordSet& set);
 // good until the walked file is read again.
 using RecordVisitor = std::function<void(const uint8_t* record)>;
 
+// A walk given one of these passes over a linked record that the file does
+// not hold (it ends before it), with the links that record would give,
+// instead of ending the run with a READ error: another node may have
+// written the header that links it and not yet the record. The first such
+// record is waited for (holdsRecord); once one has stayed missing, the
+// others of the walk are passed over at once.
+struct MissingRecords {
+  int32_t known = 0;  // records the file was last seen to hold
+  int32_t first = 0;  // the first record still missing, 0 = none
+  int32_t count = 0;  // how many were passed over
+};
+
 // In-order walk from root: a record with a left subtree is read again after
 // that subtree (the buffer is shared by all levels).
-void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit);
+void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit,
+                     MissingRecords* missing = nullptr);
 
 // Follows the 32-bit link at nextOffset of each record until 0.
-void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit);
+void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,
+               MissingRecords* missing = nullptr);
 
 }  // namespace hostdata

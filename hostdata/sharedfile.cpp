@@ -446,6 +446,17 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
+bool holdsRecord(SharedFile& f, int32_t n, int32_t& known, bool wait) {
+  if (n <= known) return true;
+  for (int attempts = 0;; ++attempts) {
+    known = recordCount(f);
+    if (n <= known) return true;
+    if (!wait || attempts > kReadWriteRetries) return false;
+    pauseTicks(kRetryPauseTicks);
+    refreshLength(f);
+  }
+}
+
 void addFreeRecords(SharedFile& f, int32_t count) {
   // A free record needs six bytes for its mark and link.
   if (count < 0 || f.recordSize < 6) return;

@@ -133,6 +133,13 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 bool recordsHeldWhole(SharedFile& f);
 // Record n's bytes if the read cache holds them now, else null; never reads.
 const uint8_t* heldRecord(const SharedFile& f, int32_t n);
+// Whether the file holds record n whole, `known` being how many records
+// it was last seen to hold (kept by the caller: files only grow, so a
+// record inside that count needs no new measurement). A record past the
+// end may be one that another node has announced in a header and is still
+// appending: with `wait` the length is taken again after each of the
+// pauses of a refused access (121 tries, about a minute) until it is there.
+bool holdsRecord(SharedFile& f, int32_t n, int32_t& known, bool wait);
 void addFreeRecords(SharedFile& f, int32_t count);
 void refreshLength(SharedFile& f);
 void commitFile(SharedFile& f);

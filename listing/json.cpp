@@ -11,7 +11,7 @@
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/program.h"
 #include "store/textfile.h"
 
 namespace listing {
@@ -249,6 +249,7 @@ void endJsonDocument(Pass& pass) {
   store::TextWriter unused;
   store::memoryTextWrite(unused, "unused");
   expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+  finishListingArchive(pass);
 }
 
 }  // namespace

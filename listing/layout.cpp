@@ -7,7 +7,8 @@
 
 #include "settings/settings.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 namespace {

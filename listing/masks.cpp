@@ -8,8 +8,12 @@
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/messages.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/sizes.h"
+#include "store/text.h"
 
 namespace listing {
 
@@ -97,16 +101,20 @@ struct MaskStoreGuard {
   MaskStoreGuard& operator=(const MaskStoreGuard&) = delete;
 };
 
+// A file that is there but no regular file (a FIFO, a directory) is not
+// passed over as missing: its open refuses it, and says what it is.
 void includeFile(const std::string& name, store::TextWriter& out) {
-  if (name.empty() || !store::fileExists(name)) return;
+  if (name.empty() || platform::pathKind(name) == platform::PathKind::missing) return;
+  platform::DosFile failed;
   int code = store::forEachTextLine(
       name, store::CtrlZ::IsText,
-      [&](const std::string& line) {        store::writeText(out, line);
+      [&](const std::string& line) {
+        store::writeText(out, line);
         store::writeText(out, "\r\n");
         return true;
       },
-      store::TextSource::Sysop);
-  if (code != 0) platform::runtimeError(code, "opening " + name);
+      store::TextSource::Sysop, &failed);
+  if (code != 0) platform::runtimeError(code, "opening " + name, failed);
 }
 
 // The mask store's text to `out`, then the store emptied.
@@ -224,10 +232,18 @@ void loadDirMask(Pass& pass) {
   const std::string name = settings::live.dirMaskName.str();
   if (name.empty()) return;
   const std::string path = settings::dirs.programDir + name;
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
 
   store::TextReader in;
-  if (store::openTextRead(in, path) != 0) return;
+  if (store::openTextRead(in, path) != 0) {
+    // The built-in header stands in; one that is there but can never be
+    // read (a FIFO, a directory) is worth a word.
+    if (in.file.sysError < 0) {
+      platform::writeWarning("the directory mask " + platform::failurePlace(in.file) + " is not used: it " +
+                             platform::notRegularText(in.file.sysError));
+    }
+    return;
+  }
   std::vector<std::string> lines;
   bool ok = store::readTextLines(in, lines, kMaskMaxLines, kDirMaskWidth, store::TextSource::Sysop) == 0;
   if (store::closeTextRead(in) != 0) ok = false;
@@ -252,7 +268,7 @@ void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area) {
 void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output) {
   if (name.empty()) return;
   const std::string path = settings::dirs.programDir + name;
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
   const bool isHeader = name == settings::live.headerMaskName.str();
 
   MaskStoreGuard guard(pass.stores);
@@ -277,7 +293,10 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   const std::string text = store::storeText(maskStore);
   if (isHeader) writeMaskStore(maskStore, output);
   if (name == settings::live.footnoteMaskName.str()) writeMaskStore(maskStore, output);
-  if (name == settings::live.dizMaskName.str()) writeDizFile(text);
+  if (name == settings::live.dizMaskName.str()) {
+    writeDizFile(text);
+    pass.masks.dizWritten = true;
+  }
 }
 
 }  // namespace listing

@@ -30,6 +30,7 @@ struct MaskState {
   std::vector<std::string> dirMaskLines = std::vector<std::string>(kMaskMaxLines);
   int dirMaskLineCount = 0;
   bool dirMaskLoaded = false;
+  bool dizWritten = false;  // FILE_ID.DIZ was written from its mask this pass
 };
 
 struct Pass;

@@ -3,6 +3,7 @@
 #include <errno.h>
 
 #include "hostdata/dates.h"
+#include "listing/archive.h"
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/pass.h"
@@ -19,7 +20,9 @@
 #include "settings/settings.h"
 #include "settings/settingtable.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace listing {
 
@@ -71,6 +74,8 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     out.writer.file.sysError = errno;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
+    out.openFailure = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                 : platform::failureDetail(out.writer.file, code);
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
@@ -88,7 +93,8 @@ void openOutput(ListingOutput& out) {
   if (name.empty()) {
     out.toStdout = true;
     out.toTerminal = platform::stdoutIsTerminal();
-    if (out.toTerminal) {
+    out.captured = out.archiveWanted && !out.toTerminal;
+    if (out.toTerminal || out.captured) {
       dropTerminalListing();
       platform::addStopHandler(discardPartialOutput);
       platform::TempFile& t = terminalListing();
@@ -106,7 +112,11 @@ void openOutput(ListingOutput& out) {
     return;
   }
   int code = createOutputFile(out, name, true);
-  if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
+  if (code != 0) {
+    // A device or pipe is created as it is; its failure is the open's own.
+    if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
+    platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
+  }
 }
 
 std::string pageTitle() {
@@ -151,6 +161,7 @@ bool headerKnownBeforeTheWalk() {
 // old one, a listing for the terminal handed to the caller.
 void finishOutput(ListingOutput& out) {
   int code = store::closeTextWrite(out.writer);
+  out.bytesWritten = out.writer.bytesWritten;
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
     code = platform::commitReplacement(pendingReplacement());
@@ -164,6 +175,24 @@ void finishOutput(ListingOutput& out) {
     // Finished: from here the caller shows it and drops it.
     out.terminalListingPath = terminalListing().path;
     terminalListingFinished() = true;
+  }
+}
+
+// The listing's file once it is in place, and its name in the archive.
+void finishArchive(Pass& pass) {
+  ListingOutput& out = pass.output;
+  if (!out.archiveWanted) return;
+  if (out.toStdout) {
+    writeDownloadArchive(pass, terminalListing().path, memberNameForStdout(archivePath(out), out.format.form));
+  } else {
+    const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
+    writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
+  }
+  if (out.captured) {
+    // Standard output gets the listing now that the archive holds it.
+    const bool copied = platform::copyFileToStdout(terminalListing().path);
+    dropTerminalListing();
+    if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
 }
 
@@ -192,8 +221,10 @@ bool parseOutputFormat(const std::string& charset, const std::string& newline, c
     format.form = ListingForm::Html;
   } else if (f == "JSON") {
     format.form = ListingForm::Json;
+  } else if (f == "ATOM") {
+    format.form = ListingForm::Atom;
   } else if (f != "TEXT") {
-    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    error = "unknown --format value \"" + form + "\" (text, html, json or atom)";
     return false;
   }
   return true;
@@ -205,6 +236,8 @@ void openListingOutput(Pass& pass) {
 }
 
 void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
+
+void finishListingArchive(Pass& pass) { finishArchive(pass); }
 
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
@@ -326,6 +359,7 @@ void assembleOutput(Pass& pass) {
   }
   finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
+  finishArchive(pass);
 }
 
 }  // namespace listing

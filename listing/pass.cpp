@@ -1,5 +1,8 @@
 #include "listing/pass.h"
 
+#include "listing/archive.h"
+#include "listing/feed.h"
+#include "listing/site.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
@@ -44,14 +47,7 @@ void moveAreaFiles(Pass& pass) {
 void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
   store::StoreState& stores = pass.stores;
   store::clearStore(stores.areaFilesStore);
-  store::clearStore(stores.areaHeaderStore);
-  if (!settings::live.fileInfoOnly && areaShown(pass)) {
-    if (pass.masks.dirMaskLoaded) {
-      buildMaskAreaHeader(pass, area);
-    } else {
-      buildAreaHeader(pass, area, header);
-    }
-  }
+  buildShownAreaHeader(pass, area, header);
   if (pass.output.format.form == ListingForm::Html) {
     noteAreaStart(pass.output.page, area, pass.counters.areaFileCount);
     if (!settings::live.fileInfoOnly) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaHeaderStore));
@@ -75,15 +71,34 @@ const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, tex
 
 }  // namespace
 
+bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+  store::clearStore(pass.stores.areaHeaderStore);
+  if (settings::live.fileInfoOnly) return true;
+  // An area that lists no file is left out unless empty ones are shown.
+  const bool shown = settings::live.showEmptyDirs || pass.counters.areaFileCount > 0;
+  if (shown && pass.masks.dirMaskLoaded) {
+    buildMaskAreaHeader(pass, area);
+  } else if (shown) {
+    buildAreaHeader(pass, area, header);
+  }
+  return shown;
+}
+
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
+  checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
   platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
-  walkListing(pass, pass.output.format.form == ListingForm::Json ? jsonSink() : kTextSink);
+  const ListingForm form = pass.output.format.form;
+  const bool site = form == ListingForm::Html && outputIsSiteDirectory(settings::outputPath());
+  walkListing(pass, form == ListingForm::Json   ? jsonSink()
+                    : form == ListingForm::Atom ? atomSink()
+                    : site                      ? siteSink()
+                                                : kTextSink);
 }
 
 }  // namespace listing

@@ -15,6 +15,7 @@
 #include "hostdata/fileareas.h"
 #include "listing/masks.h"
 #include "listing/output.h"
+#include "platform/services.h"
 #include "store/linestore.h"
 #include "store/textfile.h"
 
@@ -29,6 +30,9 @@ struct Progress {
   void (*building)(const std::string& areaName) = nullptr;  // for every file and area
   void (*filesListed)(int filesListed) = nullptr;
   void (*creatingFile)(const std::string& outputName) = nullptr;
+  // An area the selection leaves out (access level, attributes, an exclude
+  // name or list), with why: "attribute B excluded".
+  void (*areaLeftOut)(const std::string& areaName, const std::string& why) = nullptr;
   store::StoreHooks storeHooks;
 };
 
@@ -38,6 +42,7 @@ struct PassCounters {
   int32_t filesListed = 0;
   int32_t areaFileCount = 0;
   int64_t areaByteTotal = 0;  // 64-bit: areas past 2 GiB must not wrap
+  int64_t bytesListed = 0;    // the sizes of every file listed
   std::string currentAreaName;
 };
 
@@ -58,6 +63,7 @@ struct PassSelection {
 
 struct Pass {
   std::string startTimeText;  // %T of the list header mask
+  platform::LocalDateTime startTime;  // the same moment: the archive members' date and time
   Progress progress;
   PassCounters counters;
   store::StoreState stores;
@@ -75,5 +81,10 @@ struct Pass {
 // from the host's areas, the walk and the output. The listing for a
 // terminal is left in pass.output.terminalListingPath for the caller.
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas);
+
+// The area's header into areaHeaderStore (the directory mask, else the
+// built-in one), as the listing shows it. False when the area is left out:
+// it listed no file and empty areas are not shown.
+bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
 
 }  // namespace listing

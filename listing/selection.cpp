@@ -6,9 +6,14 @@
 
 #include "platform/codes.h"
 #include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/tempfiles.h"
 #include "settings/settings.h"
 #include "store/textfile.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/text.h"
 
 namespace listing {
 
@@ -53,29 +58,77 @@ struct TempAppender {
   }
 };
 
+// A list file given on the command line is read as the shell hands it
+// over: a regular file, or a pipe (process substitution, a FIFO), whose
+// bytes go into a private temporary first, since the list is read twice
+// (whether it is UTF-8, then its lines). Gives the file to read; a
+// directory or device ends the run as any list file that cannot be opened.
+std::string givenListToRead(const std::string& path, platform::TempFile& copy) {
+  platform::DosFile in;
+  int code = platform::openStream(in, path);
+  if (code != 0) platform::runtimeError(code, "opening " + path, in);
+  if (!platform::isPipe(in)) {
+    platform::closeFile(in);
+    return path;
+  }
+  code = platform::createTempFile(copy, platform::privateTempDir(), "quillory-list");
+  if (code != 0) {
+    platform::closeFile(in);
+    platform::runtimeError(code, "opening " + path, copy.file);
+  }
+  bool writing = false;
+  code = platform::copyRestOfFile(in, copy.file, writing);
+  if (code != 0) {
+    if (writing) platform::runtimeError(code, "writing " + copy.path, copy.file);
+    platform::runtimeError(code, "reading " + path, in);
+  }
+  platform::closeFile(in);
+  return copy.path;
+}
+
 // Every line of the existing list file at `path` into the temporary.
 size_t copyListToTemp(const std::string& path, const std::string& tempPath, const LineObserver& eachLine) {
   TempAppender temp(tempPath);
+  platform::TempFile copy;
+  const std::string source = givenListToRead(path, copy);
   // The sysop's list file may be UTF-8; the temporary holds CP437.
+  platform::DosFile failed;
   int code = store::forEachTextLine(
-      path, store::CtrlZ::IsText,
+      source, store::CtrlZ::IsText,
       [&](const std::string& line) {
         temp.add(line);
         if (eachLine) eachLine(line);
         return true;
       },
-      store::TextSource::Sysop);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+      store::TextSource::Sysop, &failed);
+  platform::removeTempFile(copy);
+  if (code != 0) platform::runtimeError(code, "opening " + path, failed);
   temp.finish();
   return temp.lines;
+}
+
+// A list named in the settings that is there but no regular file is not
+// used, with a word: it is no missing file, and would never give a line.
+bool isUsableListFile(const std::string& path) {
+  int what = 0;
+  const platform::PathKind kind = platform::pathKind(path, nullptr, &what);
+  if (kind == platform::PathKind::other) {
+    platform::DosFile f;
+    f.path = path;
+    f.linuxPath = platform::resolvePath(path).path;
+    platform::writeWarning("list file " + platform::failurePlace(f) + " is not used: it " +
+                           platform::notRegularText(what));
+  }
+  return kind == platform::PathKind::regular;
 }
 
 // Calls `onLine` for each line of an existing list file until it returns
 // false; a file that cannot be opened ends the run.
 void readListFile(const std::string& path, store::TextSource source,
                   const std::function<bool(const std::string&)>& onLine) {
-  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine, source);
-  if (code != 0) platform::runtimeError(code, "opening " + path);
+  platform::DosFile failed;
+  int code = store::forEachTextLine(path, store::CtrlZ::IsText, onLine, source, &failed);
+  if (code != 0) platform::runtimeError(code, "opening " + path, failed);
 }
 
 // An exclude line as it is compared: control characters and blanks off
@@ -105,7 +158,7 @@ std::string includeListOfPass() {
   if (store::fileExists(includeTempPath())) return includeTempPath();
   std::string list = settings::live.includeListName.empty() ? settings::dirs.bbsHomeDir + "MAIN.DIR"
                                                              : settings::includeListPath();
-  if (!store::fileExists(list)) return {};
+  if (!isUsableListFile(list)) return {};
   settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, list);
   return list;
 }
@@ -116,7 +169,7 @@ std::string excludeListOfPass(const CommandLineLists& given) {
   if (given.excludeGiven) return given.excludeLines ? excludeTempPath() : std::string();
   if (settings::live.excludeListName.empty()) return {};
   const std::string stored = settings::excludeListPath();
-  if (!store::fileExists(stored)) return {};
+  if (!isUsableListFile(stored)) return {};
   // Whether it holds a line does not depend on its encoding: the first line
   // read as stored answers it, without reading the file through.
   bool anyLine = false;
@@ -147,14 +200,14 @@ void addExcludeName(CommandLineLists& given, const std::string& name) {
 }
 
 void addIncludeListFile(const std::string& path, const LineObserver& eachLine) {
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
   settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, path);
   copyListToTemp(path, includeTempPath(), eachLine);
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path, const LineObserver& eachLine) {
   given.excludeGiven = true;
-  if (!store::fileExists(path)) return;
+  if (platform::pathKind(path) == platform::PathKind::missing) return;
   settings::assignPath(settings::live.excludeListName, settings::runPaths.excludeListName, path);
   if (copyListToTemp(path, excludeTempPath(), eachLine) > 0) given.excludeLines = true;
 }
@@ -172,16 +225,26 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
                                      : store::TextSource::AsStored;
 }
 
-bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
-  bool selected = true;
+std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area) {
+  std::string letters;
   for (unsigned n = 1; n <= 24; ++n) {
-    if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) selected = false;
+    if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) {
+      if (!letters.empty()) letters += ", ";
+      letters += static_cast<char>('@' + n);
+    }
   }
-  if (settings::live.maxAccess.get() < area.accessLevel) selected = false;
+  if (!letters.empty()) return (letters.size() == 1 ? "attribute " : "attributes ") + letters + " excluded";
+  if (settings::live.maxAccess.get() < area.accessLevel) {
+    return "access level " + std::to_string(area.accessLevel) + " above " + std::to_string(settings::live.maxAccess.get());
+  }
   const std::string& exclude = pass.selection.excludeListPath;
-  if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) selected = false;
-  return selected;
+  if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) {
+    return exclude == excludeTempPath() ? "excluded on the command line" : "excluded by the list " + exclude;
+  }
+  return {};
 }
+
+bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) { return whyAreaLeftOut(pass, area).empty(); }
 
 std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas) {
   std::string key = excludeKey(line);

@@ -35,7 +35,9 @@ void addExcludeName(CommandLineLists& given, const std::string& name);
 
 // Command line: when the list file exists it becomes includeListName
 // (excludeListName) and each of its lines is added as it stands; a missing
-// file is ignored. `eachLine`, when given, sees every line as it is copied
+// file is ignored. A pipe is read as a file would be (`/@<(grep ...)`);
+// a directory or a device, as any list file that cannot be opened, ends
+// the run. `eachLine`, when given, sees every line as it is copied
 // (the command line checks the names on the way).
 using LineObserver = std::function<void(const std::string&)>;
 void addIncludeListFile(const std::string& path, const LineObserver& eachLine = {});
@@ -48,6 +50,9 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
 // True when the area (its database open, so its access level and attributes
 // are the header's) is to be listed.
 bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area);
+// Why the area is not listed ("attribute B excluded", "access level 100
+// above 50", "excluded by the list ..."), or empty when it is.
+std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area);
 
 // The name on a list line (or one name given) when it names no area of
 // `hostAreas`, compared as a pass compares them; empty for a known area, a

@@ -6,7 +6,7 @@
 
 #include "screen/screen.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/text.h"
 
 namespace menu {
 

@@ -3,19 +3,9 @@
 #include <climits>
 
 #include "platform/paths.h"
+#include "store/text.h"
 
 namespace menu {
-
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string fileNamePart(const std::string& name) {
   std::string rest = platform::namePart(name);
@@ -42,7 +32,7 @@ bool readWholeNumber(const std::string& text, long& value) {
   if (i >= text.size()) return false;
   long n = 0;
   for (; i < text.size(); ++i) {
-    int d = base == 16 ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    int d = base == 16 ? store::hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (d < 0) return false;
     n = n > (LONG_MAX - d) / base ? LONG_MAX : n * base + d;
   }

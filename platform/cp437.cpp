@@ -90,28 +90,6 @@ std::string cp437ToUtf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-struct GlyphTable {
-  std::array<std::array<char, 4>, 256> bytes{};
-  std::array<uint8_t, 256> length{};
-  GlyphTable() {
-    for (int b = 1; b < 256; ++b) {
-      std::string s;
-      appendUtf8(s, cp437ToUnicode(static_cast<uint8_t>(b)));
-      length[b] = static_cast<uint8_t>(s.size());
-      for (size_t i = 0; i < s.size(); ++i) bytes[b][i] = s[i];
-    }
-  }
-};
-
-const GlyphTable& glyphs() {
-  static const GlyphTable table;
-  return table;
-}
-
-// The length of the UTF-8 sequence at text[i] and its character; 0 when
-// none starts there. `cut` is set when the text ends inside it.
 size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut) {
   cut = false;
   const auto b0 = static_cast<uint8_t>(text[i]);
@@ -140,6 +118,26 @@ size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut) {
   }
   if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
   return n;
+}
+
+namespace {
+
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> length{};
+  GlyphTable() {
+    for (int b = 1; b < 256; ++b) {
+      std::string s;
+      appendUtf8(s, cp437ToUnicode(static_cast<uint8_t>(b)));
+      length[b] = static_cast<uint8_t>(s.size());
+      for (size_t i = 0; i < s.size(); ++i) bytes[b][i] = s[i];
+    }
+  }
+};
+
+const GlyphTable& glyphs() {
+  static const GlyphTable table;
+  return table;
 }
 
 // Dashes and quotes that editors put in for the ASCII ones: the ASCII one,

@@ -39,6 +39,12 @@ size_t printableRun(const char* p, const char* end, std::string_view stops);
 // up to 15 bytes past the run may be written, so `out` needs that room.
 size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, char* out);
 
+// The length of the UTF-8 sequence at text[i] and its character in `c`; 0
+// when none starts there: a stray or missing continuation byte, an overlong
+// form, a surrogate (U+D800..U+DFFF) or a value past U+10FFFF. `cut` is set
+// when the text ends inside an otherwise good start.
+size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut);
+
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 // With `cutAtEnd`, a sequence that the end of the text cuts short counts
 // as valid: a line cut to a byte limit may end inside a character.

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -51,14 +52,17 @@ int failed(DosFile& f, IoOp op) {
   return dosErrorFromErrno(f.sysError, op);
 }
 
+// A data file may be a regular file or /dev/null (an empty file by
+// another name); 0 when it may be read, else its type bits.
+int refusedType(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return 0;
+  if (S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) return 0;
+  return static_cast<int>(st.st_mode & S_IFMT);
+}
+
 int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
-  f = DosFile{};
-  f.path = path;
-  ResolvedPath r = resolvePath(path);
-  if (!r.ok) return kDosPathNotFound;
-  f.linuxPath = r.path;
-  if (int code = injected(op, r.path)) return code;
-  int fd = ::open(r.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (int code = prepareOpen(f, path, op)) return code;
+  int fd = ::open(f.linuxPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return failed(f, op);
   f.fd = fd;
   f.writable = (flags & O_ACCMODE) != O_RDONLY;
@@ -82,6 +86,15 @@ int64_t driveSpace(int drive, bool freeSpace) {
 }
 
 }  // namespace
+
+int prepareOpen(DosFile& f, const std::string& path, IoOp op) {
+  f = DosFile{};
+  f.path = path;
+  ResolvedPath r = resolvePath(path);
+  if (!r.ok) return kDosPathNotFound;
+  f.linuxPath = r.path;
+  return injected(op, f.linuxPath);
+}
 
 namespace {
 
@@ -112,6 +125,7 @@ std::string failureReason(const std::string& path, int code, int sysError) {
   if (path.size() >= 2 && path[1] == ':' && !resolvePath(path).ok) {
     return std::string("drive ") + path.substr(0, 2) + " is not mapped in QUILLORY_DRIVES";
   }
+  if (sysError < 0) return notRegularText(sysError);
   return sysError != 0 ? strerror(sysError) : dosCodeText(code);
 }
 
@@ -175,18 +189,80 @@ int dosErrorFromErrno(int err, IoOp op) {
   }
 }
 
-int openExisting(DosFile& f, const std::string& path) {
-  int code = openResolved(f, path, O_RDWR, IoOp::Open);
-  if (code == kDosAccessDenied) code = openResolved(f, path, O_RDONLY, IoOp::Open);
-  if (code == 0) {
-    struct stat st {};
-    if (::fstat(f.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(f.fd);
-      f.fd = -1;
-      return 5;
-    }
+namespace {
+
+// The file just opened (with O_NONBLOCK) is checked and made blocking
+// again; anything that is no regular file is closed and refused.
+int keepOnlyRegular(DosFile& f, bool pipeTaken) {
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) {
+    f.sysError = errno;
+    ::close(f.fd);
+    f.fd = -1;
+    return dosErrorFromErrno(f.sysError, IoOp::Open);
   }
-  return code;
+  const int type = refusedType(st);
+  if (type != 0 && !(pipeTaken && S_ISFIFO(st.st_mode))) {
+    ::close(f.fd);
+    f.fd = -1;
+    f.sysError = -type;
+    return kDosAccessDenied;
+  }
+  const int fl = ::fcntl(f.fd, F_GETFL);
+  if (fl >= 0) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+  return 0;
+}
+
+}  // namespace
+
+int openExisting(DosFile& f, const std::string& path) {
+  int code = openResolved(f, path, O_RDWR | O_NONBLOCK, IoOp::Open);
+  // A directory (EISDIR) or a read-only file: read-only, which also tells
+  // the directory apart below.
+  if (code == kDosAccessDenied) code = openResolved(f, path, O_RDONLY | O_NONBLOCK, IoOp::Open);
+  if (code != 0) return code;
+  return keepOnlyRegular(f, false);
+}
+
+int openStream(DosFile& f, const std::string& path) {
+  int code = openResolved(f, path, O_RDONLY | O_NONBLOCK, IoOp::Open);
+  if (code != 0) return code;
+  if (!isPipe(f)) return keepOnlyRegular(f, false);
+  // A FIFO opened without waiting would read as empty until its writer
+  // comes: it is opened again the way a shell opens it, waiting for one.
+  ::close(f.fd);
+  f.fd = -1;
+  code = openResolved(f, path, O_RDONLY, IoOp::Open);
+  if (code != 0) return code;
+  return keepOnlyRegular(f, true);
+}
+
+bool isPipe(const DosFile& f) {
+  struct stat st {};
+  return f.fd >= 0 && ::fstat(f.fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+PathKind pathKind(const std::string& path, int64_t* size, int* sysError) {
+  ResolvedPath r = resolvePath(path);
+  struct stat st {};
+  if (!r.ok || ::stat(r.path.c_str(), &st) != 0) return PathKind::missing;
+  if (const int type = refusedType(st)) {
+    if (sysError) *sysError = -type;
+    return PathKind::other;
+  }
+  if (size) *size = static_cast<int64_t>(st.st_size);
+  return PathKind::regular;
+}
+
+std::string notRegularText(int negatedType) {
+  switch (static_cast<mode_t>(-negatedType)) {
+    case S_IFIFO: return "is a FIFO";
+    case S_IFDIR: return "is a directory";
+    case S_IFCHR: return "is a character device";
+    case S_IFBLK: return "is a block device";
+    case S_IFSOCK: return "is a socket";
+    default: return "is not a regular file";
+  }
 }
 
 int createFile(DosFile& f, const std::string& path) {
@@ -332,6 +408,31 @@ int removeFile(const std::string& path) {
   if (!r.ok) return kDosPathNotFound;
   if (::unlink(r.path.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
   return 0;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  ResolvedPath ra = resolvePath(a);
+  ResolvedPath rb = resolvePath(b);
+  struct stat sa {};
+  struct stat sb {};
+  if (!ra.ok || !rb.ok || ::stat(ra.path.c_str(), &sa) != 0 || ::stat(rb.path.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::string> namesInAnyCase(const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  ResolvedPath r = resolvePath(dir.empty() ? std::string(".") : dir);
+  if (!r.ok) return names;
+  DIR* d = ::opendir(r.path.c_str());
+  if (!d) return names;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string found = e->d_name;
+    bool same = found.size() == name.size();
+    for (size_t i = 0; same && i < found.size(); ++i) same = upperAscii(found[i]) == upperAscii(name[i]);
+    if (same) names.push_back(found);
+  }
+  ::closedir(d);
+  return names;
 }
 
 bool matchesDosPattern(const std::string& pattern, const std::string& name) {

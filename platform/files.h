@@ -24,7 +24,10 @@ struct DosFile {
   bool writable = false;  // opened read/write (locks are write locks)
   std::string path;       // the path as the program named it (messages)
   std::string linuxPath;  // where it was found
-  int sysError = 0;       // errno of the last failed call (0: none, or a fault without one)
+  // errno of the last failed call (0: none, or a fault without one); for an
+  // open refused because the path names no regular file, that file's type
+  // bits negated (-S_IFIFO, -S_IFDIR, ...), which failureReason words.
+  int sysError = 0;
 };
 
 // The line after a message that names a failure on `f` with DOS code
@@ -43,10 +46,39 @@ std::string currentDirectory();
 // errno -> DOS error code, for an operation of kind `op`.
 int dosErrorFromErrno(int err, IoOp op);
 
+// The first steps of every open: `f` starts afresh, named after `path`;
+// its Linux path is resolved and an injected fault is taken. The DOS code
+// (kDosPathNotFound when the path does not resolve), 0 to go on.
+int prepareOpen(DosFile& f, const std::string& path, IoOp op);
+
 // Opens an existing regular file for reading and writing (deny-none); when
 // write access is refused it opens read-only, so a read-only host copy can
-// still be read.
+// still be read. Every data file goes through here: the open never waits
+// (O_NONBLOCK, cleared once the file is known), and anything but a regular
+// file or /dev/null (a FIFO, a device, a directory, a socket) is refused
+// with 5, its sysError saying what it is, so nothing named where a file
+// belongs can hang the run.
 int openExisting(DosFile& f, const std::string& path);
+
+// Opens, read-only, a file the user hands over as a stream (a list file on
+// the command line): as the shell would, a pipe or FIFO is taken too (a
+// FIFO's open waits for its writer, as a shell redirection does); a
+// directory or device is refused as by openExisting.
+int openStream(DosFile& f, const std::string& path);
+// True when the open file is a pipe or FIFO (it can be read only once).
+bool isPipe(const DosFile& f);
+
+// What a path names once its links are followed, told without opening it
+// (so a FIFO cannot make the caller wait): nothing, a regular file or
+// /dev/null (its size in `size` when given), or anything else, whose open
+// openExisting refuses (`sysError` then gets what failureReason words, as
+// an open's refusal would).
+enum class PathKind { missing, regular, other };
+PathKind pathKind(const std::string& path, int64_t* size = nullptr, int* sysError = nullptr);
+
+// "is a FIFO", "is a directory", ... for a negated file type (sysError of
+// a refused open).
+std::string notRegularText(int negatedType);
 
 // Creates or truncates a file (mode 0666 less the umask).
 int createFile(DosFile& f, const std::string& path);
@@ -86,6 +118,14 @@ int findFile(const std::string& path, int64_t& size);
 
 // Deletes a file; returns the DOS error code.
 int removeFile(const std::string& path);
+
+// True when both paths (DOS or Linux, links followed) name one file: the
+// same device and inode.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The names in directory `dir` equal to `name` without regard to the case
+// of ASCII letters, whatever they are (links, dangling ones too).
+std::vector<std::string> namesInAnyCase(const std::string& dir, const std::string& name);
 
 // Sum of the sizes of the regular files that the DOS search pattern (the
 // last component may hold "*" and "?"; "*.*" matches every name) finds.

@@ -140,24 +140,8 @@ void removeAbandonedTemporaries(const std::string& directory) {
   ::closedir(d);
 }
 
-namespace {
-
-// A fixed-name temporary's path made ready for its open: `f` names it, the
-// Linux path is resolved, and an injected fault is taken.
-int prepareFixedName(DosFile& f, const std::string& path, IoOp op) {
-  f = DosFile{};
-  f.path = path;
-  ResolvedPath r = resolvePath(path);
-  if (!r.ok) return kDosPathNotFound;
-  f.linuxPath = r.path;
-  if (services.injectIoError) return services.injectIoError(op, r.path.c_str());
-  return 0;
-}
-
-}  // namespace
-
 int createExclusiveFile(DosFile& f, const std::string& path) {
-  if (int code = prepareFixedName(f, path, IoOp::Create)) return code;
+  if (int code = prepareOpen(f, path, IoOp::Create)) return code;
   const std::string& linuxPath = f.linuxPath;
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
@@ -180,7 +164,7 @@ int createExclusiveFile(DosFile& f, const std::string& path) {
 }
 
 int appendNoFollow(DosFile& f, const std::string& path) {
-  if (int code = prepareFixedName(f, path, IoOp::Open)) return code;
+  if (int code = prepareOpen(f, path, IoOp::Open)) return code;
   int fd = ::open(f.linuxPath.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     f.sysError = errno;

@@ -5,7 +5,8 @@
 #include "platform/paths.h"
 #include "screen/screen.h"
 #include "settings/settingtable.h"
-#include "store/textutil.h"
+#include "store/program.h"
+#include "store/text.h"
 
 namespace screen {
 

@@ -9,6 +9,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
+# The download archive (--zip) is written with libzip.
+pkg-config --exists libzip 2>/dev/null || need+=(libzip-dev)
 if [ "${1:-}" = "test" ]; then
   command -v faketime >/dev/null 2>&1 || need+=(faketime)
   command -v tmux >/dev/null 2>&1 || need+=(tmux)
@@ -16,6 +18,14 @@ if [ "${1:-}" = "test" ]; then
   command -v man >/dev/null 2>&1 || need+=(man-db)
   # The strict HTML5 check of the --format=html page.
   [ -x /usr/bin/tidy ] || need+=(tidy)
+  # The archive's members are read back with unzip and checked by a second reader.
+  command -v unzip >/dev/null 2>&1 || need+=(unzip)
+  # The Atom feed is read back with a real feed parser.
+  /usr/bin/python3 -c 'import feedparser' >/dev/null 2>&1 || need+=(python3-feedparser)
+  # The Debian package: its dependencies found, its check, the systemd examples.
+  command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
+  command -v lintian >/dev/null 2>&1 || need+=(lintian)
+  command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd)
 fi
 if [ "${1:-}" = "bench" ]; then
   command -v python3 >/dev/null 2>&1 || need+=(python3)

@@ -6,15 +6,15 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
-#include "store/textutil.h"
+#include "store/sizes.h"
 
 namespace store {
 
 
 namespace {
 
-// Kinds of the memory test: the shortfall figure covers the stores still
-// to come and the wrap buffer.
+// Which store the free-memory check is for: the shortfall figure covers
+// the stores still to come and the wrap buffer.
 enum class StoreKind { BigFirst, BigSecond, SmallFirst, SmallSecond, SmallThird };
 
 [[noreturn]] void reportShortfall(int64_t missing) {
@@ -25,7 +25,9 @@ enum class StoreKind { BigFirst, BigSecond, SmallFirst, SmallSecond, SmallThird 
   platform::stopProgram(platform::kExitNoMemory);
 }
 
-void testMemory(StoreKind kind) {
+// Stops the program with the shortfall when the largest free block cannot
+// hold the store about to be allocated.
+void requireFreeMemory(StoreKind kind) {
   int64_t free = platform::services.largestFreeBlock();
   switch (kind) {
     case StoreKind::BigFirst:
@@ -47,7 +49,7 @@ void testMemory(StoreKind kind) {
 }
 
 void allocate(LineStore& s, StoreKind kind, size_t reserve) {
-  testMemory(kind);
+  requireFreeMemory(kind);
   s.bytes.clear();
   s.bytes.reserve(reserve);
   s.allocated = true;
@@ -196,6 +198,8 @@ void copySpillFile(const StoreState& stores, TextWriter& out) {
     if (writing) platform::runtimeError(code, "writing " + out.file.path, out.file);
     platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
   }
+  int64_t copied = 0;
+  if (platform::fileLength(in.file, copied) == 0) out.bytesWritten += copied;
   closeTextRead(in);
 }
 

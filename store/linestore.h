@@ -59,12 +59,12 @@ struct StoreState {
   StoreHooks hooks;
 };
 
-// Memory tests and allocation (exit code 203 with the shortfall message).
+// Free-memory checks and allocation (exit code 203 with the shortfall message).
 void allocateStores(StoreState& stores);
 void freeStores(StoreState& stores);
 void allocateMaskStore(StoreState& stores);
 void freeMaskStore(StoreState& stores);
-// The wrap buffer's own memory test (exit 203 with its message).
+// The wrap buffer's own free-memory check (exit 203 with its message).
 void checkWrapBufferMemory();
 
 inline int32_t storeCount(const LineStore& s) { return static_cast<int32_t>(s.bytes.size()); }

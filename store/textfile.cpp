@@ -64,10 +64,13 @@ namespace {
 
 // The lines of a file as stored, each cut to `limit` bytes.
 int forEachRawLine(const std::string& path, CtrlZ ctrlZ, size_t limit,
-                   const std::function<bool(const std::string&)>& onLine) {
+                   const std::function<bool(const std::string&)>& onLine, platform::DosFile* failedOpen = nullptr) {
   TextReader in;
   int code = openTextRead(in, path);
-  if (code != 0) return code;
+  if (code != 0) {
+    if (failedOpen) *failedOpen = in.file;
+    return code;
+  }
   const bool endAtCtrlZ = ctrlZ == CtrlZ::EndsTheFile;
   std::string line;
   bool more = true;
@@ -118,9 +121,9 @@ bool isUtf8TextFile(const std::string& path, CtrlZ ctrlZ) {
 }
 
 int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
-                    TextSource source) {
+                    TextSource source, platform::DosFile* failedOpen) {
   if (source == TextSource::Sysop) source = isUtf8TextFile(path, ctrlZ) ? TextSource::Utf8 : TextSource::AsStored;
-  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine);
+  if (source == TextSource::AsStored) return forEachRawLine(path, ctrlZ, kLineLimit, onLine, failedOpen);
   size_t number = 0;
   size_t firstUnmapped = 0;
   int code = forEachRawLine(path, ctrlZ, kSysopLineBytes, [&](const std::string& raw) {
@@ -129,7 +132,7 @@ int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bo
     if (platform::utf8LineToCp437(line, number == 1) && firstUnmapped == 0) firstUnmapped = number;
     if (line.size() > kLineLimit) line.resize(kLineLimit);
     return onLine(line);
-  });
+  }, failedOpen);
   platform::warnUnmappedCharacters(path, static_cast<int>(firstUnmapped));
   return code;
 }
@@ -161,25 +164,28 @@ int closeTextRead(TextReader& r) {
   return platform::closeFile(r.file);
 }
 
-int createTextWrite(TextWriter& w, const std::string& path) {
+namespace {
+
+// A fresh writer on the file that `open` opens.
+int openTextWrite(TextWriter& w, const std::string& path, int (*open)(platform::DosFile&, const std::string&)) {
   w = TextWriter{};
-  int code = platform::createFile(w.file, path);
+  int code = open(w.file, path);
   w.isOpen = code == 0;
   return code;
+}
+
+}  // namespace
+
+int createTextWrite(TextWriter& w, const std::string& path) {
+  return openTextWrite(w, path, platform::createFile);
 }
 
 int createPrivateTextWrite(TextWriter& w, const std::string& path) {
-  w = TextWriter{};
-  int code = platform::createExclusiveFile(w.file, path);
-  w.isOpen = code == 0;
-  return code;
+  return openTextWrite(w, path, platform::createExclusiveFile);
 }
 
 int appendPrivateTextWrite(TextWriter& w, const std::string& path) {
-  w = TextWriter{};
-  int code = platform::appendNoFollow(w.file, path);
-  w.isOpen = code == 0;
-  return code;
+  return openTextWrite(w, path, platform::appendNoFollow);
 }
 
 void adoptTextWrite(TextWriter& w, const platform::DosFile& file) {
@@ -376,7 +382,10 @@ void writeText(TextWriter& w, std::string_view text) {
   if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
     // A large piece goes out as it is, without a copy into the buffer.
     flushTextWrite(w);
-    if (w.error == 0 && w.isOpen) w.error = platform::writeBytes(w.file, text.data(), text.size());
+    if (w.error == 0 && w.isOpen) {
+      w.error = platform::writeBytes(w.file, text.data(), text.size());
+      if (w.error == 0) w.bytesWritten += static_cast<int64_t>(text.size());
+    }
     return;
   }
   appendBytes(w, text);
@@ -403,8 +412,10 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
 int flushTextWrite(TextWriter& w) {
   if (w.toMemory) {
     w.memory.append(w.buffer.data(), w.used);
+    w.bytesWritten += static_cast<int64_t>(w.used);
   } else if (w.used != 0 && w.error == 0 && w.isOpen) {
     w.error = platform::writeBytes(w.file, w.buffer.data(), w.used);
+    if (w.error == 0) w.bytesWritten += static_cast<int64_t>(w.used);
   }
   w.used = 0;
   return w.error;

@@ -60,8 +60,10 @@ bool isUtf8TextFile(const std::string& path, CtrlZ ctrlZ);
 // (a character without a CP437 form becomes '?', with one warning naming
 // the file and line). Returns the DOS error code of the open (nothing is
 // read then); a read failure ends the run through the unchecked-I/O exit.
+// When the open fails and `failedOpen` is given, it gets the file as the
+// open left it (where, and why: for the failure's second line).
 int forEachTextLine(const std::string& path, CtrlZ ctrlZ, const std::function<bool(const std::string&)>& onLine,
-                    TextSource source = TextSource::AsStored);
+                    TextSource source = TextSource::AsStored, platform::DosFile* failedOpen = nullptr);
 
 // Up to `maxLines` lines of an open text file, each cut to maxLen
 // characters (the masks: at most 50 lines). With `emptyIsOneLine` an empty
@@ -88,6 +90,7 @@ struct TextWriter {
   std::string buffer;
   size_t used = 0;
   int error = 0;       // first write error
+  int64_t bytesWritten = 0;  // bytes handed on (to the file or to memory)
   bool isOpen = false;
   bool attached = false;  // standard output: never closed here
   bool toMemory = false;  // collect into `memory` instead of writing

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "store/text.h"
 #include "tools/cp437.h"
 
 namespace tools {
@@ -27,13 +28,6 @@ struct Parser {
     result.warnings.push_back("line " + std::to_string(lineNo) + ": " + what);
   }
 };
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Reads a quoted string starting at line[i] == '"'; i ends after the
 // closing quote. Text between escapes is converted from UTF-8.
@@ -58,9 +52,9 @@ bool readQuoted(Parser& p, const std::string& line, size_t& i, std::string& out)
         i += 2;
         continue;
       }
-      if (n == 'x' && i + 3 < line.size() && hexDigit(line[i + 2]) >= 0 && hexDigit(line[i + 3]) >= 0) {
+      if (n == 'x' && i + 3 < line.size() && store::hexDigit(line[i + 2]) >= 0 && store::hexDigit(line[i + 3]) >= 0) {
         flush();
-        out.push_back(static_cast<char>(hexDigit(line[i + 2]) * 16 + hexDigit(line[i + 3])));
+        out.push_back(static_cast<char>(store::hexDigit(line[i + 2]) * 16 + store::hexDigit(line[i + 3])));
         i += 4;
         continue;
       }
@@ -127,7 +121,7 @@ bool parseInteger(const std::string& text, int64_t& out) {
   if (i >= text.size()) return false;
   int64_t v = 0;
   for (; i < text.size(); ++i) {
-    int d = hexDigit(text[i]);
+    int d = store::hexDigit(text[i]);
     if (d < 0 || d >= base) return false;
     if (v > (std::numeric_limits<int64_t>::max() - d) / base) return false;
     v = v * base + d;

@@ -354,17 +354,28 @@ TEST_F(AreaDbTest, ListedOrderIsTheWalksOrder) {
   }
 }
 
-// A link outside the file is the walks' READ error, before anything is
+// A link past the file's end is waited for, then passed over with the
+// walks' warning; a negative one is their READ error, before anything is
 // listed.
-TEST_F(AreaDbTest, ListedOrderReadsNoRecordOutsideTheFile) {
+TEST_F(AreaDbTest, ListedOrderPassesOverMissingRecordsAsTheWalksDo) {
   writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
   ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
-  EXPECT_EQ(exitCodeOf([] { listNameOrder(1); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") +
-                            ": the file ends before the data read\n");
-  EXPECT_EQ(exitCodeOf([] { listDateOrder(1); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") +
-                            ": the file ends before the data read\n");
+  const std::string warning = "Quillory: warning: area GAMES is listed only as far as its database reaches: " +
+                              path("GAMES.SL2") + " ends before record 9, which it links\n";
+  pauseCalls = 0;
+  listNameOrder(1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_EQ(messages(), warning);
+  listDateOrder(1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(messages(), warning);
+  writeArea(areaOwner(1, 1), {fileRecord("A", 7, 8), fileRecord("B", 0, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  pauseCalls = 0;
+  listNameOrder(1);
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_NE(messages().find("ends before record 7"), std::string::npos);
   writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
   ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(exitCodeOf([] { listNameOrder(1); }), 2);
@@ -372,16 +383,34 @@ TEST_F(AreaDbTest, ListedOrderReadsNoRecordOutsideTheFile) {
                             ": seek error (no such record)\n");
 }
 
-TEST_F(AreaDbTest, RecordNumberPastTheEndIsAReadError) {
+// A link past the file's end may name a record that another node is still
+// appending: it is waited for with the pauses of a refused access, then
+// passed over, and the area is named in a warning; the walk goes on with
+// what the file holds.
+TEST_F(AreaDbTest, RecordPastTheEndIsWaitedForThenPassedOver) {
   writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
   ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  const std::string warning = "Quillory: warning: area GAMES is listed only as far as its database reaches: " +
+                              path("GAMES.SL2") + " ends before record 9, which it links\n";
   std::vector<std::string> names;
-  EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); }); }), 2);
+  pauseCalls = 0;
+  walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); });
   EXPECT_EQ(names, (std::vector<std::string>{"A"}));
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
-  EXPECT_EQ(exitCodeOf([&] { walkDateOrder(1, [](FileEntry&) {}); }), 2);
-  EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
-  // A negative link is outside the file too.
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_EQ(messages(), warning);
+  names.clear();
+  walkDateOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); });
+  EXPECT_EQ(names, (std::vector<std::string>{"A"}));
+  EXPECT_EQ(messages(), warning);
+  // Once one record stayed missing, the others of that walk are not waited
+  // for again: a damaged tree costs one wait.
+  writeArea(areaOwner(1, 1), {fileRecord("A", 7, 8), fileRecord("B", 0, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  pauseCalls = 0;
+  walkNameOrder(1, [](FileEntry&) {});
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_NE(messages().find("ends before record 7"), std::string::npos);
+  // A negative link is no record at all: a READ error.
   writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
   ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
   EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [](FileEntry&) {}); }), 2);

@@ -39,7 +39,6 @@ TEST(Dates, SteppingBackKeepsWeekday) {
   EXPECT_EQ(d.month, 2);
   EXPECT_EQ(d.day, 29);
   EXPECT_EQ(d.weekday, 4);
-  EXPECT_EQ(hostdata::dates.stepDate.day, 29);
   // The month step keeps the day even where the month is shorter.
   CalendarDate mar31{1995, 3, 31, 5};
   CalendarDate feb = hostdata::monthsBack(mar31, 1);

@@ -52,13 +52,10 @@ class PauseTest : public ::testing::Test {
   void TearDown() override { platform::resetServices(); }
 };
 
-TEST_F(PauseTest, DetectionFindsNoMultitaskerAndTheDosClock) {
+TEST_F(PauseTest, DetectionPutsThePauseOnTheDosClock) {
   timeSlice.pauseMethod = 0;
-  timeSlice.multitaskerKind = MultitaskerKind::Os2;
   detectMultitasker();
-  EXPECT_EQ(timeSlice.multitaskerKind, MultitaskerKind::None);
   EXPECT_EQ(timeSlice.pauseMethod, 1);
-  EXPECT_TRUE(timeSlice.useIdleCall);
 }
 
 TEST_F(PauseTest, NinePauseTicksPerMethod) {

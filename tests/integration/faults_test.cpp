@@ -87,21 +87,71 @@ TEST_F(FaultTest, DateChainAndDescriptionChainThatLoopEnd) {
   EXPECT_NE(out().find("ZIP"), std::string::npos);
 }
 
-TEST_F(FaultTest, RecordNumberPastTheEndIsAReadError) {
-  h.build(twoAreas());
-  patch(sl2(), 12, le32(999));  // the name tree's root
-  ProgramResult r = h.run({"@OUT.TXT"});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("READ Error"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("UPLOADS.SL2"), std::string::npos) << r.err;
+// A record that the file does not hold (a link past its end, a file cut
+// inside a record) is waited for as one a node is still appending; when it
+// stays missing, the area is listed as far as the file reaches, a warning
+// names it, and the run goes on. (The host pauses no time between tries.)
+TEST_F(FaultTest, RecordTheFileDoesNotHoldIsPassedOverWithAWarning) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    const char* missing;  // the record named
+  } cases[] = {
+      {"the name tree's root past the end", [](const std::string& p) { patch(p, 12, le32(999)); }, "999"},
+      {"the file cut inside its root",
+       [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), recordOffset(2) + 100), 0); }, "2"},
+  };
+  for (const Case& c : cases) {
+    HostRun host;
+    host.build("config nodes=1 pause=3\n" + std::string(kAreas));
+    const std::string db = host.hostFile("BBS/DATA/UPLOADS.SL2");
+    c.damage(db);
+    ProgramResult r = host.run({"@OUT.TXT"});
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, "Quillory: warning: area UPLOADS is listed only as far as its database reaches: " + db +
+                         " ends before record " + c.missing + ", which it links\n")
+        << c.what;
+    const std::string listing = testsupport::readFile(host.work.path + "OUT.TXT");
+    EXPECT_EQ(listing.find("BETA.ZIP"), std::string::npos) << c.what;
+    EXPECT_NE(listing.find("PKZIP.EXE"), std::string::npos) << c.what << ": the next area is listed";
+  }
 }
 
-TEST_F(FaultTest, TruncatedDatabaseIsAReadError) {
-  h.build(twoAreas());
-  ASSERT_EQ(::truncate(sl2().c_str(), recordOffset(2) + 100), 0);
-  ProgramResult r = h.run({"@OUT.TXT"});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("READ Error 100 on file"), std::string::npos) << r.err;
+// A node that writes an area's header (the link to a new record) before
+// the record itself: a run that reads in between waits for the record and
+// lists it.
+TEST_F(FaultTest, RecordAnnouncedBeforeItIsWrittenIsWaitedFor) {
+  std::string areas = kAreas;
+  const std::string newFile = "file DELTA.ZIP size=5k date=93-03-02 desc=\"delta\"\n";
+  areas.insert(areas.find("area UTILS"), newFile);
+  h.build("config nodes=1\n" + areas);
+  // The file as the node has left it for a moment: every link to record 4
+  // written, record 4 not yet.
+  const std::string whole = testsupport::readFile(sl2());
+  const std::string record = whole.substr(static_cast<size_t>(recordOffset(4)), 256);
+  ASSERT_EQ(whole.size(), static_cast<size_t>(recordOffset(5)));
+  ASSERT_EQ(record.substr(18, 8), "DELTA.ZI");
+  ASSERT_EQ(::truncate(sl2().c_str(), recordOffset(4)), 0);
+  pid_t node = fork();
+  if (node == 0) {
+    ::sleep(2);
+    int fd = ::open(sl2().c_str(), O_WRONLY | O_APPEND);
+    _exit(fd >= 0 && ::write(fd, record.data(), record.size()) == 256 ? 0 : 1);
+  }
+  for (const char* order : {"name", "date"}) {
+    std::vector<std::string> params{"@OUT.TXT"};
+    if (std::string(order) == "date") params.insert(params.begin(), "-R");
+    ProgramResult r = h.run(params);
+    EXPECT_EQ(r.exitCode, 0) << order << " order\n" << r.err;
+    EXPECT_EQ(r.err, "") << order << " order";
+    EXPECT_NE(out().find("DELTA.ZIP"), std::string::npos) << order << " order";
+    EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos) << order << " order";
+    if (std::string(order) == "name") {
+      int status = -1;
+      waitpid(node, &status, 0);
+      ASSERT_EQ(status, 0) << "the node's append";
+    }
+  }
 }
 
 TEST_F(FaultTest, RecordSizeZeroSkipsTheArea) {
@@ -131,7 +181,9 @@ TEST_F(FaultTest, ReadOnlyHostStillLists) {
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
 }
 
-// A node that appends file and description records while the listing runs.
+// A node that appends file and description records while the listing runs:
+// each run starts with the node already appending and ends while it still
+// is, so the two meet.
 TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
   h.build(twoAreas());
   std::string expected;
@@ -140,33 +192,47 @@ TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
     ASSERT_EQ(r.exitCode, 0);
     expected = out();
   }
+  const long initial = fileSize(sl2());
   pid_t writer = fork();
   if (writer == 0) {
     int sl2fd = ::open(sl2().c_str(), O_WRONLY | O_APPEND);
     int edffd = ::open(h.hostFile("BBS/DATA/UPLOADS.EDF").c_str(), O_WRONLY | O_APPEND);
     std::string record(256, '\0');
-    for (int i = 0; i < 4000; ++i) {
+    // Until it is stopped (at most about a minute).
+    for (int i = 0; i < 300000; ++i) {
       if (::write(sl2fd, record.data(), record.size()) < 0) break;
       if (::write(edffd, record.data(), record.size()) < 0) break;
-      if (i % 50 == 0) ::usleep(1000);
+      ::usleep(200);
     }
     _exit(0);
   }
+  while (fileSize(sl2()) == initial) ::usleep(1000);
   for (int i = 0; i < 5; ++i) {
+    const long before = fileSize(sl2());
     ProgramResult r = h.run({"@OUT.TXT"});
+    const long after = fileSize(sl2());
+    EXPECT_GT(after, before) << "the node must append while the run reads";
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(out(), expected);  // records not linked into the tree are not listed
   }
+  kill(writer, SIGKILL);
   int status = 0;
   waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the node stopped appending before the runs were done";
 }
 
-// Holds the header lock of FILEDIR.SL2 from another process for `seconds`.
+// Holds the header lock of FILEDIR.SL2 from another process for `seconds`;
+// -1 when it could not be taken (the process is gone then).
 pid_t holdHeaderLock(const std::string& path, int seconds) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
+  if (pid < 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return -1;
+  }
   if (pid == 0) {
     int fd = ::open(path.c_str(), O_RDWR);
     struct flock fl {};
@@ -180,11 +246,16 @@ pid_t holdHeaderLock(const std::string& path, int seconds) {
     ::sleep(static_cast<unsigned>(seconds));
     _exit(0);
   }
+  // The write end closed here, a child that dies before it answers ends
+  // the read too.
+  close(ready[1]);
   char c = 0;
   (void)!::read(ready[0], &c, 1);
   close(ready[0]);
-  close(ready[1]);
-  return c == '1' ? pid : -1;
+  if (c == '1') return pid;
+  ::kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
 }
 
 TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {

@@ -14,7 +14,7 @@
 #include "platform/messages.h"
 #include "platform/services.h"
 #include "store/linestore.h"
-#include "store/textutil.h"
+#include "store/diskfiles.h"
 #include "support/masks_tempdir.h"
 #include "support/exit_code.h"
 

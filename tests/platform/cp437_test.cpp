@@ -79,6 +79,48 @@ TEST(Cp437, Utf8ValidityRejectsOverlongFormsAndSurrogates) {
   }
 }
 
+TEST(Cp437, OneUtf8SequenceIsDecodedOrRefused) {
+  struct Case {
+    std::string_view text;
+    size_t length;  // 0: refused
+    char32_t c;     // when decoded
+    bool cut;
+    const char* what;
+  } cases[] = {
+      {"A", 1, U'A', false, "ASCII"},
+      {"\xC3\xA9", 2, U'\u00E9', false, "two bytes"},
+      {"\xE2\x94\x80", 3, U'\u2500', false, "three bytes"},
+      {"\xF0\x9F\x98\x80", 4, U'\U0001F600', false, "four bytes"},
+      {"\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF', false, "the last character"},
+      {"\xED\x9F\xBF", 3, U'\uD7FF', false, "just below the surrogates"},
+      {"\xEE\x80\x80", 3, U'\uE000', false, "just above the surrogates"},
+      {"\xED\xA0\x80", 0, 0, false, "the first surrogate"},
+      {"\xED\xBF\xBF", 0, 0, false, "the last surrogate"},
+      {"\xC0\xAF", 0, 0, false, "overlong, two bytes"},
+      {"\xE0\x80\xAF", 0, 0, false, "overlong, three bytes"},
+      {"\xF0\x8F\xBF\xBF", 0, 0, false, "overlong, four bytes"},
+      {"\xF4\x90\x80\x80", 0, 0, false, "past U+10FFFF"},
+      {"\xF8\x88\x80\x80\x80", 0, 0, false, "a five-byte lead"},
+      {"\x80", 0, 0, false, "a lone continuation byte"},
+      {"\xC3" "A", 0, 0, false, "a missing continuation byte"},
+      {"\xE2\x94", 0, 0, true, "cut by the end of the text"},
+  };
+  for (const Case& t : cases) {
+    char32_t c = 0;
+    bool cut = !t.cut;
+    EXPECT_EQ(utf8SequenceAt(t.text, 0, c, cut), t.length) << t.what;
+    if (t.length) {
+      EXPECT_EQ(c, t.c) << t.what;
+    }
+    EXPECT_EQ(cut, t.cut) << t.what;
+  }
+  // Inside a text: the sequence at the given index.
+  char32_t c = 0;
+  bool cut = false;
+  EXPECT_EQ(utf8SequenceAt("ab\xC3\xA9", 2, c, cut), 2u);
+  EXPECT_EQ(c, U'\u00E9');
+}
+
 TEST(Cp437, GlyphTableAgreesWithTheCodePoints) {
   EXPECT_EQ(cp437GlyphUtf8(0), "");
   for (int b = 1; b < 256; ++b) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "store/textutil.h"
+#include "store/diskfiles.h"
+#include "store/sizes.h"
+#include "store/text.h"
 #include "support/tempdir.h"
 
 namespace {

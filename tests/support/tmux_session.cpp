@@ -81,16 +81,10 @@ bool TmuxSession::waitForEnd() const {
 }
 
 void TmuxSession::keys(const std::vector<std::string>& names) {
-  for (const std::string& k : names) {
-    runCommand(tmux() + " send-keys -t 0 " + shellQuote(k));
-    std::this_thread::sleep_for(std::chrono::milliseconds(k == "Escape" ? 150 : 40));
-  }
+  for (const std::string& k : names) runCommand(tmux() + " send-keys -t 0 " + shellQuote(k));
 }
 
-void TmuxSession::type(const std::string& text) {
-  sendText(text);
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));
-}
+void TmuxSession::type(const std::string& text) { sendText(text); }
 
 void TmuxSession::sendKeys(const std::string& keys) { runCommand(tmux() + " send-keys -t 0 " + keys); }
 

@@ -31,9 +31,11 @@ class TmuxSession {
   // tmux key names ("Enter", "Right", "Escape") or literal text.
   void sendKeys(const std::string& keys);
   void sendText(const std::string& text);
-  // tmux key names one after another, each with a moment of its own, so
-  // that Esc is never read together with the next key as one sequence; and
-  // literal text, with a moment after it.
+  // tmux key names one after another, and literal text. Keys that reach
+  // the program back to back are still read one by one (an Esc followed by
+  // a key that does not continue a key sequence is an Esc, then that key),
+  // so nothing waits between them: what a key did, the test waits for on
+  // the screen (waitFor).
   void keys(const std::vector<std::string>& names);
   void type(const std::string& text);
   std::string capture() const;

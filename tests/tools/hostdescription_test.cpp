@@ -106,6 +106,20 @@ TEST(HostDescription, Cp437TableRoundTrips) {
   EXPECT_EQ(tools::unicodeToCp437(U'\u20AC'), -1);  // no euro sign in CP437
 }
 
+TEST(HostDescription, Utf8TextIsStoredAsCp437AndOtherBytesStay) {
+  struct {
+    std::string utf8, cp437;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x94\x80", "caf\x82 \xC4"},
+      {"\x82\xC4", "\x82\xC4"},                  // CP437 already
+      {"\xED\xA0\x80", "\xED\xA0\x80"},          // a surrogate is no character
+      {"\xE0\x80\xAF", "\xE0\x80\xAF"},          // nor is an overlong form
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},          // the euro sign has no CP437 byte
+      {"\xC3", "\xC3"},                          // cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(tools::utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
 TEST(HostDescription, ReportsErrorsWithLineNumbers) {
   struct Case {
     const char* text;

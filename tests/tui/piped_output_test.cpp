@@ -2,10 +2,9 @@
 // for it, the terminal shows the state the run waits in.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/tmux_session.h"
 
@@ -24,13 +23,14 @@ TEST(TuiPipe, CreatingFileIsShownWhileTheReaderKeepsTheRunWaiting) {
   std::string run = "cd " + shellQuote(s.dir()) + " && env QUILLORY_HOME=" + shellQuote(s.dir()) +
                     " QUILLORY_DRIVES=" + shellQuote("C=" + s.dir() + "host") +
                     " VUZIZ='C:\\BBS' TERM=tmux-256color LC_ALL=C.UTF-8 " + shellQuote(QUILLORY_BINARY) +
-                    " 255 | (sleep 6; cat > /dev/null); exec sleep 30";
+                    " 255 | (until [ -e " + shellQuote(s.dir() + "read") + " ]; do sleep 0.1; done; cat > /dev/null)";
   ASSERT_TRUE(s.start("sh -c " + shellQuote(run)));
-  // Every area has been read: from here the run only writes to the pipe.
+  // Every area has been read: from here the run only writes to the pipe,
+  // which the reader leaves full until the test has seen the screen.
   ASSERT_TRUE(s.waitFor("Processed Files: 1000")) << s.capture();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  std::string during = s.capture();
-  EXPECT_NE(during.find("Creating File:   CRT/Redirected"), std::string::npos) << during;
+  EXPECT_TRUE(s.waitFor("Creating File:   CRT/Redirected")) << s.capture();
+  std::ofstream(s.dir() + "read").put('\n');
+  EXPECT_TRUE(s.waitForEnd());
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "listing/archive.h"
+
+#include <errno.h>
+
+#include "listing/pass.h"
+#include "platform/codes.h"
+#include "platform/exit.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/replacefile.h"
+#include "platform/tempfiles.h"
+#include "platform/ziparchive.h"
+#include "settings/settings.h"
+
+namespace listing {
+namespace {
+
+constexpr char kDizName[] = "FILE_ID.DIZ";
+
+platform::FileReplacement& pendingArchive() {
+  static platform::FileReplacement r;
+  return r;
+}
+
+// Where the name part of a path starts.
+size_t namePartStart(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+std::string withExtension(const std::string& path, const std::string& extension) {
+  const size_t start = namePartStart(path);
+  const size_t dot = path.rfind('.');
+  // A dot that begins the name (".listing") is no extension.
+  const size_t stem = dot != std::string::npos && dot > start ? dot : path.size();
+  return path.substr(0, stem) + extension;
+}
+
+[[noreturn]] void usageStop(const std::string& text) {
+  platform::writeMessageLine("Quillory: " + text);
+  platform::stopProgram(platform::kExitUsage);
+}
+
+}  // namespace
+
+std::string defaultArchiveName(const std::string& outputName) { return withExtension(outputName, ".ZIP"); }
+
+std::string memberNameForStdout(const std::string& archiveName, ListingForm form) {
+  const char* extension = form == ListingForm::Html   ? ".HTM"
+                          : form == ListingForm::Json ? ".JSN"
+                          : form == ListingForm::Atom ? ".XML"
+                                                      : ".TXT";
+  return withExtension(archiveName.substr(namePartStart(archiveName)), extension);
+}
+
+std::string archivePath(const ListingOutput& out) {
+  if (!out.archiveName.empty()) return out.archiveName;
+  return defaultArchiveName(settings::outputPath());
+}
+
+void checkArchiveTarget(const ListingOutput& out) {
+  if (!out.archiveWanted) return;
+  const std::string output = settings::outputPath();
+  if (output.empty()) {
+    if (out.archiveName.empty()) usageStop("--zip needs an archive name (--zip=ARCHIVE) when the listing goes to standard output");
+    return;
+  }
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(output, linuxPath)) {
+    usageStop("--zip needs the listing in a regular file or on standard output, not in " + output);
+  }
+  std::string archiveLinux;
+  if (!platform::isReplaceableFile(archivePath(out), archiveLinux)) {
+    usageStop("the archive " + archivePath(out) + " cannot be written: it is no regular file");
+  }
+  if (platform::namesSameFile(platform::absoluteLinuxPath(output), platform::absoluteLinuxPath(archivePath(out)))) {
+    usageStop("the archive " + archivePath(out) + " would replace the listing itself");
+  }
+}
+
+void discardPartialArchive() { platform::abandonReplacement(pendingArchive()); }
+
+void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName) {
+  const std::string name = archivePath(pass.output);
+  std::vector<platform::ZipMember> members{{memberName, listingLinuxPath}};
+  if (pass.masks.dizWritten) {
+    const platform::ResolvedPath diz = platform::resolvePath(kDizName);
+    if (diz.ok) members.push_back({kDizName, diz.path});
+  }
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(name, linuxPath)) {
+    platform::runtimeError(platform::kDosPathNotFound, "creating " + name);
+  }
+  platform::addStopHandler(discardPartialArchive);
+  platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
+  platform::FileReplacement& r = pendingArchive();
+  int code = platform::beginReplacement(r, linuxPath, false);
+  if (code != 0) {
+    platform::runtimeErrorWithDetail(code, "creating " + name,
+                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, errno));
+  }
+  std::string failure;
+  code = platform::writeZipArchive(r.file.fd, members, pass.startTime, failure);
+  if (code == 0) {
+    code = platform::commitFile(r.file);
+    if (code != 0) failure = platform::failureDetail(r.file, code).substr(2);
+  }
+  const int closed = platform::closeFile(r.file);
+  if (code == 0 && closed != 0) {
+    code = closed;
+    failure = platform::failureDetail(r.file, code).substr(2);
+  }
+  if (code != 0) {
+    discardPartialArchive();
+    platform::runtimeErrorWithDetail(code, "writing " + name, "  " + failure);
+  }
+  code = platform::commitReplacement(r);
+  if (code != 0) {
+    const std::string target = r.targetPath;
+    discardPartialArchive();
+    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, errno));
+  }
+  pendingArchive() = platform::FileReplacement{};
+}
+
+}  // namespace listing
