@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "store/textutil.h"
+#include "store/sizes.h"
 #include "support/hostrun.h"
 #include "support/json.h"
 #include "support/runprog.h"
