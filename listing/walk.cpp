@@ -13,8 +13,8 @@ namespace {
 
 // The area's database could not be opened: it is left out, and the sysop
 // is told why.
-void warnAreaSkipped(const std::string& name) {
-  const hostdata::SharedFile& db = hostdata::areaDb.sl2;
+void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& name) {
+  const hostdata::SharedFile& db = database.sl2;
   const std::string place = platform::failurePlace(db.file);
   std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
                     : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
@@ -22,12 +22,12 @@ void warnAreaSkipped(const std::string& name) {
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }
 
-// The open area's files in the configured order, into areaDb.order.
-void listFiles() {
+// The open area's files in the configured order, into its order.
+void listFiles(hostdata::AreaDatabase& db) {
   if (settings::walksByDate(settings::live)) {
-    hostdata::listDateOrder(hostdata::readDateChainFirst());
+    hostdata::listDateOrder(db, hostdata::readDateChainFirst(db));
   } else {
-    hostdata::listNameOrder(hostdata::readNameTreeRoot());
+    hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db));
   }
 }
 
@@ -37,7 +37,7 @@ void keepFilesInRange(Pass& pass) {
   PassCounters& c = pass.counters;
   const hostdata::CalendarDate oldest = settings::live.oldestDate.get();
   const hostdata::CalendarDate newest = settings::live.newestDate.get();
-  hostdata::keepListed([&](const hostdata::AreaOrder::Record& r) {
+  hostdata::keepListed(pass.database, [&](const hostdata::AreaOrder::Record& r) {
     if (!fileDateInRange(r.fileDate, oldest, newest)) return false;
     ++c.areaFileCount;
     c.areaByteTotal += int64_t(r.sizeBlocks) * 128;
@@ -48,12 +48,13 @@ void keepFilesInRange(Pass& pass) {
 // Every file of the open area in range, in the configured order.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   PassCounters& c = pass.counters;
-  const std::vector<int32_t>& listed = hostdata::areaDb.order.listed;
+  hostdata::AreaDatabase& db = pass.database;
+  const std::vector<int32_t>& listed = db.order.listed;
   constexpr size_t kAhead = 8;  // records scattered over the file: asked for early
   hostdata::FileEntry entry;
   for (size_t i = 0; i < listed.size(); ++i) {
-    if (i + kAhead < listed.size()) hostdata::prefetchListed(listed[i + kAhead]);
-    hostdata::readListedEntry(listed[i], entry);
+    if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
+    hostdata::readListedEntry(db, listed[i], entry);
     if (pass.progress.building) pass.progress.building(c.currentAreaName);
     ++c.filesListed;
     if (sink.file) sink.file(pass, area, entry);
@@ -72,10 +73,10 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
-  hostdata::areaDb.order.listed.clear();
+  const hostdata::AreaDbHeader& header = pass.database.header;
+  pass.database.order.listed.clear();
   if (header.fileCount != 0) {
-    listFiles();
+    listFiles(pass.database);
     keepFilesInRange(pass);
   }
   // The totals are the area begin's only when the form asks for them.
@@ -110,17 +111,17 @@ void walkListing(Pass& pass, const ListingSink& sink) {
   // refreshes an entry of the list.
   for (size_t i = 0; i < areas.size(); ++i) {
     const std::string name = areas[i].name;
-    if (!hostdata::openAreaDatabase(areas, name)) {
-      warnAreaSkipped(name);
+    if (!hostdata::openAreaDatabase(pass.database, areas, name)) {
+      warnAreaSkipped(pass.database, name);
       continue;
     }
     const std::string leftOut = whyAreaLeftOut(pass, areas[i]);
-    if (!leftOut.empty()) {
-      if (pass.progress.areaLeftOut) pass.progress.areaLeftOut(name, leftOut);
-      continue;
+    if (leftOut.empty()) {
+      walkArea(pass, sink, areas[i]);
+    } else if (pass.progress.areaLeftOut) {
+      pass.progress.areaLeftOut(name, leftOut);
     }
-    walkArea(pass, sink, areas[i]);
-    hostdata::closeAreaDatabase();
+    hostdata::closeAreaDatabase(pass.database);
   }
   if (sink.end) sink.end(pass);
 }
