@@ -228,10 +228,11 @@ TEST_F(ReplacementTest, OldFixedTemporaryNamesAreLeftAlone) {
   writeFile(h.home.path + "QuilLINC.TMP", "UTILS\r\n");
   writeFile(h.home.path + "QuilLEXC.TMP", "UPLOADS\r\n");
   for (const std::vector<std::string>& params :
-       {std::vector<std::string>{"/UPLOADS", "-UTILS"}, std::vector<std::string>{"/UPLOADS", "-UTILS", "@OUT.TXT"}}) {
+       {std::vector<std::string>{"/UPLOADS", "-UTILS", "--format=html"},
+        std::vector<std::string>{"/UPLOADS", "-UTILS", "@OUT.TXT"}}) {
     ProgramResult r = h.run(params);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string listing = params.size() == 3 ? out() : r.out;
+    const std::string listing = params.back() == "@OUT.TXT" ? out() : r.out;
     EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
     EXPECT_EQ(listing.find("PKZIP.EXE"), std::string::npos);
     EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
@@ -253,8 +254,9 @@ TEST_F(ReplacementTest, OldFixedTemporaryNamesAreLeftAlone) {
 // waits for the other; both listings are whole.
 TEST_F(ReplacementTest, RunsInTheSameDirectoriesNeverWaitForEachOther) {
   h.build(spillingHost());
-  const std::vector<std::string> firstParams{"/UPLOADS", "/UTILS", "-OTHER"};
-  const std::vector<std::string> secondParams{"/UPLOADS", "-GAMES"};
+  // HTML pages to standard output: each collected in its run's spill file.
+  const std::vector<std::string> firstParams{"/UPLOADS", "/UTILS", "-OTHER", "--format=html"};
+  const std::vector<std::string> secondParams{"/UPLOADS", "-GAMES", "--format=html"};
   const std::string expectFirst = h.run(firstParams).out;
   const std::string expectSecond = h.run(secondParams).out;
   ASSERT_NE(expectFirst.find("PKZIP.EXE"), std::string::npos);
@@ -394,19 +396,36 @@ TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
 // output are removed, and the exit code is 128 + the signal.
 TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   h.build(spillingHost());
+  // Where the run is when the signal comes: writing into the temporary
+  // beside the file; an HTML page for standard output collected in the
+  // spill file; the text for standard output written as it goes, with
+  // only the list temporaries made.
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    std::string marker;
+  };
+  const Case cases[] = {
+      {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP-"},
+      {"stdout page", {"--format=html"}, "DAZOZU.TMP.QTMP-"},
+      {"stdout text", {}, ""},
+  };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    for (bool toStdout : {false, true}) {
+    for (const Case& c : cases) {
       LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
       ASSERT_GT(node.pid, 0);
       std::vector<std::string> params{"/UPLOADS", "/UTILS", "-OTHER"};
-      if (!toStdout) params.push_back("@OUT.TXT");
+      params.insert(params.end(), c.extra.begin(), c.extra.end());
       Started run = start(h, params);
-      const std::string marker = toStdout ? "DAZOZU.TMP.QTMP-" : "OUT.TXT.QTMP-";
-      ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, marker); })) << marker;
+      if (!c.marker.empty()) {
+        ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, c.marker); })) << c.marker;
+      } else {
+        ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.home.path, "QuilLINC.TMP.QTMP-"); }));
+      }
       ASSERT_TRUE(anyNameStartsWith(h.home.path, "QuilLINC.TMP.QTMP-"));
       kill(run.pid, sig);
       EXPECT_EQ(run.wait(), 128 + sig) << "signal " << sig;
-      EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << (toStdout ? " stdout" : " file");
+      EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << " " << c.what;
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,7 @@ std::vector<std::string> namesStartingWith(const std::string& dir, const std::st
     std::string name = entry.path().filename().string();
     if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
   }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -22,7 +22,7 @@ struct TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExistsOnDisk(const std::string& path);
-// The names in `dir` that start with `prefix`.
+// The names in `dir` that start with `prefix`, sorted.
 std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix);
 
 // Changes the working directory for the lifetime of the object.
