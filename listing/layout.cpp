@@ -65,6 +65,7 @@ void addToWrapBuffer(std::string& buffer, std::string_view text) {
 
 void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
   LineStore& dest = pass.stores.areaFilesStore;
+  const bool marked = pass.stores.marksStoredText;
   const int column = effectiveDescColumn();
   if (pass.progress.areaStarted) pass.progress.areaStarted(pass.counters.currentAreaName);
 
@@ -97,7 +98,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
         textStart[i] = std::string::npos;
         joinedAsStored = false;
         dest.bytes.push_back(' ');
-        store::appendLine(dest, trimmed);
+        store::appendStoredText(dest.bytes, trimmed, marked);
+        dest.bytes.append("\r\n");
         continue;
       }
       textStart[i] = t;
@@ -110,7 +112,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       if (joinedAsStored) {
         // The decoded text already holds each line followed by a blank.
         std::string_view joined = desc.joined();
-        wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1);
+        wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1, marked);
       } else {
         std::string& buffer = wrapBuffer();
         buffer.clear();
@@ -119,7 +121,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
           addToWrapBuffer(buffer, desc.line(i).substr(textStart[i]));
           addToWrapBuffer(buffer, " ");
         }
-        wrapText(buffer, dest, column - 1);
+        wrapText(buffer, dest, column - 1, marked);
       }
     } else {
       size_t indent = 0;
@@ -131,7 +133,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       for (size_t i = 0; i < count; ++i) {
         if (textStart[i] == std::string::npos) continue;
         dest.bytes.append(indent, ' ');
-        store::appendLine(dest, desc.line(i));
+        store::appendStoredText(dest.bytes, desc.line(i), marked);
+        dest.bytes.append("\r\n");
       }
     }
   } else if (!entry.extraLines[0].empty()) {
@@ -185,7 +188,7 @@ std::string costText(int16_t costTenths) {
 
 std::string freeText(int16_t freeKilobytes) { return std::to_string(freeKilobytes) + "k"; }
 
-void wrapText(std::string_view text, LineStore& dest, int indent) {
+void wrapText(std::string_view text, LineStore& dest, int indent, bool marked) {
   int width = 76 - indent;
   if (width < 1) width = 1;  // a damaged column must not stall the wrap
   const size_t w = static_cast<size_t>(width);
@@ -219,7 +222,7 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
       --length;
     }
     out.append(blanks, ' ');
-    out.append(text, begin, end - begin);
+    store::appendStoredText(out, text.substr(begin, end - begin), marked);
     if (hyphen) out.push_back('-');
     out.append("\r\n");
   }
@@ -230,7 +233,9 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   // Put together in one piece and appended once: a host may hold a million
   // files. The scratch line is kept between files.
   static std::string scratch;
-  const size_t room = entry.fileName.size() + entry.description.size() + 128;
+  // Marked stored text takes up to twice its bytes.
+  const size_t room = 2 * (entry.fileName.size() + entry.description.size()) + 128;
+  const bool marked = pass.stores.marksStoredText;
   if (scratch.size() < room) scratch.resize(room);
   char* const line = scratch.data();
   char* o = line;
@@ -240,7 +245,15 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
     o = std::copy_n(text, length, o);
     if (!left) o = std::fill_n(o, fill, ' ');
   };
-  padded(entry.fileName.data(), entry.fileName.size(), 13, false);
+  if (marked) {
+    // Padded as the stored bytes are: a mark shows nothing, as the zero
+    // bytes the name may hold show nothing in either form.
+    const size_t stored = entry.fileName.size();
+    o = store::storedTextMarked(entry.fileName, o);
+    o = std::fill_n(o, stored < 13 ? 13 - stored : 0, ' ');
+  } else {
+    padded(entry.fileName.data(), entry.fileName.size(), 13, false);
+  }
   if (settings::live.showStatus) {
     bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
     *o++ = plus ? '+' : ' ';
@@ -261,7 +274,8 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   }
   *o++ = ' ';
   *o++ = ' ';
-  o = std::copy_n(entry.description.data(), entry.description.size(), o);
+  o = marked ? store::storedTextMarked(entry.description, o)
+             : std::copy_n(entry.description.data(), entry.description.size(), o);
   *o++ = '\r';
   *o++ = '\n';
   pass.stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
@@ -294,8 +308,10 @@ void buildAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata:
   LineStore& dest = pass.stores.areaHeaderStore;
   store::appendLine(dest, "");
   store::appendLine(dest, kRule);
-  store::appendLine(dest, store::centerText(area.name));
-  store::appendLine(dest, store::centerText(area.title));
+  store::appendStoredText(dest.bytes, store::centerText(area.name), pass.stores.marksStoredText);
+  dest.bytes.append("\r\n");
+  store::appendStoredText(dest.bytes, store::centerText(area.title), pass.stores.marksStoredText);
+  dest.bytes.append("\r\n");
   std::string totals = store::padRight("Files: " + fileCountText(header.fileCount), 20);
   totals += "Size: " + store::formatSize(pass.counters.areaByteTotal);
   totals = store::padRight(totals, 49);

@@ -48,8 +48,8 @@ bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::Are
   }
   if (pass.output.format.form == ListingForm::Html) {
     uint64_t bytes = 0;
-    if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore);
-    if (!settings::live.dirInfoOnly) bytes += storeTextBytes(stores.areaFilesStore);
+    if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore, stores.marksStoredText);
+    if (!settings::live.dirInfoOnly) bytes += storeTextBytes(stores.areaFilesStore, stores.marksStoredText);
     noteAreaText(pass.output.page, area, c.areaFileCount, bytes);
   }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
@@ -65,6 +65,8 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
+  // In UTF-8 and HTML a stored CR LF must not become a line end.
+  pass.stores.marksStoredText = pass.output.format.utf8 || pass.output.format.form == ListingForm::Html;
   platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
