@@ -188,7 +188,9 @@ std::string costText(int16_t costTenths) {
 
 std::string freeText(int16_t freeKilobytes) { return std::to_string(freeKilobytes) + "k"; }
 
-void wrapText(std::string_view text, LineStore& dest, int indent, bool marked) {
+void wrapText(std::string_view text, LineStore& dest, int indent, bool markStored) {
+  // Asked once for the whole text: most descriptions need no mark.
+  const bool marked = markStored && store::needsMarks(text);
   int width = 76 - indent;
   if (width < 1) width = 1;  // a damaged column must not stall the wrap
   const size_t w = static_cast<size_t>(width);
@@ -235,7 +237,8 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   static std::string scratch;
   // Marked stored text takes up to twice its bytes.
   const size_t room = 2 * (entry.fileName.size() + entry.description.size()) + 128;
-  const bool marked = pass.stores.marksStoredText;
+  const bool marked = pass.stores.marksStoredText &&
+                      (store::needsMarks(entry.fileName) || store::needsMarks(entry.description));
   if (scratch.size() < room) scratch.resize(room);
   char* const line = scratch.data();
   char* o = line;

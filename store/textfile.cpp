@@ -185,12 +185,13 @@ char* storedTextMarked(std::string_view text, char* out) {
   return out;
 }
 
+bool needsMarks(std::string_view text) {
+  const size_t n = text.size();
+  return std::memchr(text.data(), '\r', n) || std::memchr(text.data(), '\t', n) || std::memchr(text.data(), 0, n);
+}
+
 void appendStoredText(std::string& out, std::string_view text, bool marked) {
-  // Most stored text holds no control byte at all.
-  const bool plain = !marked || std::none_of(text.begin(), text.end(), [](char c) {
-    return c == '\r' || c == '\t' || c == '\0';
-  });
-  if (plain) {
+  if (!marked || !needsMarks(text)) {
     out.append(text);
     return;
   }

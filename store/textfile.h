@@ -91,6 +91,9 @@ enum class TextEncoding {
 // bytes as they are and is never marked.
 char* storedTextMarked(std::string_view text, char* out);
 void appendStoredText(std::string& out, std::string_view text, bool marked);
+// True when `text` holds a byte that marking changes (CR, TAB, zero): most
+// stored text holds none and is copied as it is.
+bool needsMarks(std::string_view text);
 
 struct TextWriter {
   platform::DosFile file;
