@@ -83,7 +83,16 @@ void warnMissingListFile(const std::string& typed, const std::string& path) {
 // to make it.
 void warnFileSetNotLoaded() {
   const settings::FileSetLoad& load = run.startupFileSet;
-  const std::string name = settings::live.configFileName.str();
+  // The file read, as it is spelt on disk (the record read names itself).
+  const std::string name = load.loaded ? platform::namePart(load.where) : settings::live.configFileName.str();
+  if (load.loaded && load.size != 465) {
+    platform::writeWarning("file set " + name + " (" + load.where + ") is " + std::to_string(load.size) +
+                           " bytes long, not 465: its first 465 bytes are used");
+  }
+  if (load.loaded && !load.storedName.empty()) {
+    platform::writeWarning("the name " + quoted(load.storedName) + " stored in file set " + name +
+                           " is no file-set name: " + settings::live.fileSetName.str() + " is used");
+  }
   // The start-up set, named or not, that is there but no file (a FIFO, a
   // directory) is refused rather than taken for missing.
   if (load.notRegular && load.namedBy.empty()) {
@@ -158,11 +167,33 @@ bool applyToggle(char which) {
   return true;
 }
 
+// "-N:": the name part of the value, as the start-up load took it. What
+// the rule dropped or cut is said: a file set is always a file of the
+// program directory, named with at most 8 characters.
+void applyFileSetOption(const std::string& typed, const std::string& value) {
+  const std::string name = settings::fileSetNameFrom(value);
+  if (name.empty()) {
+    warnIgnored(typed, "it names no file set");
+    return;
+  }
+  settings::live.fileSetName = name;
+  const std::string upper = store::upperCase(value);
+  if (upper.find_last_of("/\\:") != std::string::npos) {
+    platform::writeWarning("the directory in " + quoted(typed) + " is not used: file sets are kept in the program "
+                           "directory (" + name + ".CFG)");
+  }
+  const std::string whole = settings::fileSetNamePart(upper, std::string::npos);
+  if (whole.size() > name.size()) {
+    platform::writeWarning("the file-set name " + quoted(whole) + " of " + quoted(typed) + " was cut to " + name +
+                           " (8 characters at most)");
+  }
+}
+
 void applyOption(const std::string& typed, char which, const std::string& value) {
   long n = 0;
   switch (which) {
     case 'N':
-      settings::live.fileSetName = settings::fileSetNameFrom(value);
+      applyFileSetOption(typed, value);
       break;
     case 'W':
       // Only columns 0..75 are usable; a negative number is no column.
@@ -236,6 +267,24 @@ LimiterResult findPastDate(long year, long month, long day, CalendarDate& out) {
   return LimiterResult::Taken;
 }
 
+// The oldest date of a relative limiter: `n` years, months or days before
+// today, but never before 1 January 1970, where the host's dates begin.
+constexpr long kFarBack = 1000000000;
+CalendarDate windowStart(char unit, long n) {
+  const CalendarDate epoch{1970, 1, 1, 4};
+  const CalendarDate& today = hostdata::dates.today;
+  const long years = static_cast<long>(hostdata::fullYear(today.year)) - 1970;
+  const long monthsSinceEpoch = years * 12 + today.month - 1;
+  if (unit == 'D') {
+    if (n > (years + 1) * 366) return epoch;
+    CalendarDate d = hostdata::daysBack(today, static_cast<unsigned>(n));
+    return hostdata::dateBefore(d, epoch) ? epoch : d;
+  }
+  const long months = unit == 'Y' ? (n > kFarBack / 12 ? kFarBack : 12 * n) : n;
+  if (months > monthsSinceEpoch) return epoch;
+  return hostdata::monthsBack(today, static_cast<unsigned>(months));
+}
+
 }  // namespace
 
 LimiterResult parseDateLimiter(const std::string& text) {
@@ -250,7 +299,8 @@ LimiterResult parseDateLimiter(const std::string& text) {
     std::string f2 = dateField(s, i);
     skipSeparator(s, i);
     const bool dayFirst = settings::typedDatesDayFirst(settings::live);
-    std::string f3 = dayFirst ? s.substr(i < s.size() ? i : s.size()) : dateField(s, i);
+    // The year is the whole rest in either order, so 1995 is 1995.
+    std::string f3 = s.substr(i < s.size() ? i : s.size());
     long a = 0, b = 0, y = 0;
     if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) {
       error = true;
@@ -280,11 +330,12 @@ LimiterResult parseDateLimiter(const std::string& text) {
       }
     }
   } else {
-    std::string s = text.size() > 4 ? text.substr(0, 4) : text;
-    char unit = s.empty() ? '\0' : s[0];
+    char unit = text.empty() ? '\0' : text[0];
+    const std::string count = text.size() > 1 ? text.substr(1) : std::string();
+    // Every digit counts; a count too large to hold reaches past 1970 anyway.
+    const bool countOk = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos;
     long n = 0;
-    bool countOk = fieldValue(s.size() > 1 ? s.substr(1) : std::string(), n);
-    const CalendarDate& today = hostdata::dates.today;
+    if (countOk && !fieldValue(count, n)) n = kFarBack;
     switch (unit) {
       case 'Y':
       case 'M':
@@ -292,12 +343,8 @@ LimiterResult parseDateLimiter(const std::string& text) {
         if (!countOk) {
           error = true;
           result = LimiterResult::NotADate;
-        } else if (unit == 'Y') {
-          settings::live.oldestDate.set(hostdata::monthsBack(today, static_cast<unsigned>(12 * n)));
-        } else if (unit == 'M') {
-          settings::live.oldestDate.set(hostdata::monthsBack(today, static_cast<unsigned>(n)));
         } else {
-          settings::live.oldestDate.set(hostdata::daysBack(today, static_cast<unsigned>(n)));
+          settings::live.oldestDate.set(windowStart(unit, n));
         }
         break;
       default:
@@ -401,6 +448,13 @@ void updateDescColumn() {
 
 void finishSettings() {
   updateDescColumn();
+  // A name that is no plain file-set name (from a menu edit of an older
+  // set) is made one before it names a file.
+  std::string was;
+  if (settings::cleanStoredFileSetName(settings::live, settings::live.configFileName.str(), was)) {
+    platform::writeWarning("the file-set name " + quoted(was) + " is no plain name: " +
+                           settings::live.fileSetName.str() + " is used");
+  }
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
   if (run.writeConfigRequested) {
     std::string whyNot;

@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "app/cmdline.h"
@@ -10,9 +12,11 @@
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
+#include "listing/feed.h"
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "menu/notice.h"
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
@@ -20,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/services.h"
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -114,12 +119,36 @@ listing::Progress statusRowsProgress() {
   return p;
 }
 
+constexpr int32_t kMostFeedEntries = 100000;
+
+bool parseFeedEntries(const std::string& text, int32_t& n) {
+  if (text.empty() || text.size() > 6) return false;
+  int32_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1 || v > kMostFeedEntries) return false;
+  n = v;
+  return true;
+}
+
 // The output options are checked before anything else runs.
 void takeOutputFormat() {
   const LinuxOptions& o = run.options;
   std::string error;
   if (!listing::parseOutputFormat(o.charset, o.newline, o.format, run.outputFormat, error)) {
     platform::writeMessageLine("Quillory: " + error);
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.feedEntries.empty() && !parseFeedEntries(o.feedEntries, run.feedEntries)) {
+    platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
+                               ", not \"" + o.feedEntries + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (!o.baseUrl.empty() && !listing::isUsableBaseUrl(o.baseUrl)) {
+    platform::writeMessageLine("Quillory: --base-url needs an http:// or https:// URL without blanks, not \"" +
+                               o.baseUrl + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
 }
@@ -136,6 +165,49 @@ void takeTerminalListing(const std::string& path) {
   }
 }
 
+// Warnings of this run so far.
+long warningsOfRun() { return platform::warningCount() - run.warningsBefore; }
+
+std::string countOf(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// --strict: a warning known before the listing starts ends the run before
+// anything is written.
+void stopOnEarlyWarnings() {
+  if (!run.options.strict || run.passNumber != 1 || warningsOfRun() == 0) return;
+  platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
+                             " before the listing; nothing was written");
+  platform::stopProgram(platform::kExitDataError);
+}
+
+// --verbose: each area the selection leaves out, and why.
+void sayAreaLeftOut(const std::string& areaName, const std::string& why) {
+  platform::writeMessageLine("Quillory: " + areaName + ": " + why);
+}
+
+std::string groupedNumber(int64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// --verbose: one line at the end of a pass, what it listed and where.
+void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
+  const listing::PassCounters& c = pass.counters;
+  const listing::ListingOutput& out = pass.output;
+  std::string where = out.toTerminal ? "the terminal" : out.toStdout ? "standard output" : settings::outputPath();
+  const uint64_t ms = platform::services.monotonicMs() - startedMs;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.3f s", static_cast<double>(ms) / 1000.0);
+  platform::writeMessageLine("Quillory: listed " + countOf(c.areasListed, "area", "areas") + ", " +
+                             countOf(c.filesListed, "file", "files") + " of " + groupedNumber(c.bytesListed) +
+                             " bytes; wrote " + groupedNumber(out.bytesWritten) + " bytes to " + where + " in " +
+                             seconds);
+}
+
 void showHeldListing() {
   if (run.heldListingPath.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
@@ -147,15 +219,42 @@ void showHeldListing() {
   run.heldListingPath.clear();
 }
 
+void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
+
+// A pass run from the menu that fails does not end the program: what it
+// reported is shown, what it left open or half written goes, and the menu
+// comes back with the settings as they stood before it (unsaved X-Config
+// changes included). A closed pipe still ends the run: the reader is gone.
+bool runMenuPass(listing::Pass& pass) {
+  settings::FileSetConfig settingsBefore;
+  std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
+  const settings::RunPaths pathsBefore = settings::runPaths;
+  const size_t mark = platform::messageMark();
+  try {
+    runBatchPass(pass);
+    return true;
+  } catch (const platform::ProgramExit& e) {
+    if (e.code == platform::kExitBrokenPipe) throw;
+  }
+  listing::discardPartialOutput();
+  hostdata::closeAreaDatabase();
+  std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
+  settings::runPaths = pathsBefore;
+  menu::showRunFailure(platform::messagesSince(mark));
+  return false;
+}
+
 }  // namespace
 
 void runOnePass() {
   ++run.passNumber;
   applyParameters();
+  stopOnEarlyWarnings();
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
+  stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
     // The columns may have changed in X-Config or with a loaded set.
@@ -167,11 +266,21 @@ void runOnePass() {
   pass.startTime = run.startTime;
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
+  pass.output.feedEntries = run.feedEntries;
+  pass.output.baseUrl = run.options.baseUrl;
   pass.progress = statusRowsProgress();
-  listing::runPass(pass, run.commandLineLists, hostdata::areaList);
+  if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
+  const uint64_t startedMs = platform::services.monotonicMs();
+  bool finished = true;
+  if (run.interactiveMode) {
+    finished = runMenuPass(pass);
+  } else {
+    runBatchPass(pass);
+  }
+  if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  takeTerminalListing(pass.output.terminalListingPath);
+  if (finished) takeTerminalListing(pass.output.terminalListingPath);
 }
 
 void removeTemporaryFiles() {
@@ -187,6 +296,7 @@ void startRun(int argc, char** argv) {
   run.argc = static_cast<int>(run.argvStorage.size()) - 1;
   run.argv = run.argvStorage.data();
   platform::setWarningsEnabled(!run.options.quiet);
+  run.warningsBefore = platform::warningCount();
   for (const std::string& option : run.options.unknown) {
     platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
   }
@@ -222,6 +332,13 @@ int runProgram(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     platform::writeMessageLine("Quillory ran out of memory.");
     code = platform::kExitNoMemory;
+  }
+  // --strict: warnings met while listing leave the listing written, and
+  // the exit code says they came.
+  if (code == 0 && run.options.strict && warningsOfRun() > 0) {
+    platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
+                               "; the listing was written, exit code 65");
+    code = platform::kExitDataError;
   }
   platform::runStopHandlers();
   screen::endRunDisplay();

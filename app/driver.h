@@ -29,8 +29,10 @@ struct RunState {
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
+  int32_t feedEntries = 50;            // --feed-entries
   std::string heldListingPath;         // a batch listing for the terminal, shown at the end
   settings::FileSetLoad startupFileSet;  // what the start-up load found
+  long warningsBefore = 0;  // platform::warningCount() when the run started
 };
 extern RunState run;
 

@@ -19,6 +19,11 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
   if (argc > 0) rest.push_back(argv[0]);
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    // -v is no toggle: the one short option, upper-cased or not.
+    if (arg == "-v" || arg == "-V") {
+      options.verbose = true;
+      continue;
+    }
     if (arg.size() < 2 || arg.substr(0, 2) != "--") {
       rest.push_back(argv[i]);
       continue;
@@ -29,13 +34,19 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
       options.version = true;
     } else if (arg == "--quiet") {
       options.quiet = true;
+    } else if (arg == "--strict") {
+      options.strict = true;
+    } else if (arg == "--verbose") {
+      options.verbose = true;
     } else if (arg == "--zip") {
       options.zip = true;
       options.zipArchive.clear();
     } else if (valueOption(arg, "--zip", options.zipArchive)) {
       options.zip = true;
     } else if (valueOption(arg, "--charset", options.charset) || valueOption(arg, "--newline", options.newline) ||
-               valueOption(arg, "--format", options.format)) {
+               valueOption(arg, "--format", options.format) ||
+               valueOption(arg, "--feed-entries", options.feedEntries) ||
+               valueOption(arg, "--base-url", options.baseUrl)) {
     } else {
       options.unknown.emplace_back(arg);
     }

@@ -13,16 +13,20 @@ struct LinuxOptions {
   bool help = false;       // --help
   bool version = false;    // --version
   bool quiet = false;      // --quiet: no warnings
+  bool strict = false;     // --strict: every warning is an error (exit 65)
+  bool verbose = false;    // --verbose, -v: a summary of the run on standard error
   std::string charset = "cp437";  // --charset=cp437|utf-8
   std::string newline = "crlf";   // --newline=crlf|lf
   std::string format = "text";    // --format=text|html|json
   bool zip = false;               // --zip[=ARCHIVE]: the download archive
   std::string zipArchive;         // ARCHIVE; empty: beside the output, .ZIP
+  std::string feedEntries;        // --feed-entries=N: the Atom feed's most entries
+  std::string baseUrl;            // --base-url=URL: the HTML page the feed links to
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 
-// Splits argv: the "--" options into `options`, every other parameter
-// (argv[0] first) into `rest`, in order.
+// Splits argv: the "--" options (and -v, short for --verbose) into
+// `options`, every other parameter (argv[0] first) into `rest`, in order.
 void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest);
 
 }  // namespace app

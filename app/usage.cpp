@@ -55,9 +55,16 @@ Toggles (-X or /X, each flips the file set's value):
 Options:
   --help               this text          --version   the version
   --quiet              no warnings on standard error
+  --strict             every warning is an error: exit 65 (before the
+                       listing: nothing written)
+  --verbose, -v        a summary on standard error: what was listed, what
+                       was written where, each area left out and why
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
-  --format=text|html|json  kind of listing (default text)
+  --format=text|html|json|atom  kind of listing (default text); atom: a feed
+                       of the newest files
+  --feed-entries=N     most entries of the feed (default 50)
+  --base-url=URL       the HTML page's URL: the feed links its entries there
   --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
                        output's name with .ZIP; needed for standard output)
 
@@ -73,6 +80,7 @@ Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
   37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
   or an option that cannot be carried out (--zip on standard output alone)
+  65 a warning under --strict
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
 

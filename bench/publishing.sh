@@ -66,7 +66,7 @@ for size in $sizes; do
   }
   run_cell zip "$env && exec '$prog' 255 --zip @OUT.TXT >/dev/null 2>&1" \
     "$text && gzip -1 -c '$work/OUT.TXT' >'$work/OUT.GZ'" "$zip_goal"
-  if have_option '--format=atom'; then
+  if have_option '|atom'; then
     run_cell atom "$env && exec '$prog' 255 --format=atom @OUT.XML >/dev/null 2>&1" "$text" "$feed_goal"
   fi
 done

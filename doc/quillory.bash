@@ -1,6 +1,6 @@
 # bash completion for quillory: its commands, toggles and options, file
-# names after @, /@ and -@, and after -N: the file sets (*.CFG) of the
-# program directory.
+# names after @, /@ and -@ (the sign kept), @- for standard output, and
+# after -N: the file sets (*.CFG) of the program directory.
 
 # The program directory of an installed quillory.
 _quillory_program_dir() {
@@ -15,10 +15,15 @@ _quillory_program_dir() {
 
 # Bash replaces only the part of the word after its last word-break
 # character (":" and "=" among them): the replies lose what comes before.
+# "@" and "$" are breaks that readline keeps at the front of the part it
+# replaces (its special prefixes), so a reply keeps its "@".
 _quillory_strip_breaks() {
-  local word=$1 keep=0 i j
+  local word=$1 keep=0 i j c
   for ((i = 0; i < ${#word}; i++)); do
-    [[ $COMP_WORDBREAKS == *"${word:i:1}"* ]] && keep=$((i + 1))
+    c=${word:i:1}
+    if [[ $COMP_WORDBREAKS == *"$c"* ]]; then
+      if [[ $c == [@$] ]]; then keep=$i; else keep=$((i + 1)); fi
+    fi
   done
   local pre=${word:0:keep}
   for j in "${!COMPREPLY[@]}"; do
@@ -33,8 +38,9 @@ _quillory() {
   COMPREPLY=()
   case $word in
     --*)
-      COMPREPLY=($(compgen -W '--help --version --quiet --charset=cp437 --charset=utf-8
-        --newline=crlf --newline=lf --format=text --format=html --format=json --zip --zip=' -- "$word"))
+      COMPREPLY=($(compgen -W '--help --version --quiet --strict --verbose --charset=cp437 --charset=utf-8
+        --newline=crlf --newline=lf --format=text --format=html --format=json --format=atom
+        --feed-entries= --base-url= --zip --zip=' -- "$word"))
       ;;
     [-/][Nn]:*)
       prefix=${word:0:3}
@@ -53,6 +59,8 @@ _quillory() {
         [[ -d $f ]] && f+=/
         COMPREPLY+=("$prefix$f")
       done < <(compgen -f -- "${word#"$prefix"}")
+      # "@-": standard output, whatever the file set names.
+      [[ $prefix == @ && - == "${word#@}"* ]] && COMPREPLY+=(@-)
       [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace 2>/dev/null
       ;;
     [-/]*)

@@ -47,7 +47,10 @@ std::string withExtension(const std::string& path, const std::string& extension)
 std::string defaultArchiveName(const std::string& outputName) { return withExtension(outputName, ".ZIP"); }
 
 std::string memberNameForStdout(const std::string& archiveName, ListingForm form) {
-  const char* extension = form == ListingForm::Html ? ".HTM" : form == ListingForm::Json ? ".JSN" : ".TXT";
+  const char* extension = form == ListingForm::Html   ? ".HTM"
+                          : form == ListingForm::Json ? ".JSN"
+                          : form == ListingForm::Atom ? ".XML"
+                                                      : ".TXT";
   return withExtension(archiveName.substr(namePartStart(archiveName)), extension);
 }
 

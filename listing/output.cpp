@@ -74,6 +74,8 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     out.writer.file.sysError = errno;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
+    out.openFailure = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                 : platform::failureDetail(out.writer.file, code);
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
@@ -110,7 +112,11 @@ void openOutput(ListingOutput& out) {
     return;
   }
   int code = createOutputFile(out, name, true);
-  if (code != 0) platform::runtimeError(code, "creating " + name, out.writer.file);
+  if (code != 0) {
+    // A device or pipe is created as it is; its failure is the open's own.
+    if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
+    platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
+  }
 }
 
 std::string pageTitle() {
@@ -155,6 +161,7 @@ bool headerKnownBeforeTheWalk() {
 // old one, a listing for the terminal handed to the caller.
 void finishOutput(ListingOutput& out) {
   int code = store::closeTextWrite(out.writer);
+  out.bytesWritten = out.writer.bytesWritten;
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
     code = platform::commitReplacement(pendingReplacement());
@@ -214,8 +221,10 @@ bool parseOutputFormat(const std::string& charset, const std::string& newline, c
     format.form = ListingForm::Html;
   } else if (f == "JSON") {
     format.form = ListingForm::Json;
+  } else if (f == "ATOM") {
+    format.form = ListingForm::Atom;
   } else if (f != "TEXT") {
-    error = "unknown --format value \"" + form + "\" (text, html or json)";
+    error = "unknown --format value \"" + form + "\" (text, html, json or atom)";
     return false;
   }
   return true;

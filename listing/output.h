@@ -23,9 +23,9 @@ struct Pass;
 // ends is the host's own and the default. A UTF-8 text is converted at the
 // very end, in the writer, so its layout is the CP437 one character for
 // character. The HTML page is that UTF-8 text escaped inside <pre>; the
-// JSON document is a walk of its own (json.h). HTML and JSON are always
-// UTF-8; the line ends apply to every form.
-enum class ListingForm { Text, Html, Json };
+// JSON document and the Atom feed are sinks of their own (json.h, feed.h).
+// HTML, JSON and Atom are always UTF-8; the line ends apply to every form.
+enum class ListingForm { Text, Html, Json, Atom };
 struct OutputFormat {
   ListingForm form = ListingForm::Text;
   bool utf8 = false;
@@ -37,7 +37,7 @@ struct OutputFormat {
 inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != ListingForm::Text; }
 
 // From the values of --charset (cp437, utf-8), --newline (crlf, lf) and
-// --format (text, html, json), in any case; false and a message naming
+// --format (text, html, json, atom), in any case; false and a message naming
 // the value for one that is not known.
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
                        OutputFormat& format, std::string& error);
@@ -52,7 +52,9 @@ struct ListingOutput {
   bool toTerminal = false;
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
+  int64_t bytesWritten = 0;     // the finished listing's length
   std::string terminalListingPath;  // the finished listing for the terminal, or empty
+  std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
   // output's name with .ZIP). A listing for standard output that goes into
   // an archive is written to a private temporary first and copied out once
@@ -60,6 +62,10 @@ struct ListingOutput {
   bool archiveWanted = false;
   std::string archiveName;
   bool captured = false;
+  // The Atom feed: at most this many entries (--feed-entries), and the
+  // URL of the HTML page its links point into (--base-url; empty: none).
+  int32_t feedEntries = 50;
+  std::string baseUrl;
 };
 
 // Before anything is written: an output that is one of the program's own

@@ -1,6 +1,7 @@
 #include "listing/pass.h"
 
 #include "listing/archive.h"
+#include "listing/feed.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
@@ -72,7 +73,8 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
-  walkListing(pass, pass.output.format.form == ListingForm::Json ? jsonSink() : kTextSink);
+  const ListingForm form = pass.output.format.form;
+  walkListing(pass, form == ListingForm::Json ? jsonSink() : form == ListingForm::Atom ? atomSink() : kTextSink);
 }
 
 }  // namespace listing

@@ -30,6 +30,9 @@ struct Progress {
   void (*building)(const std::string& areaName) = nullptr;  // for every file and area
   void (*filesListed)(int filesListed) = nullptr;
   void (*creatingFile)(const std::string& outputName) = nullptr;
+  // An area the selection leaves out (access level, attributes, an exclude
+  // name or list), with why: "attribute B excluded".
+  void (*areaLeftOut)(const std::string& areaName, const std::string& why) = nullptr;
   store::StoreHooks storeHooks;
 };
 
@@ -39,6 +42,7 @@ struct PassCounters {
   int32_t filesListed = 0;
   int32_t areaFileCount = 0;
   int64_t areaByteTotal = 0;  // 64-bit: areas past 2 GiB must not wrap
+  int64_t bytesListed = 0;    // the sizes of every file listed
   std::string currentAreaName;
 };
 

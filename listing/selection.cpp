@@ -225,16 +225,26 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
                                      : store::TextSource::AsStored;
 }
 
-bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) {
-  bool selected = true;
+std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area) {
+  std::string letters;
   for (unsigned n = 1; n <= 24; ++n) {
-    if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) selected = false;
+    if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) {
+      if (!letters.empty()) letters += ", ";
+      letters += static_cast<char>('@' + n);
+    }
   }
-  if (settings::live.maxAccess.get() < area.accessLevel) selected = false;
+  if (!letters.empty()) return (letters.size() == 1 ? "attribute " : "attributes ") + letters + " excluded";
+  if (settings::live.maxAccess.get() < area.accessLevel) {
+    return "access level " + std::to_string(area.accessLevel) + " above " + std::to_string(settings::live.maxAccess.get());
+  }
   const std::string& exclude = pass.selection.excludeListPath;
-  if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) selected = false;
-  return selected;
+  if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) {
+    return exclude == excludeTempPath() ? "excluded on the command line" : "excluded by the list " + exclude;
+  }
+  return {};
 }
+
+bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area) { return whyAreaLeftOut(pass, area).empty(); }
 
 std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas) {
   std::string key = excludeKey(line);

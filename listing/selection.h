@@ -50,6 +50,9 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
 // True when the area (its database open, so its access level and attributes
 // are the header's) is to be listed.
 bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area);
+// Why the area is not listed ("attribute B excluded", "access level 100
+// above 50", "excluded by the list ..."), or empty when it is.
+std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area);
 
 // The name on a list line (or one name given) when it names no area of
 // `hostAreas`, compared as a pass compares them; empty for a known area, a

@@ -32,6 +32,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     if (sink.file) sink.file(pass, area, entry);
     ++c.areaFileCount;
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
+    c.bytesListed += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
   };
   if (settings::walksByDate(settings::live)) {
@@ -75,7 +76,11 @@ void walkListing(Pass& pass, const ListingSink& sink) {
       warnAreaSkipped(name);
       continue;
     }
-    if (!isAreaSelected(pass, areas[i])) continue;
+    const std::string leftOut = whyAreaLeftOut(pass, areas[i]);
+    if (!leftOut.empty()) {
+      if (pass.progress.areaLeftOut) pass.progress.areaLeftOut(name, leftOut);
+      continue;
+    }
     walkArea(pass, sink, areas[i]);
     hostdata::closeAreaDatabase();
   }

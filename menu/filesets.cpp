@@ -1,10 +1,13 @@
 #include "menu/filesets.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/notice.h"
 #include "menu/xconfig.h"
 #include "menu/xconfig_values.h"
 #include "platform/console.h"
@@ -29,6 +32,7 @@ constexpr size_t kFileSetBytes = sizeof(FileSetConfig);
 
 struct Manager {
   std::vector<FileSetEntry> entries;
+  size_t notListed = 0;  // sets beyond the 91 of the grid
   int current = 1;
   int previous = 1;
   bool done = false;
@@ -41,6 +45,21 @@ std::string pathOf(const FileSetEntry& e) { return settings::dirs.programDir + e
 // The name without its ".CFG".
 std::string shownName(const FileSetEntry& e) { return e.name.substr(0, e.name.size() - 4); }
 
+// The key line, and after it how many sets the grid has no room for.
+void drawKeyLine(const Manager& m) {
+  screen::drawPromptLine(kLoadKeyLine);
+  if (m.notListed == 0) return;
+  screen::useColor(ColorRole::warning);
+  screen::writeClipped("  " + std::to_string(m.notListed) + (m.notListed == 1 ? " more set" : " more sets"));
+  screen::useColor(ColorRole::normal);
+}
+
+// A failure: said on the prompt line, then the key line is back.
+void say(const Manager& m, const std::string& text) {
+  sayOnPromptLine(text);
+  drawKeyLine(m);
+}
+
 void drawEntry(const Manager& m, int i, ColorRole role) {
   screen::useColor(role);
   screen::gotoXY(entryColumn(i), entryRow(i));
@@ -49,7 +68,8 @@ void drawEntry(const Manager& m, int i, ColorRole role) {
 }
 
 void drawFileSetList(Manager& m) {
-  m.entries = scanFileSets();
+  m.entries = scanFileSets(&m.notListed);
+  drawKeyLine(m);
   screen::workWindow(true);
   for (int i = 1; i <= count(m); ++i) {
     drawEntry(m, i, ColorRole::normal);
@@ -64,22 +84,30 @@ void moveHighlight(Manager& m, int i) {
   m.previous = i;
 }
 
-// A typed name as a file-set name: leading blanks off, no directory, cut at
-// its first "." (the rule the save uses).
-std::string typedSetName(const std::string& text) {
-  std::string n = store::upperCase(text);
-  size_t lead = n.find_first_not_of(' ');
-  n.erase(0, lead == std::string::npos ? n.size() : lead);
-  size_t cut = n.find_last_of("\\/:");
-  if (cut != std::string::npos) n = n.substr(cut + 1);
-  size_t dot = n.find('.');
-  if (dot != std::string::npos) n.resize(dot);
-  return n;
+// A typed name as a file-set name: upper case, leading blanks off, no
+// directory, cut at its first "." (the rule every settings write uses).
+std::string typedSetName(const std::string& text) { return settings::fileSetNameFrom(text); }
+
+// Whether `entry` holds the settings that are loaded: the live record's
+// file is that entry's file.
+bool isLoadedSet(const FileSetEntry& entry) {
+  return platform::sameFile(settings::dirs.programDir + settings::live.configFileName.str(), pathOf(entry));
 }
 
 void load(Manager& m) {
   const FileSetEntry& e = m.entries[static_cast<size_t>(m.current) - 1];
-  settings::readFileSet(pathOf(e), settings::live);  // a failed read leaves the settings
+  FileSetConfig record;
+  std::string why;
+  if (!settings::readFileSet(pathOf(e), record, &why)) {
+    say(m, "Not loaded: " + fileAndReason(why));  // the settings stay as they were
+  } else {
+    std::string was;
+    if (settings::cleanStoredFileSetName(record, e.diskName, was)) {
+      say(m, "The name \"" + was + "\" stored in " + e.name + " is no file-set name: " + record.fileSetName.str() +
+                 " is used");
+    }
+    std::memcpy(static_cast<void*>(&settings::live), &record, sizeof record);
+  }
   drawEntry(m, m.current, ColorRole::normal);
   m.done = true;
 }
@@ -104,12 +132,19 @@ bool add(Manager& m, bool fromKey) {
     if (fromKey) drawEntry(m, m.current, ColorRole::bar);
     return typed.cancelled();
   }
-  FileSetConfig& live = settings::live;
-  live.configFileName = name + ".CFG";
-  applyFileSetNameRule(live, name);
-  settings::saveFileSetAs(live, name, false);
+  // The live settings take the new names only once the file is written.
+  FileSetConfig named;
+  std::memcpy(static_cast<void*>(&named), &settings::live, sizeof named);
+  named.configFileName = name + ".CFG";
+  applyFileSetNameRule(named, name);
+  std::string why;
+  if (settings::saveFileSetAs(named, name, false, &why)) {
+    std::memcpy(static_cast<void*>(&settings::live), &named, sizeof named);
+  } else {
+    say(m, "Not added: " + failureOf(name + ".CFG", why));
+  }
   drawFileSetList(m);
-  m.current = findFileSet(m.entries, live.fileSetName.str() + ".CFG");
+  m.current = findFileSet(m.entries, name + ".CFG");
   moveHighlight(m, m.current);
   return false;
 }
@@ -131,11 +166,28 @@ bool moveToDeleted(const FileSetEntry& e) {
 
 void remove(Manager& m) {
   int remembered = m.current;
-  if (!moveToDeleted(m.entries[static_cast<size_t>(m.current) - 1])) platform::consoleBell();
+  const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
+  if (!moveToDeleted(e)) {
+    const int err = errno;
+    say(m, "Not deleted: " + e.diskName + " could not be moved into deleted/: " + std::strerror(err));
+  }
   drawFileSetList(m);
   m.current = std::min(remembered, count(m));
   if (m.current < 1) m.current = 1;
   moveHighlight(m, m.current);
+}
+
+// The file a new name would write, when it is another file than the set
+// being renamed: any name of programDir equal to it in any case, links
+// (dangling ones too) included. Empty when there is none; `sameFile` is
+// set when every such name is the set itself.
+std::string otherFileNamed(const std::string& file, const FileSetEntry& renamed, bool& sameFile) {
+  sameFile = false;
+  for (const std::string& found : platform::namesInAnyCase(settings::dirs.programDir, file)) {
+    if (!platform::sameFile(settings::dirs.programDir + found, pathOf(renamed))) return found;
+    sameFile = true;
+  }
+  return {};
 }
 
 bool rename(Manager& m) {
@@ -143,21 +195,42 @@ bool rename(Manager& m) {
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
   const EditResult typed = editField(shownName(old), 8);
   std::string newName = typedSetName(typed.text);
+  int highlight = m.current;
   if (!typed.cancelled() && !newName.empty()) {
-    // The loaded set is written from the live settings; any other keeps
-    // its own, read into a record of its own.
-    bool isLoaded = store::upperCase(settings::live.configFileName.str()) == old.name;
-    FileSetConfig own;
-    FileSetConfig* record = &settings::live;
-    if (!isLoaded) record = settings::readFileSet(pathOf(old), own) ? &own : nullptr;
-    // The new file first; the old one goes only once that is on disk, and
-    // never when both names are the same file.
-    if (record && settings::saveFileSetAs(*record, newName, false) && newName + ".CFG" != old.name) {
-      platform::removeFile(pathOf(old));
+    const std::string newFile = newName + ".CFG";
+    bool itself = false;
+    const std::string other = otherFileNamed(newFile, old, itself);
+    if (!other.empty()) {
+      // Never over another set: both stay.
+      say(m, "Not renamed: " + other + " is another file; " + old.diskName + " and " + other + " are both kept");
+    } else if (!itself) {
+      // The loaded set is written from the live settings; any other keeps
+      // its own, read into a record of its own.
+      const bool loaded = isLoadedSet(old);
+      FileSetConfig record;
+      std::string why;
+      bool ready = true;
+      if (loaded) {
+        std::memcpy(static_cast<void*>(&record), &settings::live, sizeof record);
+      } else {
+        ready = settings::readFileSet(pathOf(old), record, &why);
+      }
+      // The new file first; the old one goes only once that is on disk.
+      if (ready && settings::saveFileSetAs(record, newName, false, &why)) {
+        if (loaded) std::memcpy(static_cast<void*>(&settings::live), &record, sizeof record);
+        const int code = platform::removeFile(pathOf(old));
+        if (code != 0) {
+          const int err = errno;
+          say(m, "Renamed, but " + old.diskName + " stays: " + platform::failureReason(pathOf(old), code, err));
+        }
+        highlight = 0;
+      } else {
+        say(m, "Not renamed: " + failureOf(newFile, why));
+      }
     }
   }
   drawFileSetList(m);
-  m.current = findFileSet(m.entries, newName + ".CFG");
+  m.current = highlight != 0 ? std::max(1, std::min(highlight, count(m))) : findFileSet(m.entries, newName + ".CFG");
   moveHighlight(m, m.current);
   return typed.cancelled();
 }
@@ -166,15 +239,20 @@ void edit(Manager& m) {
   int remembered = m.current;
   const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
   FileSetConfig editRecord;
-  if (!settings::readFileSet(pathOf(e), editRecord)) return;  // nothing read: nothing to edit or write
+  std::string why;
+  if (!settings::readFileSet(pathOf(e), editRecord, &why)) {
+    // Nothing read: nothing to edit or write back.
+    say(m, "Not edited: " + fileAndReason(why));
+    return;
+  }
   screen::drawPromptLine("");
   runXConfig(editRecord, XConfigCaller::fileSetManager);
+  screen::openSection("LOAD ");
+  drawKeyLine(m);
+  screen::workWindow(false);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
-  settings::writeFileSet(pathOf(e), editRecord);
-  screen::openSection("LOAD ");
-  screen::drawPromptLine(kLoadKeyLine);
-  screen::workWindow(false);
+  if (!settings::writeFileSet(pathOf(e), editRecord, &why)) say(m, "Not written: " + failureOf(e.diskName, why));
   drawFileSetList(m);
   m.current = std::max(1, std::min(remembered, count(m)));
   moveHighlight(m, m.current);
@@ -235,22 +313,30 @@ int moveInFileSetGrid(int current, int n, uint8_t scanCode) {
   }
 }
 
-std::vector<FileSetEntry> scanFileSets() {
+std::vector<FileSetEntry> scanFileSets(size_t* notListed) {
   std::vector<FileSetEntry> entries;
   for (const platform::FoundFile& f : platform::findFiles(settings::dirs.programDir + "*.CFG")) {
-    if (static_cast<int>(entries.size()) >= kMaxFileSets) break;
     if (f.size != static_cast<int64_t>(kFileSetBytes)) continue;
     std::string upper = store::upperCase(f.name);
     if (upper.size() < 4 || upper.compare(upper.size() - 4, 4, ".CFG") != 0) continue;
     if (upper.size() - 4 > 8) continue;  // no file-set name is that long
     entries.push_back({upper, f.name});
   }
+  // Sorted whole before the grid is cut, so the sets shown do not depend
+  // on the directory's order. Byte codes, unsigned: a name that begins a
+  // longer one comes first; two spellings of one name keep a fixed order.
   std::sort(entries.begin(), entries.end(), [](const FileSetEntry& a, const FileSetEntry& b) {
-    // Byte codes, unsigned: a name that begins a longer one comes first.
-    return std::lexicographical_compare(
-        a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+    auto byteLess = [](const std::string& x, const std::string& y) {
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+        return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+      });
+    };
+    if (a.name != b.name) return byteLess(a.name, b.name);
+    return byteLess(a.diskName, b.diskName);
   });
+  const size_t all = entries.size();
+  if (all > static_cast<size_t>(kMaxFileSets)) entries.resize(kMaxFileSets);
+  if (notListed) *notListed = all - entries.size();
   return entries;
 }
 
@@ -269,7 +355,7 @@ void runFileSetManager() {
   Manager m;
   m.previous = 1;
   editor.upperCase = true;
-  screen::drawPromptLine(kLoadKeyLine);
+  drawKeyLine(m);
   drawMenuItem(kItemLoad);
   screen::workWindow(false);
   drawFileSetList(m);

@@ -22,9 +22,10 @@ struct FileSetEntry {
 };
 
 // The settings files of programDir: names ending in ".CFG" in any case,
-// exactly 465 bytes, at most 8 characters before the ".CFG"; the first 91
-// the directory gives, sorted by byte codes.
-std::vector<FileSetEntry> scanFileSets();
+// exactly 465 bytes, at most 8 characters before the ".CFG", sorted by
+// byte codes; the first 91 of that order. `notListed` (when given) gets
+// how many more there are.
+std::vector<FileSetEntry> scanFileSets(size_t* notListed = nullptr);
 
 // The first entry of that name (compared without regard to case); the
 // last entry when none is, and 1 on an empty table.

@@ -5,6 +5,7 @@
 #include "hostdata/hostconfig.h"
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
 #include "platform/codes.h"
@@ -17,6 +18,14 @@ namespace menu {
 
 const char kDosShellMessage[] = "Type \"exit\" to return to Quillory.";
 
+namespace {
+// A path as a line of the prompt can show it: of a long one its end.
+std::string shownPath(const std::string& path) {
+  constexpr size_t kMost = 28;
+  return path.size() <= kMost ? path : "..." + path.substr(path.size() - (kMost - 3));
+}
+}  // namespace
+
 void saveCurrentFileSet() {
   screen::fullScreen();
   drawMenuItem(kItemSave);  // normal while the prompt is open
@@ -28,15 +37,30 @@ void saveCurrentFileSet() {
   const EditResult edit = editField(settings::live.fileSetName.str(), 8);
   screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
   screen::writeText(" Saving..... " + edit.text + ".CFG");
-  settings::saveFileSetAs(settings::live, edit.text, edit.cancelled());
+  std::string why;
+  const bool cancelled = edit.cancelled();
+  const bool saved = settings::saveFileSetAs(settings::live, edit.text, cancelled, &why);
   screen::gotoXY(4, screen::cursorRow());
   screen::clearToLineEnd();
+  // The live settings keep their names when nothing was written.
+  if (!cancelled && !saved) {
+    std::string file = settings::fileSetNamePart(edit.text);
+    if (file.empty()) file = settings::live.fileSetName.str();
+    sayOnPromptLine("Not saved: " + failureOf(file + ".CFG", why));
+  }
   screen::fullScreen();
   highlightMenuItem(kItemSave);
   screen::workWindow(false);
 }
 
 void dosShell() {
+  const std::string interpreter = platform::commandInterpreterPath();
+  const std::string notRunnable = platform::whyNotRunnable(interpreter);
+  if (!notRunnable.empty()) {
+    // Said before the screen is given away: the menu stays as it is.
+    sayOnPromptLine("Cannot run " + shownPath(interpreter) + ": " + notRunnable);
+    return;
+  }
   screen::fullScreen();
   screen::setAttribute(screen::state.startupAttribute);
   screen::showCursor();
@@ -45,8 +69,7 @@ void dosShell() {
   // The prompt of a Linux shell follows at once, unlike DOS's: a line end
   // keeps it off the message.
   platform::consoleSuspend((std::string(kDosShellMessage) + "\r\n").c_str());
-  // A shell that cannot be started simply returns at once.
-  platform::runChildProgram(platform::commandInterpreterPath(), platform::consoleTerminalDescriptor());
+  const int started = platform::runChildProgram(interpreter, platform::consoleTerminalDescriptor());
   screen::hideCursor();
   screen::fullScreen();
   screen::clearWindow();
@@ -56,6 +79,9 @@ void dosShell() {
   highlightMenuItem(kItemDos);
   showDosPage();
   platform::consoleResume();
+  if (started != 0) {
+    sayOnPromptLine("Could not start " + shownPath(interpreter) + ": " + platform::failureReason(interpreter, started));
+  }
 }
 
 void exitProgram() {

@@ -120,16 +120,7 @@ std::vector<std::string> readLines(Listing& l, int64_t first, int count, int wid
 }
 
 std::string keyRow(const Listing& l, int64_t top, const ViewSize& size) {
-  const size_t width = static_cast<size_t>(size.columns);
-  std::string row = " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu";
-  int64_t last = std::min(top + size.listingRows(), l.lineCount);
-  std::string where = l.lineCount == 0 ? std::string("Empty ")
-                                       : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) + " of " +
-                                             std::to_string(l.lineCount) + " ";
-  size_t used = row.size() + where.size();
-  row += std::string(used < width - 1 ? width - used : 1, ' ') + where;
-  row.resize(width, ' ');
-  return row;
+  return viewerKeyRow(top, l.lineCount, size.listingRows(), static_cast<size_t>(size.columns));
 }
 
 // The page as the terminal shows it. A terminal of the screen's width and
@@ -174,6 +165,27 @@ uint8_t waitViewerKey(const ViewSize& shown) {
 }
 
 }  // namespace
+
+std::string viewerKeyRow(int64_t top, int64_t lineCount, int listingRows, size_t width) {
+  static const char* const kKeyHelp[] = {
+      " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu",
+      " \x18\x19 PgUp PgDn Home End Space   Esc Q: menu",
+      " \x18\x19 PgUp PgDn   Esc: menu",
+      "",
+  };
+  const int64_t last = std::min(top + listingRows, lineCount);
+  const std::string where = lineCount == 0 ? std::string("Empty ")
+                                           : "Lines " + std::to_string(top + 1) + "-" + std::to_string(last) +
+                                                 " of " + std::to_string(lineCount) + " ";
+  std::string row;
+  for (const char* help : kKeyHelp) {
+    row = help;
+    if (row.size() + 1 + where.size() <= width) break;
+  }
+  row += std::string(row.size() + where.size() < width ? width - row.size() - where.size() : 0, ' ') + where;
+  row.resize(width, ' ');
+  return row;
+}
 
 void viewListing(const std::string& linuxPath, bool utf8) {
   Listing l;

@@ -80,13 +80,14 @@ void drawExtensionColumn(const FileSetConfig& cfg, const std::vector<PageField>&
 void afterPathStore(FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field,
                     const std::string& text, const std::string& oldText) {
   if (field != 0 || text == oldText) return;
-  applyFileSetNameRule(cfg, text);
+  applyFileSetNameRule(cfg, cfg.fileSetName.str());
   for (size_t mask = 2; mask <= 5; ++mask) drawFieldValue(cfg, fields, valueColumn, mask);
 }
 
 const std::vector<PageField> kPathFields = {
     {"File Set Name........... ", 8, [](const FileSetConfig& c) { return fileNamePart(c.fileSetName.str()); },
-     [](FileSetConfig& c, const std::string& t) { c.fileSetName = t; }},
+     // Only a name part: the set's file and its masks stay in programDir.
+     [](FileSetConfig& c, const std::string& t) { c.fileSetName = settings::fileSetNamePart(t); }},
     {"Config File Name........ ", 8, [](const FileSetConfig& c) { return namePartOf(c.configFileName); },
      [](FileSetConfig& c, const std::string& t) { c.configFileName = t + ".CFG"; }},
     {"Directory Mask Name..... ", 8, [](const FileSetConfig& c) { return namePartOf(c.dirMaskName); },

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "hostdata/fileareas.h"
+#include "menu/notice.h"
+#include "platform/cp437.h"
+#include "platform/paths.h"
 #include "platform/files.h"
 #include "platform/replacefile.h"
 #include "screen/keys.h"
@@ -20,35 +23,103 @@ using namespace screen::keys;
 constexpr int kFirstListRow = 3;
 constexpr int kListRows = 13;  // work-window rows 3..15
 
+// The list file as stored: every line with its own line end ("\r\n",
+// "\n", "\r", or none for a last line without one), so that a rewrite
+// keeps every line it does not add or drop byte for byte.
+struct ListFileText {
+  std::vector<std::string> lines;
+  std::vector<std::string> ends;
+  bool utf8 = false;             // read as the listing reads it: UTF-8 decoded
+  std::string lineEnd = "\r\n";  // for added lines: the file's own
+};
+
 struct Picker {
   std::string path;
   std::vector<const hostdata::FileArea*> areas;  // host order by name
   std::set<std::string> marked;
-  std::vector<std::string> lines;  // the list file as read
+  ListFileText list;
   size_t current = 0;
   size_t top = 0;
   bool changed = false;
 };
 
-// The lines of the list file as stored (a rewrite keeps them byte for
-// byte); none when the file does not exist yet or cannot be opened. A read
-// that fails midway ends the run rather than leave a part of the list to be
-// written back.
-std::vector<std::string> readListLines(const std::string& path) {
-  std::vector<std::string> lines;
-  store::forEachTextLine(path, store::CtrlZ::IsText, [&lines](const std::string& line) {
-    lines.push_back(line);
-    return true;
-  });
-  return lines;
+// Reads the whole list file; a file that does not exist has no lines.
+// False (with the reason) when it exists but cannot be read.
+bool readListFile(const std::string& path, ListFileText& list, std::string& whyNot) {
+  list = ListFileText{};
+  if (platform::pathKind(path) == platform::PathKind::missing) return true;
+  // A FIFO or device is refused by the open itself, without waiting.
+  platform::DosFile f;
+  int code = platform::openExisting(f, path);
+  std::string bytes;
+  char chunk[64 * 1024];
+  for (size_t got = 1; code == 0 && got > 0;) {
+    code = platform::readBytes(f, chunk, sizeof chunk, got);
+    if (code == 0) bytes.append(chunk, got);
+  }
+  if (f.fd >= 0) platform::closeFile(f);
+  if (code != 0) {
+    const std::string place = platform::failurePlace(f);
+    whyNot = place + ": " + platform::failureReason(place, code, f.sysError);
+    return false;
+  }
+  bool endSeen = false;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t stop = bytes.find_first_of("\r\n", at);
+    std::string end;
+    if (stop == std::string::npos) {
+      stop = bytes.size();
+    } else if (bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n') {
+      end = "\r\n";
+    } else {
+      end = std::string(1, bytes[stop]);
+    }
+    list.lines.push_back(bytes.substr(at, stop - at));
+    list.ends.push_back(end);
+    if (!endSeen && !end.empty()) {
+      list.lineEnd = end;
+      endSeen = true;
+    }
+    at = stop + end.size();
+  }
+  list.utf8 = store::isUtf8TextFile(path, store::CtrlZ::IsText);
+  return true;
+}
+
+// The name each line stands for, decoded as the listing decodes the file.
+std::vector<std::string> lineNames(const ListFileText& list) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < list.lines.size(); ++i) {
+    std::string line = list.lines[i];
+    if (list.utf8) platform::utf8LineToCp437(line, i == 0);
+    names.push_back(listLineName(line));
+  }
+  return names;
+}
+
+// The new content: kept lines as they were, added names in the file's
+// encoding and line ends.
+std::string rewrittenList(const ListFileText& list, const ListRewrite& plan) {
+  std::string bytes;
+  bool open = false;  // the last line written has no line end
+  for (size_t i = 0; i < list.lines.size(); ++i) {
+    if (!plan.keep[i]) continue;
+    bytes += list.lines[i] + list.ends[i];
+    open = list.ends[i].empty();
+  }
+  for (const std::string& name : plan.appended) {
+    if (open) bytes += list.lineEnd;
+    bytes += (list.utf8 ? platform::cp437ToUtf8(name) : name) + list.lineEnd;
+    open = false;
+  }
+  return bytes;
 }
 
 // Written beside the old file and renamed over it, so a failed write
 // loses nothing.
-bool writeListLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return platform::replaceFileContents(path, bytes.data(), bytes.size()) == 0;
+bool writeListFile(const std::string& path, const std::string& bytes, std::string& whyNot) {
+  return platform::replaceFileContents(path, bytes.data(), bytes.size(), &whyNot) == 0;
 }
 
 void drawArea(const Picker& p, size_t index) {
@@ -92,24 +163,36 @@ std::string listLineName(const std::string& line) {
   return name;
 }
 
-std::vector<std::string> rewriteListLines(const std::vector<std::string>& lines,
-                                          const std::vector<std::string>& areaNames,
-                                          const std::set<std::string>& marked) {
+ListRewrite planListRewrite(const std::vector<std::string>& lineNames, const std::vector<std::string>& areaNames,
+                            const std::set<std::string>& marked) {
   std::set<std::string> known(areaNames.begin(), areaNames.end());
   std::set<std::string> present;
-  std::vector<std::string> out;
-  for (const std::string& line : lines) {
-    std::string name = listLineName(line);
-    if (!name.empty() && known.count(name) && !marked.count(name)) continue;  // unmarked
-    if (!name.empty()) present.insert(name);
-    out.push_back(line);
+  ListRewrite plan;
+  for (const std::string& name : lineNames) {
+    const bool unmarked = !name.empty() && known.count(name) && !marked.count(name);
+    plan.keep.push_back(!unmarked);
+    if (!unmarked && !name.empty()) present.insert(name);
   }
   for (const std::string& name : areaNames) {
     if (marked.count(name) && !present.count(name)) {
-      out.push_back(name);
+      plan.appended.push_back(name);
       present.insert(name);
     }
   }
+  return plan;
+}
+
+std::vector<std::string> rewriteListLines(const std::vector<std::string>& lines,
+                                          const std::vector<std::string>& areaNames,
+                                          const std::set<std::string>& marked) {
+  std::vector<std::string> names;
+  for (const std::string& line : lines) names.push_back(listLineName(line));
+  const ListRewrite plan = planListRewrite(names, areaNames, marked);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (plan.keep[i]) out.push_back(lines[i]);
+  }
+  out.insert(out.end(), plan.appended.begin(), plan.appended.end());
   return out;
 }
 
@@ -132,11 +215,17 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
   p.areas.erase(std::unique(p.areas.begin(), p.areas.end(),
                             [](const hostdata::FileArea* a, const hostdata::FileArea* b) { return a->name == b->name; }),
                 p.areas.end());
-  p.lines = readListLines(p.path);
+  std::string why;
+  if (!readListFile(p.path, p.list, why)) {
+    // Nothing is marked from a list that could not be read, and nothing is
+    // written over it.
+    sayOnPromptLine("Not read: " + fileAndReason(why));
+    return;
+  }
+  const std::vector<std::string> names = lineNames(p.list);
   std::set<std::string> known;
   for (const hostdata::FileArea* a : p.areas) known.insert(a->name);
-  for (const std::string& line : p.lines) {
-    std::string name = listLineName(line);
+  for (const std::string& name : names) {
     if (known.count(name)) p.marked.insert(name);
   }
 
@@ -183,16 +272,10 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
     }
   }
   if (!p.changed) return;
-  std::vector<std::string> names;
-  for (const hostdata::FileArea* a : p.areas) names.push_back(a->name);
-  if (!writeListLines(p.path, rewriteListLines(p.lines, names, p.marked))) {
-    screen::gotoXY(4, 1);
-    screen::clearToLineEnd();
-    screen::useColor(ColorRole::warning);
-    screen::writeClipped("Could not write " + p.path + "  (Esc)");
-    screen::useColor(ColorRole::normal);
-    waitForEsc();
-  }
+  std::vector<std::string> areaNames;
+  for (const hostdata::FileArea* a : p.areas) areaNames.push_back(a->name);
+  const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
+  if (!writeListFile(p.path, bytes, why)) sayOnPromptLine("Not written: " + failureOf(platform::namePart(p.path), why));
 }
 
 }  // namespace menu

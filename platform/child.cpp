@@ -3,10 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/codes.h"
 
@@ -113,6 +116,17 @@ int runChildProgram(const std::string& path, int terminalFd) {
   sigaction(SIGINT, &oldInt, nullptr);
   sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;
+}
+
+std::string whyNotRunnable(const std::string& path) {
+  if (path.empty()) return "no program is named";
+  if (path.size() >= PATH_MAX) return "the name is too long";
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a directory";
+  if (!S_ISREG(st.st_mode)) return "it is not a program file";
+  if (::access(path.c_str(), X_OK) != 0) return "it is not executable";
+  return {};
 }
 
 std::string commandInterpreterPath() {

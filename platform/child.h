@@ -21,4 +21,9 @@ int runChildProgram(const std::string& path, int terminalFd);
 // The interpreter of the DOS shell: COMSPEC, else SHELL, else /bin/sh.
 std::string commandInterpreterPath();
 
+// Why the program at `path` cannot be run ("" when it can, as far as can
+// be told before starting it): no such file, a directory, not executable,
+// a name too long for the system.
+std::string whyNotRunnable(const std::string& path);
+
 }  // namespace platform

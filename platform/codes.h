@@ -28,6 +28,7 @@ enum ExitCode : int {
   kExitHostFileFailure = 2,    // sharing, lock, read or write failure after the retries
   kExitNoConfig = 37,          // CONFIG.SL2 not found at start-up
   kExitUsage = 64,             // sysexits.h EX_USAGE
+  kExitDataError = 65,         // sysexits.h EX_DATAERR: a warning under --strict
   kExitSignalBase = 128,       // ended by a signal: 128 + its number
   kExitBrokenPipe = 141,       // 128 + SIGPIPE: the listing's reader went away
   kExitNoMemory = 203,

@@ -410,6 +410,31 @@ int removeFile(const std::string& path) {
   return 0;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+  ResolvedPath ra = resolvePath(a);
+  ResolvedPath rb = resolvePath(b);
+  struct stat sa {};
+  struct stat sb {};
+  if (!ra.ok || !rb.ok || ::stat(ra.path.c_str(), &sa) != 0 || ::stat(rb.path.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::string> namesInAnyCase(const std::string& dir, const std::string& name) {
+  std::vector<std::string> names;
+  ResolvedPath r = resolvePath(dir.empty() ? std::string(".") : dir);
+  if (!r.ok) return names;
+  DIR* d = ::opendir(r.path.c_str());
+  if (!d) return names;
+  while (struct dirent* e = ::readdir(d)) {
+    const std::string found = e->d_name;
+    bool same = found.size() == name.size();
+    for (size_t i = 0; same && i < found.size(); ++i) same = upperAscii(found[i]) == upperAscii(name[i]);
+    if (same) names.push_back(found);
+  }
+  ::closedir(d);
+  return names;
+}
+
 bool matchesDosPattern(const std::string& pattern, const std::string& name) {
   if (pattern == "*.*" || pattern == "*") return true;
   return globMatch(pattern.c_str(), name.c_str());

@@ -119,6 +119,14 @@ int findFile(const std::string& path, int64_t& size);
 // Deletes a file; returns the DOS error code.
 int removeFile(const std::string& path);
 
+// True when both paths (DOS or Linux, links followed) name one file: the
+// same device and inode.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The names in directory `dir` equal to `name` without regard to the case
+// of ASCII letters, whatever they are (links, dangling ones too).
+std::vector<std::string> namesInAnyCase(const std::string& dir, const std::string& name);
+
 // Sum of the sizes of the regular files that the DOS search pattern (the
 // last component may hold "*" and "?"; "*.*" matches every name) finds.
 int64_t patternBytes(const std::string& pattern);

@@ -56,7 +56,15 @@ bool& warningsEnabled() {
 }
 }  // namespace
 
+namespace {
+long& warningsMade() {
+  static long count = 0;
+  return count;
+}
+}  // namespace
+
 void writeWarning(std::string_view text) {
+  ++warningsMade();
   if (!warningsEnabled()) return;
   std::string line = "Quillory: warning: ";
   line += text;
@@ -65,6 +73,8 @@ void writeWarning(std::string_view text) {
 
 void setWarningsEnabled(bool enabled) { warningsEnabled() = enabled; }
 
+long warningCount() { return warningsMade(); }
+
 void setMessagesDeferred(bool deferred) {
   auto& s = state();
   s.deferred = deferred;
@@ -72,6 +82,28 @@ void setMessagesDeferred(bool deferred) {
     writeAll(s.queue);
     s.queue.clear();
   }
+}
+
+namespace {
+const std::string& heldText() {
+  const auto& s = state();
+  return s.capture ? s.captured : s.queue;
+}
+}  // namespace
+
+size_t messageMark() { return heldText().size(); }
+
+std::vector<std::string> messagesSince(size_t mark) {
+  const std::string& text = heldText();
+  std::vector<std::string> lines;
+  size_t at = mark <= text.size() ? mark : text.size();
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
 }
 
 void writeDeferredMessagesInSignal() {

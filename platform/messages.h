@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,10 +19,18 @@ void writeMessageLine(std::string_view line);
 // message line; nothing while warnings are off (--quiet).
 void writeWarning(std::string_view text);
 void setWarningsEnabled(bool enabled);
+// Warnings of the run so far, written or not (--quiet): --strict counts them.
+long warningCount();
 
 // While deferred, lines are queued instead of written. Turning deferral off
 // writes the queue out in order.
 void setMessagesDeferred(bool deferred);
+
+// Where the lines queued (or captured) so far end, and the lines queued
+// since such a mark: what one step of the run reported, to be shown on the
+// screen as well (they still reach standard error in turn).
+size_t messageMark();
+std::vector<std::string> messagesSince(size_t mark);
 
 // In a signal handler: writes the queued lines with write() alone.
 void writeDeferredMessagesInSignal();

@@ -51,9 +51,17 @@ std::string followLinks(const std::string& linuxPath) {
   return path;
 }
 
+const char kReadOnlyReason[] = "the file is read-only";
+
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
   r = FileReplacement{};
   r.targetPath = followLinks(linuxPath);
+  struct stat existing {};
+  if (::stat(r.targetPath.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::faccessat(AT_FDCWD, r.targetPath.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES) {
+    r.readOnly = true;
+    return kDosAccessDenied;
+  }
   const std::string dir = directoryOf(r.targetPath);
   const size_t slash = r.targetPath.rfind('/');
   const std::string base = slash == std::string::npos ? r.targetPath : r.targetPath.substr(slash + 1);
@@ -106,7 +114,10 @@ int replaceFileContents(const std::string& path, const void* data, size_t count,
   FileReplacement r;
   int code = beginReplacement(r, linuxPath, false);
   if (code != 0) {
-    if (failure) *failure = failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    if (failure) {
+      *failure = r.readOnly ? r.targetPath + ": " + kReadOnlyReason
+                            : failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+    }
     return code;
   }
   code = writeBytes(r.file, data, count);

@@ -23,15 +23,22 @@ struct FileReplacement {
   DosFile file;            // what the writer writes to (it closes it)
   std::string targetPath;  // Linux path of the file replaced
   bool inPlace = false;
+  bool readOnly = false;   // refused: the file exists and the user may not write it
 };
+
+// The reason said for a file that is kept because it is read-only.
+extern const char kReadOnlyReason[];
 
 // The file a path names once its symbolic links are followed (the path
 // itself when it is no link; a dangling link gives the missing target).
 std::string followLinks(const std::string& linuxPath);
 
-// Starts replacing the file at `linuxPath`. With `mayWriteInPlace`, a file
-// beside which no temporary can be made is opened truncated instead
-// (r.inPlace). Returns the DOS error code of the temporary's creation.
+// Starts replacing the file at `linuxPath`. An existing file that the user
+// may not write is not replaced (code 5, r.readOnly), as DOS keeps a
+// read-only file: a rename over it would ignore its mode. With
+// `mayWriteInPlace`, a file beside which no temporary can be made is opened
+// truncated instead (r.inPlace). Returns the DOS error code of the
+// temporary's creation.
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace);
 
 // Once the writer has closed r.file: the temporary gets the old file's

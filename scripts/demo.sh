@@ -39,6 +39,8 @@ cd "$out"
 "$build/quillory" -N:DEMO --charset=utf-8 --newline=lf "@$out/ALLFILES.UTF"
 "$build/quillory" -N:DEMO --format=html "@$out/ALLFILES.HTM"
 "$build/quillory" -N:DEMO --format=json --newline=lf "@$out/ALLFILES.JSN"
+# The newest files as an Atom feed that links into the HTML page.
+"$build/quillory" -N:DEMO --format=atom --newline=lf --feed-entries=20 --base-url=https://bbs.example.org/ALLFILES.HTM "@$out/NEWFILES.XML"
 
 # FILE_ID.DIZ is CP437 with CR LF line ends; show it as UTF-8.
 to_utf8() {
@@ -61,4 +63,4 @@ if [ -f "$out/FILE_ID.DIZ" ]; then
 fi
 echo
 echo "demo: host in $host, file set and masks in $home, listing in $listing"
-echo "demo: the same as UTF-8 text, HTML page and JSON document: $out/ALLFILES.UTF, ALLFILES.HTM, ALLFILES.JSN"
+echo "demo: the same as UTF-8 text, HTML page, JSON document, Atom feed and archive: $out/ALLFILES.UTF, ALLFILES.HTM, ALLFILES.JSN, NEWFILES.XML, ALLFILES.ZIP"

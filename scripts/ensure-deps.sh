@@ -20,6 +20,8 @@ if [ "${1:-}" = "test" ]; then
   [ -x /usr/bin/tidy ] || need+=(tidy)
   # The archive's members are read back with unzip and checked by a second reader.
   command -v unzip >/dev/null 2>&1 || need+=(unzip)
+  # The Atom feed is read back with a real feed parser.
+  /usr/bin/python3 -c 'import feedparser' >/dev/null 2>&1 || need+=(python3-feedparser)
   # The Debian package: its dependencies found, its check, the systemd examples.
   command -v dpkg-shlibdeps >/dev/null 2>&1 || need+=(dpkg-dev)
   command -v lintian >/dev/null 2>&1 || need+=(lintian)

@@ -26,6 +26,7 @@ struct RecordRead {
   int openCode = 0;
   int readCode = 0;
   int closeCode = 0;
+  int64_t size = 0;
   platform::DosFile file;
 };
 
@@ -35,11 +36,24 @@ RecordRead readRecord(const std::string& path, FileSetConfig& record) {
   r.openCode = platform::openExisting(f, path);
   if (r.openCode != 0) return r;
   r.opened = true;
+  if (platform::fileLength(f, r.size) != 0) r.size = 0;
   size_t got = 0;
   r.readCode = platform::readBytes(f, &record, sizeof record, got);
   if (r.readCode == 0 && got < sizeof record) r.readCode = platform::kDosReadPastEnd;
   r.closeCode = platform::closeFile(f);
   return r;
+}
+
+std::string whyNotRead(const RecordRead& r) {
+  const std::string place = platform::failurePlace(r.file);
+  if (r.opened && r.readCode == platform::kDosReadPastEnd) return place + ": shorter than a file set (465 bytes)";
+  const int code = r.opened ? r.readCode : r.openCode;
+  return place + ": " + platform::failureReason(place, code, r.file.sysError);
+}
+
+// A name to write a settings file under: a plain name of programDir.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name[0] != '.' && name.find_first_of("/\\:") == std::string::npos;
 }
 
 }  // namespace
@@ -61,12 +75,28 @@ void resetFileSetConfig() {
   live.oldestDate.set({1970, 1, 1, 4});
 }
 
-std::string fileSetNameFrom(const std::string& text) {
-  std::string name = store::upperCase(text);
-  size_t dot = name.find('.');
+std::string fileSetNamePart(const std::string& text, size_t most) {
+  std::string name = text;
+  const size_t lead = name.find_first_not_of(' ');
+  name.erase(0, lead == std::string::npos ? name.size() : lead);
+  const size_t cut = name.find_last_of("/\\:");
+  if (cut != std::string::npos) name.erase(0, cut + 1);
+  const size_t dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
-  if (name.size() > 8) name.resize(8);
+  if (name.size() > most) name.resize(most);
   return name;
+}
+
+std::string fileSetNameFrom(const std::string& text) { return fileSetNamePart(store::upperCase(text)); }
+
+bool cleanStoredFileSetName(FileSetConfig& record, const std::string& fallback, std::string& was) {
+  const std::string stored = record.fileSetName.str();
+  std::string clean = fileSetNamePart(stored);
+  if (clean.empty()) clean = fileSetNamePart(fallback);
+  if (clean == stored) return false;
+  was = stored;
+  record.fileSetName = clean;
+  return true;
 }
 
 FileSetLoad loadFileSet(int argc, char** argv) {
@@ -74,7 +104,10 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string p = store::upperCase(argv[i]);
     if (p.size() >= 3 && (p.compare(0, 3, "/N:") == 0 || p.compare(0, 3, "-N:") == 0)) {
-      live.fileSetName = fileSetNameFrom(p.substr(3));
+      // A parameter that names no set ("-N:", "-N:.") leaves the name.
+      const std::string name = fileSetNameFrom(p.substr(3));
+      if (name.empty()) continue;
+      live.fileSetName = name;
       result.namedBy = argv[i];
     }
   }
@@ -95,13 +128,20 @@ FileSetLoad loadFileSet(int argc, char** argv) {
   std::memcpy(&live, &loaded, sizeof live);
   live.newestDate.set(hostdata::dates.today);
   result.loaded = true;
+  result.size = r.size;
+  result.where = platform::failurePlace(r.file);
+  std::string was;
+  if (cleanStoredFileSetName(live, live.configFileName.str(), was)) result.storedName = was;
   return result;
 }
 
-bool readFileSet(const std::string& path, FileSetConfig& record) {
+bool readFileSet(const std::string& path, FileSetConfig& record, std::string* whyNot) {
   FileSetConfig loaded;
   RecordRead r = readRecord(path, loaded);
-  if (!r.opened || r.readCode != 0) return false;
+  if (!r.opened || r.readCode != 0) {
+    if (whyNot) *whyNot = whyNotRead(r);
+    return false;
+  }
   std::memcpy(&record, &loaded, sizeof record);
   return true;
 }
@@ -139,14 +179,18 @@ bool writeFileSet(const std::string& path, const FileSetConfig& record, std::str
 }
 
 bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
-  warnOfCutPath("the output file name", record.outputFileName, runPaths.outputFileName, record.configFileName.str());
-  warnOfCutPath("the include list name", record.includeListName, runPaths.includeListName,
-                record.configFileName.str());
-  warnOfCutPath("the exclude list name", record.excludeListName, runPaths.excludeListName,
-                record.configFileName.str());
+  const std::string file = record.configFileName.str();
+  if (!isPlainFileName(file)) {
+    // Never outside programDir, never a hidden file in it.
+    if (whyNot) *whyNot = "\"" + file + "\" is no file-set name";
+    return false;
+  }
+  warnOfCutPath("the output file name", record.outputFileName, runPaths.outputFileName, file);
+  warnOfCutPath("the include list name", record.includeListName, runPaths.includeListName, file);
+  warnOfCutPath("the exclude list name", record.excludeListName, runPaths.excludeListName, file);
   FileSetConfig copy;
   std::memcpy(&copy, &record, sizeof copy);
-  std::string path = dirs.programDir + copy.configFileName.str();
+  std::string path = dirs.programDir + file;
   if (!store::fileExists(path)) {
     std::string base = copy.fileSetName.str();
     copy.dirMaskName = base + ".MSK";
@@ -157,17 +201,19 @@ bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
   return writeFileSet(path, copy, whyNot);
 }
 
-bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled) {
-  std::string n = name;
-  size_t lead = 0;
-  while (lead < n.size() && n[lead] == ' ') ++lead;
-  n = platform::namePart(n.substr(lead));
-  size_t dot = n.find('.');
-  if (dot != std::string::npos) n.resize(dot);
-  if (!n.empty()) record.fileSetName = n;
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled, std::string* whyNot) {
   if (cancelled) return false;
-  record.configFileName = record.fileSetName.str() + ".CFG";
-  return saveFileSet(record);
+  // The names change with the write only: a failed save leaves the record.
+  FileSetConfig named;
+  std::memcpy(&named, &record, sizeof named);
+  const std::string n = fileSetNamePart(name);
+  if (!n.empty()) named.fileSetName = n;
+  std::string was;
+  cleanStoredFileSetName(named, record.configFileName.str(), was);
+  named.configFileName = named.fileSetName.str() + ".CFG";
+  if (!saveFileSet(named, whyNot)) return false;
+  std::memcpy(&record, &named, sizeof record);
+  return true;
 }
 
 }  // namespace settings

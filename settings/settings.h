@@ -135,35 +135,58 @@ struct FileSetLoad {
   std::string where;     // the Linux path looked for
   std::string failure;   // "<Linux path>: <reason>" of the failed open
   bool notRegular = false;  // there, but no regular file (a FIFO, a directory): refused
+  int64_t size = 0;         // of the file loaded (a set is 465 bytes)
+  std::string storedName;   // the stored fileSetName when it was no plain name
 };
 
 // Chooses the start-up file set from the "-N:" parameters and loads it from
-// programDir when it exists. A file shorter than 465 bytes ends the run with
-// code 100 (the unchecked-I/O exit).
+// programDir when it exists. Only a regular file is read (a pipe or device
+// could block or never end); of a longer file the first 465 bytes are the
+// record. A file shorter than 465 bytes ends the run with code 100 (the
+// unchecked-I/O exit).
 FileSetLoad loadFileSet(int argc, char** argv);
 
 // Writes a copy of `record` to programDir + its configFileName. A file set
 // that does not exist yet gets the mask names <fileSetName>.MSK/.HDR/.FTN/
 // .DIZ in the copy written. False when it could not be written, with
 // "<Linux path>: <reason>" in `whyNot` when given; the live record keeps
-// its values either way.
+// its values either way. A configFileName that is no plain name in
+// programDir (a directory part, "..", a hidden ".CFG") is refused, and so
+// is an existing file the user may not write.
 bool saveFileSet(const FileSetConfig& record, std::string* whyNot = nullptr);
 
-// Save under a typed name: leading blanks removed, its name part without
-// extension becomes fileSetName when not empty; unless `cancelled`, the
-// record is saved as <fileSetName>.CFG. True when a file was written.
-bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled);
+// Save under a typed name: its file-set name part (fileSetNamePart)
+// becomes fileSetName when not empty, and the record is saved as
+// <fileSetName>.CFG. The record takes the new names only when the file
+// was written; a cancelled entry changes nothing. True when a file was
+// written; else `whyNot` (when given) says why.
+bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled, std::string* whyNot = nullptr);
 
 // Writes `record` as the whole file at `path`. The bytes go to a new
 // temporary file beside it, which is renamed over the old file only once
 // complete, so a full disk or a crash leaves the previous file set intact.
 bool writeFileSet(const std::string& path, const FileSetConfig& record, std::string* whyNot = nullptr);
 
-// The "-N:" rule: upper-cased, cut at the first "." and to 8 characters.
+// The one rule that makes a file-set name of any text: leading blanks
+// off, everything up to the last "/", "\\" or ":" off, cut at the first "."
+// (so ".." and a hidden name give nothing) and to 8 characters. Case is
+// kept. A settings file is only ever written under such a name, so it
+// stays in programDir. (`most` other than 8: how long the name was before
+// the cut.)
+std::string fileSetNamePart(const std::string& text, size_t most = 8);
+
+// The "-N:" rule: upper-cased, then fileSetNamePart.
 std::string fileSetNameFrom(const std::string& text);
 
+// A stored fileSetName that is no plain name (a path, a dot, blanks in
+// front) is replaced by its fileSetNamePart, or by `fallback` (the name the
+// file was found under) when that is empty. True when the name changed; its
+// old text is in `was`.
+bool cleanStoredFileSetName(FileSetConfig& record, const std::string& fallback, std::string& was);
+
 // Plain read of the first 465 bytes of a file set into `record`; false when
-// the file cannot be opened or is too short.
-bool readFileSet(const std::string& path, FileSetConfig& record);
+// the file cannot be opened, is no regular file or is too short, with
+// "<Linux path>: <reason>" in `whyNot` when given.
+bool readFileSet(const std::string& path, FileSetConfig& record, std::string* whyNot = nullptr);
 
 }  // namespace settings

@@ -205,6 +205,8 @@ void copySpillFile(const StoreState& stores, TextWriter& out) {
     if (writing) platform::runtimeError(code, "writing " + out.file.path, out.file);
     platform::runtimeError(code, "reading " + stores.spillFileName, in.file);
   }
+  int64_t copied = 0;
+  if (platform::fileLength(in.file, copied) == 0) out.bytesWritten += copied;
   closeTextRead(in);
 }
 

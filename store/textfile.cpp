@@ -432,7 +432,10 @@ void writeText(TextWriter& w, std::string_view text) {
   if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
     // A large piece goes out as it is, without a copy into the buffer.
     flushTextWrite(w);
-    if (w.error == 0 && w.isOpen) w.error = platform::writeBytes(w.file, text.data(), text.size());
+    if (w.error == 0 && w.isOpen) {
+      w.error = platform::writeBytes(w.file, text.data(), text.size());
+      if (w.error == 0) w.bytesWritten += static_cast<int64_t>(text.size());
+    }
     return;
   }
   appendBytes(w, text);
@@ -459,8 +462,10 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
 int flushTextWrite(TextWriter& w) {
   if (w.toMemory) {
     w.memory.append(w.buffer.data(), w.used);
+    w.bytesWritten += static_cast<int64_t>(w.used);
   } else if (w.used != 0 && w.error == 0 && w.isOpen) {
     w.error = platform::writeBytes(w.file, w.buffer.data(), w.used);
+    if (w.error == 0) w.bytesWritten += static_cast<int64_t>(w.used);
   }
   w.used = 0;
   return w.error;

@@ -106,6 +106,7 @@ struct TextWriter {
   std::string buffer;
   size_t used = 0;
   int error = 0;       // first write error
+  int64_t bytesWritten = 0;  // bytes handed on (to the file or to memory)
   bool isOpen = false;
   bool attached = false;  // standard output: never closed here
   bool toMemory = false;  // collect into `memory` instead of writing

@@ -145,6 +145,74 @@ TEST_F(CommandLineTest, RelativeLimiters) {
   EXPECT_EQ(settings::live.newestLimitGiven, 0);
 }
 
+// A four-digit year is that year in either date order; a count is taken
+// with every digit, and a window that would begin before 1 January 1970
+// begins there.
+TEST_F(CommandLineTest, FourDigitYearsAndLongCounts) {
+  struct {
+    const char* param;
+    bool european;
+    const char* oldest;
+    const char* newest;
+  } cases[] = {
+      {"-R:-01/01/1990", false, "1990-1-1/1", "1993-7-5/1"},
+      {"-R:+12/31/1995", false, "1970-1-1/4", "1993-7-5/1"},  // after today: nothing changes
+      {"-R:+12/31/1992", false, "1970-1-1/4", "1992-12-31/4"},
+      {"-R:-1.1.1990", true, "1990-1-1/1", "1993-7-5/1"},
+      {"-R:-12/31/92", false, "1992-12-31/4", "1993-7-5/1"},
+      {"-R:D1000", false, "1990-10-9/2", "1993-7-5/1"},
+      {"-R:D8586", false, "1970-1-1/4", "1993-7-5/1"},  // exactly back to 1 January 1970
+      {"-R:D10000", false, "1970-1-1/4", "1993-7-5/1"},
+      {"-R:D99999999999", false, "1970-1-1/4", "1993-7-5/1"},
+      {"-R:M1000", false, "1970-1-1/4", "1993-7-5/1"},
+      {"-R:M282", false, "1970-1-5/1", "1993-7-5/1"},
+      {"-R:Y23", false, "1970-7-5/0", "1993-7-5/1"},
+      {"-R:Y99999", false, "1970-1-1/4", "1993-7-5/1"},
+  };
+  for (auto c : cases) {
+    SetUp();
+    settings::live.dateFormat = c.european ? 1 : 0;
+    apply({c.param});
+    EXPECT_EQ(ymd(settings::live.oldestDate.get()), c.oldest) << c.param;
+    EXPECT_EQ(ymd(settings::live.newestDate.get()), c.newest) << c.param;
+  }
+}
+
+// "-N:" takes the name part of what follows, in the program directory; what
+// the rule dropped or cut is said, and a parameter that names nothing
+// leaves the name.
+TEST_F(CommandLineTest, FileSetNamesFromTheCommandLine) {
+  struct {
+    const char* param;
+    const char* name;
+    const char* warning;  // "" = none
+  } cases[] = {
+      {"-N:weekly", "WEEKLY", ""},
+      {"-N:test.cfg", "TEST", ""},
+      {"-N:ABCDEFGHI", "ABCDEFGH", "the file-set name \"ABCDEFGHI\" of \"-N:ABCDEFGHI\" was cut to ABCDEFGH"},
+      {"-N:../../zz", "ZZ", "the directory in \"-N:../../zz\" is not used"},
+      {"/N:C:\\SETS\\NIGHT", "NIGHT", "the directory in \"/N:C:\\SETS\\NIGHT\" is not used"},
+      {"-N:", "Quillory", "parameter \"-N:\" ignored: it names no file set"},
+      {"-N:.", "Quillory", "parameter \"-N:.\" ignored: it names no file set"},
+      {"-N:..", "Quillory", "parameter \"-N:..\" ignored"},
+  };
+  platform::setMessageCapture(true);
+  for (auto c : cases) {
+    SetUp();
+    apply({c.param});
+    app::finishSettings();
+    const std::string messages = platform::takeCapturedMessages();
+    EXPECT_EQ(settings::live.fileSetName.str(), c.name) << c.param;
+    EXPECT_EQ(settings::live.configFileName.str(), std::string(c.name) + ".CFG") << c.param;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(messages, "") << c.param;
+    } else {
+      EXPECT_EQ(messages.rfind(std::string("Quillory: warning: ") + c.warning, 0), 0u) << c.param << ": " << messages;
+    }
+  }
+  platform::setMessageCapture(false);
+}
+
 // A parameter that changes nothing is named as typed in one warning line;
 // one that does what it says gets none. (Names and list files, which need a
 // host, are tried in the integration tests.)

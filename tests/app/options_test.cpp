@@ -36,6 +36,26 @@ TEST(LinuxOptions, TakenOutOfTheCommandLineInOrder) {
   EXPECT_EQ(s.options.unknown, (std::vector<std::string>{"--Frobnicate", "--"}));
 }
 
+TEST(LinuxOptions, StrictAndVerboseWithTheShortV) {
+  const struct {
+    std::vector<std::string> args;
+    bool strict, verbose;
+    std::vector<std::string> rest;
+  } cases[] = {
+      {{"quillory", "--strict", "100"}, true, false, {"quillory", "100"}},
+      {{"quillory", "--verbose"}, false, true, {"quillory"}},
+      {{"quillory", "-v", "/GAMES"}, false, true, {"quillory", "/GAMES"}},
+      {{"quillory", "-V"}, false, true, {"quillory"}},
+      {{"quillory", "/V", "-vv", "--Strict"}, false, false, {"quillory", "/V", "-vv"}},
+  };
+  for (const auto& c : cases) {
+    Split s = split(c.args);
+    EXPECT_EQ(s.options.strict, c.strict) << c.args[1];
+    EXPECT_EQ(s.options.verbose, c.verbose) << c.args[1];
+    EXPECT_EQ(s.rest, c.rest) << c.args[1];
+  }
+}
+
 TEST(LinuxOptions, DefaultsLeaveTheHostFormat) {
   Split s = split({"quillory", "--help", "--version", "--format"});
   EXPECT_TRUE(s.options.help);

@@ -5,8 +5,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <map>
+
+#include "menu/notice.h"
 #include "menu/xconfig_fixture.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -122,6 +126,22 @@ TEST_F(FileSets, ScanTakesOnly465ByteCfgFilesSortedByByteCodes) {
 TEST_F(FileSets, AtMost91AreListed) {
   for (int i = 0; i < 95; ++i) makeSet("S" + std::to_string(i) + ".CFG", 1);
   EXPECT_EQ(listed().size(), 91u);
+}
+
+// With more sets than the grid holds, the first 91 of the sort order are
+// shown, whatever order the directory gives, and the prompt line says how
+// many more there are.
+TEST_F(FileSets, MoreThan91ShowTheFirstInSortOrderAndSaySo) {
+  for (int i = 200; i-- > 0;) makeSet("S" + std::to_string(1000 + i) + ".CFG", 1);
+  size_t more = 0;
+  auto entries = menu::scanFileSets(&more);
+  ASSERT_EQ(entries.size(), 91u);
+  EXPECT_EQ(more, 109u);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].name, "S" + std::to_string(1000 + i) + ".CFG");
+  EXPECT_FALSE(runManager({}));
+  EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit  109 more sets");
+  EXPECT_EQ(screenAttr(68, 8), kWarning);
+  EXPECT_EQ(cell(91), " S1090    ");
 }
 
 TEST_F(FileSets, ScreenAndClosing) {
@@ -399,15 +419,159 @@ TEST_F(FileSets, UnreadableSetIsNeitherEditedNorLoaded) {
   const std::string a = makeSet("A.CFG", 5);
   const std::string liveBefore = bytesOf(settings::live);
   platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Read ? 5 : 0; };
+  long bells = platform::consoleBellCount();
   EXPECT_FALSE(runManager({kExt, 62}));
   EXPECT_EQ(screenText(7, 4, 8), "LOAD ") << "X-Config did not open";
+  EXPECT_EQ(screenLine(8), " Not edited: A.CFG: Permission denied") << "said, and a key awaited";
+  EXPECT_EQ(screenAttr(2, 8), kWarning);
+  EXPECT_EQ(platform::consoleBellCount(), bells + 1);
+  EXPECT_FALSE(runManager({kExt, 62, ' '}));
   EXPECT_EQ(screenLine(8), "    <Enter> Load  <F1> Add  <F2> Delete  <F3> Rename  <F4> Edit");
   EXPECT_EQ(highlighted(), 1);
-  EXPECT_TRUE(runManager({13}));
+  EXPECT_FALSE(runManager({13}));
+  EXPECT_EQ(screenLine(8), " Not loaded: A.CFG: Permission denied");
+  EXPECT_TRUE(runManager({13, ' '}));
   platform::resetServices();
   EXPECT_EQ(bytesOf(settings::live), liveBefore);
   EXPECT_EQ(readFile(home.path + "A.CFG"), a);
   EXPECT_TRUE(attrSpan(24, 38, 43, kBar));
+}
+
+// Rename compares files, not names: a new name that is another file of
+// programDir (in any case, or a link) is refused with the bell and a line
+// on the prompt line, and both files stay as they were; a new name that is
+// the set's own file changes nothing.
+TEST_F(FileSets, RenameNeverReplacesAnotherSet) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> sets;  // made in this order; "L>Y" is a link L.CFG to Y.CFG
+    int entry;                      // highlighted by Down presses from the first
+    std::string typed;              // after Ctrl-Y; empty: the name as it stands
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"another set", {"X.CFG", "Y.CFG"}, 0, "Y", true},
+      {"another set in other letters", {"X.CFG", "y.cfg"}, 0, "Y", true},
+      {"a twin spelt in small letters, name unchanged", {"A.CFG", "a.cfg"}, 1, "", true},
+      {"to the name of a link to it", {"Y.CFG", "L>Y"}, 1, "L", false},
+      {"a link to the name it points to", {"Y.CFG", "L>Y"}, 0, "Y", false},
+      {"a link to its own name", {"Y.CFG", "L>Y"}, 0, "", false},
+      {"its own name in other letters", {"weekly.cfg"}, 0, "WEEKLY", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    TempDir dir;
+    settings::dirs.programDir = dir.path;
+    settings::resetFileSetConfig();
+    std::map<std::string, std::string> before;
+    int level = 10 + n++;
+    for (const std::string& set : c.sets) {
+      if (set.size() == 3 && set[1] == '>') {
+        ::symlink((std::string(1, set[2]) + ".CFG").c_str(), (dir.path + set[0] + ".CFG").c_str());
+        continue;
+      }
+      settings::FileSetConfig r = settings::live;
+      r.maxAccess = static_cast<uint16_t>(level++);
+      writeFile(dir.path + set, bytesOf(r));
+    }
+    for (const auto& f : platform::findFiles(dir.path + "*")) before[f.name] = readFile(dir.path + f.name);
+    std::vector<int> keys;
+    for (int i = 0; i < c.entry; ++i) keys.insert(keys.end(), {kExt, kDownKey});
+    keys.insert(keys.end(), {kExt, 61});
+    if (!c.typed.empty()) keys.push_back(kCtrlY);
+    for (char ch : c.typed) keys.push_back(ch);
+    keys.push_back(13);
+    long bells = platform::consoleBellCount();
+    EXPECT_FALSE(runManager(keys)) << c.what;
+    EXPECT_EQ(platform::consoleBellCount(), bells + (c.refused ? 1 : 0)) << c.what;
+    if (c.refused) {
+      EXPECT_NE(screenLine(8).find("Not renamed: "), std::string::npos) << c.what << ": " << screenLine(8);
+      EXPECT_EQ(screenAttr(2, 8), kWarning) << c.what;
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& f : platform::findFiles(dir.path + "*")) after[f.name] = readFile(dir.path + f.name);
+    EXPECT_EQ(after, before) << c.what << ": every file as it was";
+    struct stat st {};
+    if (c.sets.size() == 2 && c.sets[1] == "L>Y") {
+      EXPECT_EQ(::lstat((dir.path + "L.CFG").c_str(), &st), 0) << c.what;
+      EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.what << ": the link stays a link";
+    }
+  }
+  settings::dirs.programDir = home.path;
+}
+
+// Rename of a link's entry to a new name writes the new set and removes
+// the link, never the file it points to.
+TEST_F(FileSets, RenameOfALinkKeepsTheFileItPointsTo) {
+  const std::string y = makeSet("Y.CFG", 7);
+  ::symlink("Y.CFG", (home.path + "L.CFG").c_str());
+  EXPECT_FALSE(runManager({kExt, 61, kCtrlY, 'M', 13}));
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"M.CFG", "Y.CFG"}));
+  EXPECT_EQ(readFile(home.path + "Y.CFG"), y);
+  settings::FileSetConfig m;
+  ASSERT_TRUE(settings::readFileSet(home.path + "M.CFG", m));
+  EXPECT_EQ(m.maxAccess.get(), 7);
+}
+
+// An Add or a Rename that cannot write says so and leaves the live
+// settings as they were.
+TEST_F(FileSets, FailedWritesAreSaidAndChangeNoSettings) {
+  makeSet("DEFAULT.CFG", 1);
+  settings::live.fileSetName = "DEFAULT";
+  settings::live.configFileName = "DEFAULT.CFG";
+  settings::live.dirMaskName = "DEFAULT.MSK";
+  const std::string liveBefore = bytesOf(settings::live);
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 5 : 0; };
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"add", {kExt, kF1Key, 'N', 'E', 'W', 13}, " Not added: "},
+      {"rename", {kExt, 61, kCtrlY, 'N', 'E', 'W', 13}, " Not renamed: "},
+  };
+  for (const Case& c : cases) {
+    long bells = platform::consoleBellCount();
+    EXPECT_FALSE(runManager(c.keys)) << c.what;
+    EXPECT_EQ(screenLine(8).rfind(c.said, 0), 0u) << c.what << ": " << screenLine(8);
+    EXPECT_EQ(screenAttr(2, 8), kWarning) << c.what;
+    EXPECT_EQ(platform::consoleBellCount(), bells + 1) << c.what;
+    EXPECT_EQ(bytesOf(settings::live), liveBefore) << c.what;
+  }
+  platform::resetServices();
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"DEFAULT.CFG"}));
+}
+
+// A failure names the file first, whatever the layer below reported.
+TEST(FailureLines, NameTheFileAndTheReason) {
+  struct Case {
+    const char* file;
+    const char* failure;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"P.CFG", "/srv/q/P.CFG: the file is read-only", "P.CFG: the file is read-only"},
+      {"NEW.CFG", "/srv/q/home/: Permission denied", "NEW.CFG: directory home: Permission denied"},
+      {"NEW.CFG", "/srv/q/home: Input/output error", "NEW.CFG: home: Input/output error"},
+      {"X.CFG", "\"../X.CFG\" is no file-set name", "X.CFG: \"../X.CFG\" is no file-set name"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(menu::failureOf(c.file, c.failure), c.said) << c.failure;
+}
+
+// A loaded set whose stored name holds a path is loaded under its name
+// part, and the prompt line says so.
+TEST_F(FileSets, LoadCleansAStoredNameThatIsAPath) {
+  settings::FileSetConfig r = settings::live;
+  r.fileSetName = "../../zz";
+  r.maxAccess = 3;
+  writeFile(home.path + "P.CFG", bytesOf(r));
+  EXPECT_FALSE(runManager({13}));
+  EXPECT_NE(screenLine(8).find("\"../../zz\" stored in P.CFG is no file-set name: zz is used"), std::string::npos)
+      << screenLine(8);
+  EXPECT_TRUE(runManager({13, ' '}));
+  EXPECT_EQ(settings::live.fileSetName.str(), "zz");
+  EXPECT_EQ(settings::live.maxAccess.get(), 3);
 }
 
 }  // namespace

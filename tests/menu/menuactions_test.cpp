@@ -13,6 +13,8 @@
 #include "screen/screen_fixture.h"
 #include "settings/settings.h"
 #include "support/exit_code.h"
+#include "support/scripted_keys.h"
+#include "platform/console.h"
 #include "support/tempdir.h"
 
 using namespace testsupport;
@@ -74,11 +76,54 @@ TEST_F(MenuActions, DosShellRunsComspecAndRebuildsTheMenu) {
   EXPECT_EQ(std::memcmp(&before, &settings::live, sizeof before), 0) << "settings untouched";
 }
 
-TEST_F(MenuActions, AnInterpreterThatCannotStartReturnsToTheMenu) {
-  setenv("COMSPEC", (dir.path + "no-such-shell").c_str(), 1);
-  menuOnDos();
-  menu::dosShell();
-  expectMenuRebuiltOnDos();
+// An interpreter that cannot be run is said on the prompt line, with the
+// bell, and the menu stays as it was once a key is pressed.
+TEST_F(MenuActions, AnInterpreterThatCannotStartIsSaid) {
+  std::string notExecutable = dir.path + "plain.txt";
+  writeFile(notExecutable, "echo\n");
+  chmod(notExecutable.c_str(), 0644);
+  struct Case {
+    std::string comspec;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir.path + "no-such-shell", "No such file or directory"},
+      {dir.path, "it is a directory"},
+      {notExecutable, "it is not executable"},
+      {"/" + std::string(100 * 1024, 'x'), "the name is too long"},
+  };
+  for (const Case& c : cases) {
+    setenv("COMSPEC", c.comspec.c_str(), 1);
+    menuOnDos();
+    const long bells = platform::consoleBellCount();
+    scriptKeys({' '});
+    EXPECT_EQ(exitCodeOf([] { menu::dosShell(); }), -1) << c.reason;
+    EXPECT_EQ(platform::consoleBellCount(), bells + 1) << c.reason;
+    EXPECT_EQ(screenLine(8), "") << "the prompt line is cleared after the key";
+    scriptKeys({});
+    EXPECT_EQ(exitCodeOf([] { menu::dosShell(); }), kKeysRanOut) << c.reason << ": a key is awaited";
+    EXPECT_NE(screenLine(8).find(c.reason), std::string::npos) << screenLine(8);
+    EXPECT_EQ(screenLine(8).rfind(" Cannot run ", 0), 0u) << screenLine(8);
+    EXPECT_LE(screenLine(8).size(), 80u);
+    EXPECT_EQ(screenAttr(2, 8), kWarning);
+    EXPECT_EQ(screenLine(9), "    DOS will allow you to drop to DOS without loosing any runtime settings.");
+    EXPECT_TRUE(attrSpan(24, 65, 69, kBar));
+  }
+}
+
+// A Save that cannot write says so and leaves the live names.
+TEST_F(MenuActions, AFailedSaveIsSaidAndKeepsTheNames) {
+  settings::dirs.programDir = dir.path + "missing/";
+  settings::live.fileSetName = "OLD";
+  settings::live.configFileName = "OLD.CFG";
+  const long bells = platform::consoleBellCount();
+  scriptKeys({'N', 'E', 'W', 13});
+  EXPECT_EQ(exitCodeOf([] { menu::saveCurrentFileSet(); }), kKeysRanOut);
+  EXPECT_EQ(screenLine(8).rfind(" Not saved: ", 0), 0u) << screenLine(8);
+  EXPECT_NE(screenLine(8).find("No such file or directory"), std::string::npos) << screenLine(8);
+  EXPECT_EQ(platform::consoleBellCount(), bells + 1);
+  EXPECT_EQ(settings::live.fileSetName.str(), "OLD");
+  EXPECT_EQ(settings::live.configFileName.str(), "OLD.CFG");
 }
 
 TEST_F(MenuActions, QuitEndsWithCodeZeroRow25ClearedAndTheCursorShown) {

@@ -207,4 +207,29 @@ TEST_F(Viewer, AnEmptyOrMissingListingClosesWithoutTrouble) {
   EXPECT_EQ(exitCodeOf([&] { menu::viewListing(dir.path + "missing.txt"); }), -1);
 }
 
+// The figures of the key row always show whole; the key help is
+// shortened to make room for them.
+TEST(ViewerKeyRow, FiguresAlwaysWhole) {
+  struct Case {
+    int64_t top, count;
+    const char* figures;
+    const char* help;
+  };
+  const Case cases[] = {
+      {0, 0, "Empty ", " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu"},
+      {0, 126, "Lines 1-24 of 126 ", " \x18\x19 PgUp PgDn Home End Space: scroll   Esc Enter Q: menu"},
+      {12000, 12024, "Lines 12001-12024 of 12024 ", " \x18\x19 PgUp PgDn Home End Space   Esc Q: menu"},
+      {9999999976, 10000000000, "Lines 9999999977-10000000000 of 10000000000 ", " \x18\x19 PgUp PgDn   Esc: menu"},
+      {999999999999999976, 1000000000000000000,
+       "Lines 999999999999999977-1000000000000000000 of 1000000000000000000 ", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string row = menu::viewerKeyRow(c.top, c.count);
+    EXPECT_EQ(row.size(), 80u);
+    const std::string figures = c.figures;
+    EXPECT_EQ(row.substr(80 - figures.size()), figures) << row;
+    EXPECT_EQ(row.rfind(c.help, 0), 0u) << row;
+  }
+}
+
 }  // namespace

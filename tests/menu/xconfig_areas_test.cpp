@@ -110,4 +110,56 @@ TEST_F(AreaPicker, ManyAreasScroll) {
   EXPECT_EQ(screenLine(row(3)), "     AREA15");
 }
 
+// Only the lines of the areas marked or unmarked change: a comment of any
+// length, the order and the file's own line ends stay byte for byte.
+TEST_F(AreaPicker, KeepsEveryOtherLineByteForByte) {
+  const std::string comment = "# " + std::string(534, 'c');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<int> keys;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {"LF line ends, a long comment; GAMES unmarked",
+       comment + "\nUPLOADS\ngames\n",
+       {kExt, kDownKey, ' ', 27},
+       comment + "\nUPLOADS\n"},
+      {"LF line ends; APPS marked", "UPLOADS\n" + comment + "\n", {' ', 27}, "UPLOADS\n" + comment + "\nAPPS\n"},
+      {"no line end after the last line; APPS marked", "UPLOADS\r\n  uploads  ", {' ', 27},
+       "UPLOADS\r\n  uploads  \r\nAPPS\r\n"},
+      {"a lone CR, a Ctrl-Z and trailing blanks", "\x1A\rTEXT \rUPLOADS\r", {' ', 27},
+       "\x1A\rTEXT \rUPLOADS\rAPPS\r"},
+  };
+  for (const Case& c : cases) {
+    const std::string list = dir.path + "KEEP.LST";
+    writeFile(list, c.before);
+    cfg.includeListName = list;
+    EXPECT_TRUE(runPicker(menu::AreaList::include, c.keys)) << c.what;
+    EXPECT_EQ(readFile(list), c.after) << c.what;
+  }
+}
+
+// A list in UTF-8 is read as the listing reads it: an area CAF\x90 (CAFE
+// with an acute accent in code page 437) named in UTF-8 shows marked and
+// can be unmarked; one added to such a list is written in UTF-8.
+TEST_F(AreaPicker, ReadsAUtf8ListAsTheListingDoes) {
+  hostdata::FileArea cafe;
+  cafe.name = "CAF\x90";
+  cafe.title = "Coffee";
+  hostdata::areaList.push_back(cafe);
+  hostdata::FileArea zebra;
+  zebra.name = "Z\x8E";
+  zebra.title = "Stripes";
+  hostdata::areaList.push_back(zebra);
+  const std::string list = dir.path + "UTF8.LST";
+  writeFile(list, "# caf\xC3\xA9 list\nCAF\xC3\x89\nUPLOADS\n");
+  cfg.includeListName = list;
+  EXPECT_FALSE(runPicker(menu::AreaList::include, {kExt, kEndKey}));
+  EXPECT_EQ(screenText(row(4), 4, 11), "* CAF\x90  ") << screenLine(row(4));
+  // Unmark CAFE (second), mark Z-umlaut (last).
+  EXPECT_TRUE(runPicker(menu::AreaList::include, {kExt, kDownKey, ' ', kExt, kEndKey, ' ', 27}));
+  EXPECT_EQ(readFile(list), "# caf\xC3\xA9 list\nUPLOADS\nZ\xC3\x84\n");
+}
+
 }  // namespace

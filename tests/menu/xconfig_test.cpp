@@ -187,6 +187,19 @@ TEST_F(XConfig, ChangedFileSetNameRenamesTheMasksAtOnce) {
   EXPECT_EQ(screenLine(row(3)).substr(38), " ext: .CFG");
 }
 
+// A typed file-set name keeps only its name part, so neither the set's
+// file nor its masks can name a place outside programDir.
+TEST_F(XConfig, TypedFileSetNameKeepsOnlyItsNamePart) {
+  cfg.fileSetName = "DEFAULT";
+  EXPECT_FALSE(runPath({'.', '.', '/', '.', '.', '/', 'z', 'z', 13}));
+  EXPECT_EQ(cfg.fileSetName.str(), "ZZ");
+  EXPECT_EQ(cfg.dirMaskName.str(), "ZZ.MSK");
+  EXPECT_EQ(cfg.headerMaskName.str(), "ZZ.HDR");
+  EXPECT_EQ(cfg.footnoteMaskName.str(), "ZZ.FTN");
+  EXPECT_EQ(cfg.dizMaskName.str(), "ZZ.DIZ");
+  EXPECT_EQ(screenText(row(2), 29, 38), " ZZ       ");
+}
+
 // In/Exclude Limiters.
 
 TEST_F(XConfig, AccessLevelStore) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "settings/settings.h"
@@ -119,9 +122,90 @@ TEST_F(SettingsTest, SaveAsTakesNamePart) {
   settings::saveFileSetAs(settings::live, "  C:\\X\\weekly.txt", false);
   EXPECT_EQ(settings::live.fileSetName.str(), "weekly");
   EXPECT_TRUE(testsupport::fileExistsOnDisk(home.path + "weekly.CFG"));
-  settings::saveFileSetAs(settings::live, "OTHER", true);  // cancelled: name taken, nothing saved
-  EXPECT_EQ(settings::live.fileSetName.str(), "OTHER");
+  // Cancelled: nothing saved, and the record keeps its names.
+  EXPECT_FALSE(settings::saveFileSetAs(settings::live, "OTHER", true));
+  EXPECT_EQ(settings::live.fileSetName.str(), "weekly");
   EXPECT_FALSE(testsupport::fileExistsOnDisk(home.path + "OTHER.CFG"));
+}
+
+TEST_F(SettingsTest, FileSetNamePartIsThePlainName) {
+  struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"WEEKLY", "WEEKLY"},   {"  weekly.txt", "weekly"}, {"../../zz", "zz"},     {"..\\..\\ZZ", "ZZ"},
+      {"C:NIGHT", "NIGHT"},   {"a/b\\c:d", "d"},          {"..", ""},             {".", ""},
+      {".HIDDEN", ""},        {"", ""},                   {"ABCDEFGHIJ", "ABCDEFGH"}, {"sub/a.b.c", "a"},
+  };
+  for (auto c : cases) EXPECT_EQ(settings::fileSetNamePart(c.text), c.name) << c.text;
+}
+
+// A settings file is written in programDir under a plain name only: a
+// stored name holding a path, or one that would make a hidden ".CFG", is
+// refused by the save itself.
+TEST_F(SettingsTest, SaveWritesNothingOutsideTheProgramDirectory) {
+  testsupport::TempDir outside;
+  settings::dirs.programDir = outside.path + "home/";
+  ::mkdir(settings::dirs.programDir.c_str(), 0755);
+  for (const char* file : {"../zz.CFG", "..\\zz.CFG", ".CFG", "SUB/X.CFG", ""}) {
+    settings::live.configFileName = file;
+    std::string why;
+    EXPECT_FALSE(settings::saveFileSet(settings::live, &why)) << file;
+    EXPECT_NE(why.find("is no file-set name"), std::string::npos) << file << ": " << why;
+  }
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(outside.path + "zz.CFG"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(settings::dirs.programDir + ".CFG"));
+  // Save As with a stored name that holds a path: the name part is used.
+  settings::live.fileSetName = "../zz";
+  EXPECT_TRUE(settings::saveFileSetAs(settings::live, "", false));
+  EXPECT_EQ(settings::live.fileSetName.str(), "zz");
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(settings::dirs.programDir + "zz.CFG"));
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(outside.path + "zz.CFG"));
+}
+
+// A save that cannot be written leaves the record's names as they were.
+TEST_F(SettingsTest, FailedSaveAsKeepsTheNames) {
+  settings::live.fileSetName = "OLD";
+  settings::live.configFileName = "OLD.CFG";
+  platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 5 : 0; };
+  std::string why;
+  EXPECT_FALSE(settings::saveFileSetAs(settings::live, "NEW", false, &why));
+  platform::resetServices();
+  EXPECT_EQ(settings::live.fileSetName.str(), "OLD");
+  EXPECT_EQ(settings::live.configFileName.str(), "OLD.CFG");
+  EXPECT_FALSE(why.empty());
+}
+
+// The start-up load reads only a regular file, tells the size of one that
+// is no 465-byte set, and cleans a stored name that is no plain name.
+TEST_F(SettingsTest, StartupLoadOfOddFiles) {
+  settings::FileSetConfig stored;
+  std::memcpy(static_cast<void*>(&stored), &settings::live, sizeof stored);
+  stored.maxAccess = 17;
+  stored.fileSetName = "../../zz";
+  testsupport::writeFile(home.path + "LONG.CFG", bytesOf(stored) + "x");
+  settings::resetFileSetConfig();
+  std::vector<std::string> args{"-N:LONG"};
+  std::vector<char*> argv{const_cast<char*>("quillory"), args[0].data()};
+  settings::FileSetLoad r = settings::loadFileSet(2, argv.data());
+  EXPECT_TRUE(r.loaded);
+  EXPECT_EQ(r.size, 466);
+  EXPECT_EQ(settings::live.maxAccess.get(), 17);
+  EXPECT_EQ(settings::live.fileSetName.str(), "zz");
+  EXPECT_EQ(r.storedName, "../../zz");
+
+  ::mkfifo((home.path + "PIPE.CFG").c_str(), 0644);
+  ::symlink("/dev/zero", (home.path + "ZERO.CFG").c_str());
+  for (std::string name : {"-N:PIPE", "-N:ZERO"}) {
+    const std::string kind = name == "-N:PIPE" ? "is a FIFO" : "is a character device";
+    settings::resetFileSetConfig();
+    std::vector<char*> v{const_cast<char*>("quillory"), name.data()};
+    settings::FileSetLoad n = settings::loadFileSet(2, v.data());  // returns: a pipe is never opened
+    EXPECT_FALSE(n.loaded) << name;
+    EXPECT_TRUE(n.notRegular) << name;
+    EXPECT_NE(n.failure.find(kind), std::string::npos) << name << ": " << n.failure;
+    EXPECT_EQ(settings::live.maxAccess.get(), 255) << name;
+  }
 }
 
 // A save that fails on the way leaves the file set as it was, and no

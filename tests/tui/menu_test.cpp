@@ -147,6 +147,55 @@ TEST(TuiMenu, AListingForTheTerminalIsShownInTheViewer) {
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
+// A Run that fails (its output directory does not exist) shows what it
+// reported, waits for a key and gives the menu back with the settings as
+// they stood, unsaved X-Config changes included; the batch exit code is
+// not the menu's.
+TEST(TuiMenu, AFailedRunReturnsToTheMenuWithTheSettings) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "@NODIR/OUT.TXT ?") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  // X-Config, In/Exclude Limiters, access level 77.
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"End", "Up", "Enter"});
+  ASSERT_TRUE(s.waitFor("Maximum Access Level...  255")) << s.capture();
+  s.type("77");
+  s.keys({"Enter", "Escape"});
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("Runtime error 3 creating NODIR/OUT.TXT")) << s.capture();
+  std::string failed = s.capture();
+  EXPECT_TRUE(has(failed, "NODIR/OUT.TXT: No such file or directory")) << failed;
+  EXPECT_TRUE(has(failed, "Press a key")) << failed;
+  s.keys({"Space"});
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+
+  s.type("s");
+  ASSERT_TRUE(s.waitFor("   SAVE \u2500")) << s.capture();
+  s.type("s");
+  ASSERT_TRUE(s.waitFor("Please enter fileset name to save:")) << s.capture();
+  s.type("kept");
+  s.keys({"Enter"});
+  ASSERT_TRUE(s.waitForGone("Please enter fileset name")) << s.capture();
+  const std::string kept = testsupport::readFile(s.dir() + "home/KEPT.CFG");
+  ASSERT_EQ(kept.size(), 465u);
+  EXPECT_EQ(static_cast<unsigned char>(kept[311]), 77) << "the X-Config change outlived the failed run";
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+}
+
 TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;

@@ -1,0 +1,339 @@
+#include "listing/feed.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "hostdata/dates.h"
+#include "listing/html.h"
+#include "listing/masks.h"
+#include "listing/output.h"
+#include "platform/cp437.h"
+#include "platform/paths.h"
+#include "settings/settings.h"
+#include "store/textfile.h"
+#include "store/program.h"
+
+namespace listing {
+namespace {
+
+constexpr char kNoAuthority[] = "quillory.invalid";
+// Between the lines of an entry's text (a zero byte is in no description:
+// the escaping drops it).
+constexpr char kLineBreak = '\0';
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+void appendPercentEncoded(std::string& out, std::string_view cp437);
+
+bool isCalendarDate(int year, int month, int day) {
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (month == 2 && day == 29) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1];
+}
+
+// "+01:00" for the run's offset from UTC.
+std::string utcOffsetText(int minutes) {
+  const int m = minutes < 0 ? -minutes : minutes;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", minutes < 0 ? '-' : '+', m / 60, m % 60);
+  return buf;
+}
+
+std::string isoDay(int year, int month, int day) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+  return buf;
+}
+
+// One entry kept for the feed. `order` is the file's place in the walk:
+// of two files of one date, the one listed first comes first.
+struct FeedEntry {
+  int32_t day = 0;  // YYYYMMDD
+  uint64_t order = 0;
+  std::string area;
+  std::string name;
+  std::string text;  // CP437: the description, then the extended lines
+  uint8_t fileDate[3] = {0, 0, 0};
+};
+
+// a comes before b in the feed.
+bool comesFirst(const FeedEntry& a, const FeedEntry& b) {
+  if (a.day != b.day) return a.day > b.day;
+  return a.order < b.order;
+}
+
+// The bounded heap: its front is the entry that would be dropped first.
+struct FeedState {
+  std::vector<FeedEntry> heap;
+  uint64_t seen = 0;
+};
+
+FeedState& feed() {
+  static FeedState f;
+  return f;
+}
+
+// The description as the listing has it: the line, then the extended
+// lines as stored, else the file's two further lines.
+std::string entryText(const hostdata::FileEntry& entry) {
+  static hostdata::DescriptionLines desc;
+  std::string text;
+  for (char c : entry.description) {
+    if (c != kLineBreak) text += c;
+  }
+  if (entry.edfRecord != 0) {
+    if (hostdata::readExtendedDescription(entry.edfRecord, desc)) {
+      for (size_t i = 0; i < desc.count(); ++i) {
+        text += kLineBreak;
+        text += desc.line(i);
+      }
+    }
+  } else {
+    for (const std::string& extra : entry.extraLines) {
+      if (extra.empty()) continue;
+      text += kLineBreak;
+      text += extra;
+    }
+  }
+  return text;
+}
+
+void put(Pass& pass, std::string_view text) { store::writeRaw(pass.output.writer, text); }
+
+void beginFeed(Pass& pass) {
+  feed() = FeedState{};
+  feed().heap.reserve(static_cast<size_t>(std::min<int32_t>(pass.output.feedEntries, 4096)));
+  openListingOutput(pass);
+  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+}
+
+void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+  FeedState& f = feed();
+  const int year = hostdata::fullYear(entry.fileDate[0]);
+  const uint64_t order = f.seen++;
+  // A damaged date has no place in time: it is in the listing, not the feed.
+  if (!isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) return;
+  FeedEntry candidate;
+  candidate.day = year * 10000 + entry.fileDate[1] * 100 + entry.fileDate[2];
+  candidate.order = order;
+  const size_t most = static_cast<size_t>(pass.output.feedEntries);
+  if (f.heap.size() >= most && !comesFirst(candidate, f.heap.front())) return;
+  candidate.area = area.name;
+  candidate.name = entry.fileName;
+  candidate.text = entryText(entry);
+  std::copy(entry.fileDate, entry.fileDate + 3, candidate.fileDate);
+  if (f.heap.size() >= most) {
+    std::pop_heap(f.heap.begin(), f.heap.end(), comesFirst);
+    f.heap.back() = std::move(candidate);
+  } else {
+    f.heap.push_back(std::move(candidate));
+  }
+  std::push_heap(f.heap.begin(), f.heap.end(), comesFirst);
+}
+
+// An area is in the feed only through its files.
+bool feedAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
+  return pass.counters.areaFileCount > 0;
+}
+
+std::string attribute(const std::string& ascii) {
+  std::string out;
+  appendXmlText(out, ascii);
+  return out;
+}
+
+// The page's URL with the output's name in place of its last part.
+std::string selfUrl(const std::string& base, const std::string& outputName) {
+  const size_t query = base.find_first_of("?#");
+  const std::string path = base.substr(0, query);
+  const size_t slash = path.rfind('/');
+  return path.substr(0, slash + 1) + outputName;
+}
+
+void endFeed(Pass& pass) {
+  FeedState& f = feed();
+  std::sort(f.heap.begin(), f.heap.end(), comesFirst);
+  const std::string nl(store::lineEnd(pass.output.writer));
+  const std::string& base = pass.output.baseUrl;
+  const std::string authority = tagAuthority(base);
+  const std::string outputName = platform::namePart(settings::outputPath());
+  const platform::LocalDateTime& t = pass.startTime;
+  const std::string offset = utcOffsetText(t.utcOffsetMinutes);
+  char updated[40];
+  std::snprintf(updated, sizeof updated, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+
+  std::string out;
+  out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + nl;
+  out += "<feed xmlns=\"http://www.w3.org/2005/Atom\">" + nl;
+  out += "  <title>";
+  appendXmlText(out, "New files, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0));
+  out += "</title>" + nl;
+  out += "  <id>tag:" + authority + ",1980:allfiles";
+  if (!outputName.empty()) {
+    out += '/';
+    appendPercentEncoded(out, outputName);
+  }
+  out += "</id>" + nl;
+  out += std::string("  <updated>") + updated + offset + "</updated>" + nl;
+  out += "  <author><name>";
+  appendXmlText(out, store::kProgramName);
+  out += "</name></author>" + nl;
+  out += std::string("  <generator version=\"") + store::kProgramVersion + "\">" + store::kProgramName + "</generator>" + nl;
+  if (!base.empty()) {
+    out += "  <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(base) + "\"/>" + nl;
+    if (!outputName.empty()) {
+      out += "  <link rel=\"self\" type=\"application/atom+xml\" href=\"" + attribute(selfUrl(base, outputName)) +
+             "\"/>" + nl;
+    }
+  }
+  put(pass, out);
+  for (const FeedEntry& e : f.heap) {
+    out.clear();
+    const int year = e.day / 10000;
+    const int month = e.day / 100 % 100;
+    const int day = e.day % 100;
+    out += "  <entry>" + nl;
+    out += "    <title>";
+    appendXmlText(out, e.name + " (" + e.area + ")");
+    out += "</title>" + nl;
+    out += "    <id>" + fileTagUri(authority, e.area, e.name, e.fileDate) + "</id>" + nl;
+    out += "    <updated>" + isoDay(year, month, day) + "T00:00:00" + offset + "</updated>" + nl;
+    if (!base.empty()) {
+      const std::string page = base.substr(0, base.find('#'));
+      out += "    <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(page + "#" + anchorFor(e.area)) +
+             "\"/>" + nl;
+    }
+    out += "    <content type=\"text\">";
+    for (size_t at = 0; at <= e.text.size();) {
+      size_t cut = e.text.find(kLineBreak, at);
+      if (cut == std::string::npos) cut = e.text.size();
+      if (at > 0) out += '\n';
+      appendXmlText(out, std::string_view(e.text).substr(at, cut - at));
+      at = cut + 1;
+    }
+    out += "</content>" + nl;
+    out += "  </entry>" + nl;
+    put(pass, out);
+  }
+  put(pass, "</feed>" + nl);
+  feed() = FeedState{};
+  closeListingOutput(pass);
+  // FILE_ID.DIZ is made as for any listing; nothing of a mask reaches the feed.
+  store::TextWriter unused;
+  store::memoryTextWrite(unused, "unused");
+  expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+  finishListingArchive(pass);
+}
+
+const ListingSink kAtomSink = {beginFeed, nullptr, feedFile, feedAreaEnd, endFeed};
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+void appendPercentEncoded(std::string& out, std::string_view cp437) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (isUnreserved(c)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    const std::string_view utf8 = c < 0x80 ? std::string_view(&ch, 1) : platform::cp437GlyphUtf8(c);
+    for (unsigned char b : utf8) {
+      out += '%';
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+  }
+}
+
+}  // namespace
+
+const ListingSink& atomSink() { return kAtomSink; }
+
+void appendXmlText(std::string& out, std::string_view cp437) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const size_t run = platform::printableRun(p, end, "&<>\"'");
+    out.append(p, run);
+    p += run;
+    if (p == end) break;
+    const auto b = static_cast<uint8_t>(*p++);
+    switch (b) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '\t': out += '\t'; break;
+      default: out.append(platform::cp437GlyphUtf8(b));  // zero has none
+    }
+  }
+}
+
+std::string fileTagUri(const std::string& authority, const std::string& area, const std::string& name,
+                       const uint8_t fileDate[3]) {
+  std::string out;
+  const int year = hostdata::fullYear(fileDate[0]);
+  if (!isCalendarDate(year, fileDate[1], fileDate[2])) return "";
+  out = "tag:" + authority + "," + isoDay(year, fileDate[1], fileDate[2]) + ":";
+  appendPercentEncoded(out, area);
+  out += '/';
+  appendPercentEncoded(out, name);
+  return out;
+}
+
+bool isUsableBaseUrl(const std::string& url) {
+  const std::string lower = lowerAscii(url);
+  size_t start = 0;
+  if (lower.rfind("http://", 0) == 0) {
+    start = 7;
+  } else if (lower.rfind("https://", 0) == 0) {
+    start = 8;
+  } else {
+    return false;
+  }
+  if (start >= url.size() || url[start] == '/') return false;
+  return std::all_of(url.begin(), url.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b > 0x20 && b < 0x7F && c != '"' && c != '<' && c != '>' && c != '\\';
+  });
+}
+
+std::string tagAuthority(const std::string& baseUrl) {
+  if (!isUsableBaseUrl(baseUrl)) return kNoAuthority;
+  const size_t start = baseUrl.find("//") + 2;
+  size_t end = baseUrl.find_first_of("/?#", start);
+  if (end == std::string::npos) end = baseUrl.size();
+  std::string host = lowerAscii(baseUrl.substr(start, end - start));
+  const size_t at = host.rfind('@');
+  if (at != std::string::npos) host = host.substr(at + 1);
+  const size_t colon = host.find(':');
+  if (colon != std::string::npos) host = host.substr(0, colon);
+  // A DNS name: labels of letters, digits and inner hyphens.
+  bool ok = !host.empty() && host.size() <= 253;
+  size_t label = 0;
+  for (size_t i = 0; ok && i <= host.size(); ++i) {
+    if (i == host.size() || host[i] == '.') {
+      ok = i > label && host[label] != '-' && host[i - 1] != '-';
+      label = i + 1;
+    } else {
+      const char c = host[i];
+      ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    }
+  }
+  return ok ? host : kNoAuthority;
+}
+
+}  // namespace listing

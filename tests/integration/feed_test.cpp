@@ -1,0 +1,200 @@
+// The Atom feed read back by a real feed parser (tests/support/
+// feed_entries.py: feedparser, and the standard XML parser for
+// well-formedness): which files, in what order, how many, ids that stay
+// the same from run to run, links, and descriptions that hold markup and
+// control bytes.
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/cp437.h"
+#include "support/hostrun.h"
+#include "support/json.h"
+
+namespace {
+
+using testsupport::HostRun;
+using testsupport::JsonValue;
+using testsupport::ProgramResult;
+using testsupport::readFile;
+
+const char kFaketime[] = "/usr/bin/faketime";
+const char kPython[] = "/usr/bin/python3";
+
+ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params, const char* when = "1994-04-02 12:00:00") {
+  std::vector<std::string> argv{kFaketime, "-f", when, QUILLORY_BINARY};
+  argv.insert(argv.end(), params.begin(), params.end());
+  testsupport::EnvList extra{{"TZ", "UTC"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+  return testsupport::runProgram(argv, h.env(extra), h.work.path);
+}
+
+JsonValue parseFeed(const std::string& path) {
+  ProgramResult r = testsupport::runProgram(
+      {kPython, std::string(QUILLORY_SOURCE_DIR) + "/tests/support/feed_entries.py", path}, {}, "/");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  JsonValue v;
+  std::string error;
+  EXPECT_TRUE(testsupport::parseJson(r.out, v, error)) << error << r.out.substr(0, 200);
+  if (v.kind == JsonValue::Kind::Object) {
+    EXPECT_FALSE(v["bozo"].boolean) << v["error"].text;
+    EXPECT_EQ(v["version"].text, "atom10");
+  }
+  return v;
+}
+
+// A feed written to FEED.XML and parsed.
+JsonValue feedOf(const HostRun& h, std::vector<std::string> params, const char* when = "1994-04-02 12:00:00") {
+  params.push_back("--format=atom");
+  params.push_back("@FEED.XML");
+  ProgramResult r = runAt(h, params, when);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return parseFeed(h.work.path + "FEED.XML");
+}
+
+std::vector<std::string> titles(const JsonValue& feed) {
+  std::vector<std::string> out;
+  for (const JsonValue& e : feed["entries"].items) out.push_back(e["title"].text);
+  return out;
+}
+
+// Dates out of order across areas, two files of one date, an area callers
+// of level 100 may not see, an area with an attribute.
+const char kHost[] = R"(config nodes=1
+area UPLOADS title="New uploads"
+file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
+file BETA.ZIP size=20k date=94-03-30 desc="beta"
+file GAMMA.ZIP size=20k date=94-02-10 desc="gamma"
+area UTILS title="Utilities"
+file PKZIP.EXE size=40k date=94-03-30 desc="pkzip"
+  edf "the archiver"
+  edf "second line"
+file ARJ.EXE size=40k date=94-04-01 desc="arj"
+area SYSOP access=200 title="Sysop only"
+file SECRET.TXT size=1k date=94-04-02 desc="secret"
+area ADULT attrs=B title="Marked B"
+file MARKED.ZIP size=1k date=94-04-02 desc="marked"
+)";
+
+TEST(AtomFeed, HoldsTheNewestSelectedFilesNewestFirst) {
+  HostRun h;
+  h.build(kHost);
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // Every file callers up to 255 may see; of two with one date the one
+      // listed first (its area comes first: ADULT, SYSOP) comes first.
+      {{"255"},
+       {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)",
+        "GAMMA.ZIP (UPLOADS)", "ALPHA.ZIP (UPLOADS)"}},
+      {{"255", "--feed-entries=3"}, {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)"}},
+      // The pass's selection: access, attributes, areas, the date window.
+      {{"100", "#B", "--feed-entries=4"},
+       {"ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)", "GAMMA.ZIP (UPLOADS)"}},
+      {{"255", "/UTILS"}, {"ARJ.EXE (UTILS)", "PKZIP.EXE (UTILS)"}},
+      {{"100", "#B", "-R:D10"}, {"ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)"}},
+      // Date order of the walk changes nothing of the feed's.
+      {{"255", "-R", "--feed-entries=2"}, {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)"}},
+      {{"255", "--feed-entries=1"}, {"MARKED.ZIP (ADULT)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.params));
+    const JsonValue feed = feedOf(h, c.params);
+    EXPECT_EQ(titles(feed), c.expected);
+  }
+}
+
+TEST(AtomFeed, KeepsItsIdsFromRunToRunAndDatesItsEntries) {
+  HostRun h;
+  h.build(kHost);
+  const JsonValue first = feedOf(h, {"255"}, "1994-04-02 12:00:00");
+  const JsonValue later = feedOf(h, {"255"}, "1994-04-09 08:30:10");
+  EXPECT_EQ(first["id"].text, later["id"].text);
+  EXPECT_EQ(first["updated"].text, "1994-04-02T12:00:00+00:00");
+  EXPECT_EQ(later["updated"].text, "1994-04-09T08:30:10+00:00");
+  EXPECT_NE(first["title"].text.find("1994"), std::string::npos) << first["title"].text;
+  EXPECT_NE(first["title"].text, later["title"].text) << "the title has the day's long date";
+  ASSERT_EQ(first["entries"].items.size(), 7u);
+  std::set<std::string> ids;
+  for (size_t i = 0; i < 7; ++i) {
+    const JsonValue& a = first["entries"][i];
+    EXPECT_EQ(a["id"].text, later["entries"][i]["id"].text);
+    EXPECT_EQ(a["id"].text.rfind("tag:", 0), 0u) << a["id"].text;
+    ids.insert(a["id"].text);
+  }
+  EXPECT_EQ(ids.size(), 7u) << "every entry has an id of its own";
+  EXPECT_EQ(first["entries"][2]["id"].text, "tag:quillory.invalid,1994-04-01:UTILS/ARJ.EXE");
+  EXPECT_EQ(first["entries"][2]["updated"].text, "1994-04-01T00:00:00+00:00");
+  EXPECT_EQ(first["entries"][4]["content"].text, "pkzip\nthe archiver\nsecond line");
+  EXPECT_EQ(first["entries"][4]["contentType"].text, "text/plain");
+  // A new upload changes no other entry's id.
+  h.build(std::string(kHost) + "area LATE title=\"Late\"\nfile NEW.ZIP size=1k date=94-04-03 desc=\"new\"\n");
+  const JsonValue grown = feedOf(h, {"255", "--feed-entries=3"}, "1994-04-09 08:30:10");
+  ASSERT_EQ(grown["entries"].items.size(), 3u);
+  EXPECT_EQ(grown["entries"][0]["title"].text, "NEW.ZIP (LATE)");
+  EXPECT_EQ(grown["entries"][1]["id"].text, first["entries"][0]["id"].text);
+  EXPECT_EQ(grown["entries"][2]["id"].text, first["entries"][1]["id"].text);
+}
+
+TEST(AtomFeed, LinksIntoThePageWhenGivenItsUrl) {
+  HostRun h;
+  h.build(kHost);
+  const JsonValue feed = feedOf(h, {"255", "--base-url=https://BBS.Example.org/files/allfiles.html"});
+  std::set<std::string> feedLinks;
+  for (const JsonValue& l : feed["links"].items) feedLinks.insert(l["rel"].text + " " + l["href"].text);
+  EXPECT_TRUE(feedLinks.count("alternate https://BBS.Example.org/files/allfiles.html")) << testing::PrintToString(feedLinks);
+  EXPECT_TRUE(feedLinks.count("self https://BBS.Example.org/files/FEED.XML")) << testing::PrintToString(feedLinks);
+  EXPECT_EQ(feed["entries"][2]["links"][0]["href"].text, "https://BBS.Example.org/files/allfiles.html#area-UTILS");
+  // The site's host is the ids' authority.
+  EXPECT_EQ(feed["entries"][2]["id"].text, "tag:bbs.example.org,1994-04-01:UTILS/ARJ.EXE");
+  // Without one, no links at all.
+  const JsonValue plain = feedOf(h, {"255"});
+  EXPECT_TRUE(plain["links"].items.empty());
+  EXPECT_TRUE(plain["entries"][0]["links"].items.empty());
+
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--base-url=ftp://bbs.example.org/"}, {"--base-url=https://bbs.example.org/a b"},
+           {"--base-url=files/allfiles.html"}, {"--feed-entries=0"}, {"--feed-entries=many"},
+           {"--feed-entries=100001"}, {"--format=rss"}}) {
+    SCOPED_TRACE(bad[0]);
+    std::vector<std::string> params = bad;
+    if (bad[0].rfind("--format=", 0) != 0) params.push_back("--format=atom");
+    params.push_back("@BAD.XML");
+    ProgramResult r = runAt(h, params);
+    EXPECT_EQ(r.exitCode, 64) << r.err;
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "BAD.XML"));
+  }
+}
+
+TEST(AtomFeed, EscapesHostileDescriptions) {
+  HostRun h;
+  h.build(R"(config nodes=1
+area MARKUP title="Tags <b> & \"quotes\""
+file A<B>.ZIP size=2k date=93-05-01 desc="<script>x</script> & &amp; ]]> 'q'"
+  edf "a line with <i>tags</i> & ampersands"
+file SMILE.TXT size=1k date=93-05-02 desc="Smile"
+  edfraw "x\x0Ay\x0D"
+  edfraw "esc \x1B[2J\x0D"
+  edfraw "face \x01\x0D"
+)");
+  const JsonValue feed = feedOf(h, {"255"});
+  ASSERT_EQ(feed["entries"].items.size(), 2u);
+  const JsonValue& smile = feed["entries"][0];
+  const JsonValue& tags = feed["entries"][1];
+  EXPECT_EQ(tags["title"].text, "A<B>.ZIP (MARKUP)");
+  EXPECT_EQ(tags["content"].text, "<script>x</script> & &amp; ]]> 'q'\na line with <i>tags</i> & ampersands");
+  EXPECT_EQ(smile["content"].text, "Smile\nx◙y\nesc ←[2J\nface ☺");
+  const std::string raw = readFile(h.work.path + "FEED.XML");
+  EXPECT_TRUE(platform::isValidUtf8(raw));
+  EXPECT_EQ(raw.find("<script"), std::string::npos);
+  EXPECT_EQ(raw.find('\x1B'), std::string::npos);
+  EXPECT_EQ(raw.find('\0'), std::string::npos);
+  EXPECT_NE(tags["id"].text.find("A%3CB%3E.ZIP"), std::string::npos) << tags["id"].text;
+}
+
+}  // namespace
