@@ -65,7 +65,6 @@ void addToWrapBuffer(std::string& buffer, std::string_view text) {
 
 void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
   LineStore& dest = pass.stores.areaFilesStore;
-  const bool marked = pass.stores.marksStoredText;
   const int column = effectiveDescColumn();
   if (pass.progress.areaStarted) pass.progress.areaStarted(pass.counters.currentAreaName);
 
@@ -76,6 +75,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     static hostdata::DescriptionLines desc;
     if (!hostdata::readExtendedDescription(entry.edfRecord, desc)) return;
     linesRead = !desc.empty();
+    // Asked once for the whole description: most hold no control byte.
+    const bool marked = pass.stores.marksStoredText && store::needsMarks(desc.joined());
 
     // First pass: marker lines go out at once; the others decide whether
     // the text is re-wrapped and how wide it is.
@@ -224,7 +225,11 @@ void wrapText(std::string_view text, LineStore& dest, int indent, bool markStore
       --length;
     }
     out.append(blanks, ' ');
-    store::appendStoredText(out, text.substr(begin, end - begin), marked);
+    if (marked) {
+      store::appendStoredText(out, text.substr(begin, end - begin), true);
+    } else {
+      out.append(text, begin, end - begin);
+    }
     if (hyphen) out.push_back('-');
     out.append("\r\n");
   }
@@ -235,10 +240,7 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   // Put together in one piece and appended once: a host may hold a million
   // files. The scratch line is kept between files.
   static std::string scratch;
-  // Marked stored text takes up to twice its bytes.
-  const size_t room = 2 * (entry.fileName.size() + entry.description.size()) + 128;
-  const bool marked = pass.stores.marksStoredText &&
-                      (store::needsMarks(entry.fileName) || store::needsMarks(entry.description));
+  const size_t room = entry.fileName.size() + entry.description.size() + 128;
   if (scratch.size() < room) scratch.resize(room);
   char* const line = scratch.data();
   char* o = line;
@@ -248,15 +250,7 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
     o = std::copy_n(text, length, o);
     if (!left) o = std::fill_n(o, fill, ' ');
   };
-  if (marked) {
-    // Padded as the stored bytes are: a mark shows nothing, as the zero
-    // bytes the name may hold show nothing in either form.
-    const size_t stored = entry.fileName.size();
-    o = store::storedTextMarked(entry.fileName, o);
-    o = std::fill_n(o, stored < 13 ? 13 - stored : 0, ' ');
-  } else {
-    padded(entry.fileName.data(), entry.fileName.size(), 13, false);
-  }
+  padded(entry.fileName.data(), entry.fileName.size(), 13, false);
   if (settings::live.showStatus) {
     bool plus = entry.plusMarks[0] || entry.plusMarks[1] || entry.plusMarks[2];
     *o++ = plus ? '+' : ' ';
@@ -277,11 +271,20 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   }
   *o++ = ' ';
   *o++ = ' ';
-  o = marked ? store::storedTextMarked(entry.description, o)
-             : std::copy_n(entry.description.data(), entry.description.size(), o);
-  *o++ = '\r';
-  *o++ = '\n';
-  pass.stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
+  o = std::copy_n(entry.description.data(), entry.description.size(), o);
+  std::string& dest = pass.stores.areaFilesStore.bytes;
+  const std::string_view built(line, static_cast<size_t>(o - line));
+  if (pass.stores.marksStoredText && store::needsMarks(built)) {
+    // The columns between never hold a control byte: marking the line
+    // marks the name and the description (laid out as stored, so the
+    // columns are those of the code page 437 line).
+    store::appendStoredText(dest, built, true);
+    dest.append("\r\n");
+  } else {
+    *o++ = '\r';
+    *o++ = '\n';
+    dest.append(line, static_cast<size_t>(o - line));
+  }
   if (!settings::live.shortDescriptions) buildExtendedDescription(pass, entry);
 }
 

@@ -186,6 +186,8 @@ char* storedTextMarked(std::string_view text, char* out) {
 }
 
 bool needsMarks(std::string_view text) {
+  // Most text holds no control byte at all.
+  if (!platform::holdsControlByte(text)) return false;
   const size_t n = text.size();
   return std::memchr(text.data(), '\r', n) || std::memchr(text.data(), '\t', n) || std::memchr(text.data(), 0, n);
 }
