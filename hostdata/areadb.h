@@ -80,31 +80,47 @@ struct DescriptionLines {
   }
 };
 
+// Buffers of the description reader, kept with the open database so a
+// description of many lines costs no allocation per line and step.
+struct EdfScratch {
+  std::string line;     // a line that takes the decoder's steps one by one
+  std::string steps;    // the output of one of those steps
+  std::string pending;  // a line that goes on in the next record
+  std::vector<uint8_t> record;
+};
+
+// One open area database: what a listing pass holds while it walks an
+// area. It is closed when another area is opened into it, by
+// closeAreaDatabase, and at the latest when it is dropped.
 struct AreaDatabase {
   SharedFile sl2;
   SharedFile edf;
   AreaDbHeader header;
   std::string name;
-  RecordSet edfSeen;  // records of the description chain being read
-  int32_t edfRecordsSeen = 0;  // .EDF length in records as last measured
-};
-extern AreaDatabase areaDb;
+  RecordSet edfSeen{{}, true, {}};  // records of the description chain being read
+  int32_t edfRecordsSeen = 0;       // .EDF length in records as last measured
+  EdfScratch scratch;
 
-// Closes the area database and installs the stop handler that closes it.
-void initAreaDatabase();
+  AreaDatabase() = default;
+  ~AreaDatabase();
+  AreaDatabase(const AreaDatabase&) = delete;
+  AreaDatabase& operator=(const AreaDatabase&) = delete;
+};
+
 // Opens <dbPath><name>.SL2 (false when it cannot be opened) and its .EDF,
 // creating a missing .EDF empty; the last area of that name in `areas`
-// gives the directory and is refreshed from the header.
-bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name);
-void closeAreaDatabase();
-void readFileEntry(int32_t n, FileEntry& dest);
-int32_t readNameTreeRoot();
-int32_t readDateChainFirst();
+// gives the directory and is refreshed from the header. What `db` held
+// before is closed first.
+bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name);
+void closeAreaDatabase(AreaDatabase& db);
+void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
+int32_t readNameTreeRoot(AreaDatabase& db);
+int32_t readDateChainFirst(AreaDatabase& db);
 // False (and `out` empty) when the file has no extended description: n is
 // 0, negative or past the end of the .EDF, or the area has no .EDF open.
 // A chain that links back to a record already read ends there; reading
 // stops after 400 lines.
-bool readExtendedDescription(int32_t n, DescriptionLines& out);
+bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out);
 void freeDescriptionLines(DescriptionLines& lines);
 // Decodes one stored line in place: flags byte, high-bit spaces, runs,
 // digrams; the result is cut at 255 characters.
@@ -113,7 +129,7 @@ void decodeEdfLine(std::string& line);
 // kDecodedLineRoom bytes (the decoder may write past the decoded length);
 // returns the decoded length (at most 255).
 constexpr size_t kDecodedLineRoom = 512;
-size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out);
+size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& scratch);
 
 // Decoders of the stored forms (also used by the walk and the fuzzers).
 AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);
@@ -128,7 +144,7 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 // still appending; if the file still ends before it, it is passed over (the
 // area is listed as far as the file reaches) with a warning naming the
 // area. A record number below 1 is a READ error (exit code 2).
-void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
-void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
+void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit);
+void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit);
 
 }  // namespace hostdata

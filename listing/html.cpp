@@ -81,6 +81,8 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
   page.bodyBytes += textBytes;
 }
 
+std::string_view pageStyle() { return kStyle; }
+
 void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title) {
   writeLine(w, "<!DOCTYPE html>");
   writeLine(w, "<html lang=\"en\">");

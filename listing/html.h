@@ -58,6 +58,9 @@ void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
 // The end of the <pre> and of the page.
 void writePageEnd(store::TextWriter& w);
 
+// The built-in style sheet (a page's <style>, a site's quillory.css).
+std::string_view pageStyle();
+
 // The anchor id for an area name: letters, digits, "-" and "_" kept, any
 // other byte as "." and two hex digits, so that it is a valid fragment.
 std::string anchorFor(const std::string& areaName);

@@ -2,6 +2,7 @@
 
 #include "listing/archive.h"
 #include "listing/feed.h"
+#include "listing/site.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/layout.h"
@@ -36,17 +37,7 @@ void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& 
 bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
   const PassCounters& c = pass.counters;
   store::StoreState& stores = pass.stores;
-  store::clearStore(stores.areaHeaderStore);
-  bool shown = true;
-  if (!settings::live.fileInfoOnly) {
-    // An area that lists no file is left out unless empty ones are shown.
-    shown = settings::live.showEmptyDirs || c.areaFileCount > 0;
-    if (shown && pass.masks.dirMaskLoaded) {
-      buildMaskAreaHeader(pass, area);
-    } else if (shown) {
-      buildAreaHeader(pass, area, header);
-    }
-  }
+  const bool shown = buildShownAreaHeader(pass, area, header);
   if (pass.output.format.form == ListingForm::Html) {
     uint64_t bytes = 0;
     if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore, stores.marksStoredText);
@@ -62,6 +53,19 @@ const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, tex
 
 }  // namespace
 
+bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+  store::clearStore(pass.stores.areaHeaderStore);
+  if (settings::live.fileInfoOnly) return true;
+  // An area that lists no file is left out unless empty ones are shown.
+  const bool shown = settings::live.showEmptyDirs || pass.counters.areaFileCount > 0;
+  if (shown && pass.masks.dirMaskLoaded) {
+    buildMaskAreaHeader(pass, area);
+  } else if (shown) {
+    buildAreaHeader(pass, area, header);
+  }
+  return shown;
+}
+
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
@@ -74,7 +78,11 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   if (pass.progress.passStarted) pass.progress.passStarted();
   selectAreas(pass, given, hostAreas);
   const ListingForm form = pass.output.format.form;
-  walkListing(pass, form == ListingForm::Json ? jsonSink() : form == ListingForm::Atom ? atomSink() : kTextSink);
+  const bool site = form == ListingForm::Html && outputIsSiteDirectory(settings::outputPath());
+  walkListing(pass, form == ListingForm::Json   ? jsonSink()
+                    : form == ListingForm::Atom ? atomSink()
+                    : site                      ? siteSink()
+                                                : kTextSink);
 }
 
 }  // namespace listing

@@ -13,8 +13,8 @@ namespace {
 
 // The area's database could not be opened: it is left out, and the sysop
 // is told why.
-void warnAreaSkipped(const std::string& name) {
-  const hostdata::SharedFile& db = hostdata::areaDb.sl2;
+void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& name) {
+  const hostdata::SharedFile& db = database.sl2;
   const std::string place = platform::failurePlace(db.file);
   std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
                     : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
@@ -35,10 +35,11 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     c.bytesListed += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
   };
+  hostdata::AreaDatabase& db = pass.database;
   if (settings::walksByDate(settings::live)) {
-    hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
+    hostdata::walkDateOrder(db, hostdata::readDateChainFirst(db), visit);
   } else {
-    hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
+    hostdata::walkNameOrder(db, hostdata::readNameTreeRoot(db), visit);
   }
 }
 
@@ -50,7 +51,7 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  const hostdata::AreaDbHeader& header = pass.database.header;
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   if (header.fileCount != 0) walkFiles(pass, sink, area);
   if (pass.progress.building) pass.progress.building(area.name);
@@ -72,17 +73,17 @@ void walkListing(Pass& pass, const ListingSink& sink) {
   // refreshes an entry of the list.
   for (size_t i = 0; i < areas.size(); ++i) {
     const std::string name = areas[i].name;
-    if (!hostdata::openAreaDatabase(areas, name)) {
-      warnAreaSkipped(name);
+    if (!hostdata::openAreaDatabase(pass.database, areas, name)) {
+      warnAreaSkipped(pass.database, name);
       continue;
     }
     const std::string leftOut = whyAreaLeftOut(pass, areas[i]);
-    if (!leftOut.empty()) {
-      if (pass.progress.areaLeftOut) pass.progress.areaLeftOut(name, leftOut);
-      continue;
+    if (leftOut.empty()) {
+      walkArea(pass, sink, areas[i]);
+    } else if (pass.progress.areaLeftOut) {
+      pass.progress.areaLeftOut(name, leftOut);
     }
-    walkArea(pass, sink, areas[i]);
-    hostdata::closeAreaDatabase();
+    hostdata::closeAreaDatabase(pass.database);
   }
   if (sink.end) sink.end(pass);
 }

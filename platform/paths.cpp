@@ -216,6 +216,16 @@ std::string findProgramDir() {
   return dir;
 }
 
+bool isLinuxDirectory(const std::string& linuxPath) {
+  struct stat st {};
+  return ::stat(linuxPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeSiteDirectory(const std::string& linuxPath) {
+  if (::mkdir(linuxPath.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  return isLinuxDirectory(linuxPath);
+}
+
 bool makeDirectories(const std::string& dir) {
   std::string path;
   size_t pos = 0;

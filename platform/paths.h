@@ -57,6 +57,12 @@ std::string findProgramDir();
 // the user's own); true when it exists afterwards.
 bool makeDirectories(const std::string& dir);
 
+// True when the Linux path names a directory (links followed).
+bool isLinuxDirectory(const std::string& linuxPath);
+// Makes one directory for files others read (a web site's): mode 0777 less
+// the umask; true when it exists afterwards.
+bool makeSiteDirectory(const std::string& linuxPath);
+
 // Appends "/" unless the path is empty or already ends in "/", "\" or ":".
 void addTrailingSeparator(std::string& path);
 

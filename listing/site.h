@@ -1,0 +1,40 @@
+// HTML pages for a big board: --format=html with an output that names a
+// directory (@site/ or an existing directory) writes one page per listed
+// area instead of one page of the whole host, which a phone's browser
+// cannot take for a large board:
+//   index.html    the list header mask, links to every area with its file
+//                 count, the footnote mask
+//   <area>.html   one per area (names made from the area names, lower
+//                 case, safe and unique: an area listed twice gets -2)
+//   quillory.css  the one style sheet they all share
+//   .quillory-site the manifest: the pages this program wrote
+// Every file is replaced whole. Pages that an earlier run wrote (they are
+// in its manifest) for areas no longer listed are removed; nothing else in
+// the directory is touched.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "listing/walk.h"
+
+namespace listing {
+
+// True when the output names a directory: it ends in "/" or "\", or it is
+// an existing directory.
+bool outputIsSiteDirectory(const std::string& output);
+
+const ListingSink& siteSink();
+
+// The page file name for an area name: ASCII letters in lower case and
+// digits kept, "-" for every run of anything else, "area" for a name left
+// empty, then "-2", "-3"... while it is in `taken` (which it joins);
+// "index" is always taken.
+std::string sitePageName(const std::string& areaName, std::set<std::string>& taken);
+
+// True for a name this program may have written as an area page (what a
+// manifest entry must look like before it is removed).
+bool isSitePageName(const std::string& name);
+
+}  // namespace listing
