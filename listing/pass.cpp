@@ -70,7 +70,6 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
-  platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();
