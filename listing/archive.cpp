@@ -1,6 +1,7 @@
 #include "listing/archive.h"
 
 #include "listing/pass.h"
+#include "listing/site.h"
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -58,6 +59,9 @@ void checkArchiveTarget(const ListingOutput& out) {
   if (output.empty()) {
     if (out.archiveName.empty()) usageStop("--zip needs an archive name (--zip=ARCHIVE) when the listing goes to standard output");
     return;
+  }
+  if (outputIsSiteDirectory(output)) {
+    usageStop("--zip takes one listing file, not the pages of the directory " + output);
   }
   std::string linuxPath;
   if (!platform::isReplaceableFile(output, linuxPath)) {
