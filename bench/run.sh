@@ -33,6 +33,7 @@ goal=${BENCH_GOAL:-1.5}
 sizes=${BENCH_SIZES:-"medium large big wide huge"}
 
 command -v python3 >/dev/null || { echo "python3 is needed for the benchmarks" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time (GNU time) is needed for the benchmarks" >&2; exit 2; }
 timer="python3 $here/pairs.py"
 
 hosts=$build/bench-hosts
@@ -83,6 +84,7 @@ env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' 
 
 status=0
 results=$work/results
+rss_log=$work/rss
 : >"$results"
 header="host   "
 for cell in $cells; do header="$header $(printf '%8s' "${cell%%:*}")"; done
@@ -114,18 +116,20 @@ for size in $sizes; do
       mv "$work/OUT.TXT" "$work/PLAIN.TXT"
       compress="gzip -1 -c '$work/PLAIN.TXT' >'$work/FLOOR.GZ'"
     fi
+    # The program's own peak RSS, written by time(1) into $rss_log.
+    measured="/usr/bin/time -q -f %M -a -o '$rss_log' '$prog'"
     case $path in
       file)
-        listing="$prefix && exec '$prog' 255 $opt @OUT.TXT >/dev/null 2>/dev/null"
+        listing="$prefix && exec $measured 255 $opt @OUT.TXT >/dev/null 2>/dev/null"
         floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none && $compress" ;;
       stdout)
-        listing="$prefix && exec '$prog' 255 $opt >'$work/OUT.TXT' 2>/dev/null"
+        listing="$prefix && exec $measured 255 $opt >'$work/OUT.TXT' 2>/dev/null"
         floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none" ;;
       pipe)
-        listing="$prefix && '$prog' 255 $opt 2>/dev/null | cat >/dev/null"
+        listing="$prefix && $measured 255 $opt 2>/dev/null | cat >/dev/null"
         floor="$read_host && dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | cat >/dev/null" ;;
     esac
-    figures=$($timer "$pairs" "$listing" "$floor") || exit 2
+    figures=$($timer "$pairs" "$listing" "$floor" "$rss_log") || exit 2
     set -- $figures
     ratio=$3
     rss=$4

@@ -418,4 +418,155 @@ void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(Fil
   warnOfMissingRecords(db, missing);
 }
 
+namespace {
+
+constexpr size_t kLeftLink = 1;
+constexpr size_t kRightLink = 5;
+constexpr size_t kDateLink = 13;
+constexpr size_t kSizeField = 194;
+constexpr size_t kDateField = 204;
+constexpr size_t kScanPieceBytes = 256 * 1024;  // a large read of whole records
+
+AreaOrder::Record recordOf(const uint8_t* r) {
+  AreaOrder::Record rec;
+  rec.left = readLe32s(r + kLeftLink);
+  rec.right = readLe32s(r + kRightLink);
+  rec.nextByDate = readLe32s(r + kDateLink);
+  rec.sizeBlocks = readLe32s(r + kSizeField);
+  std::memcpy(rec.fileDate, r + kDateField, 3);
+  return rec;
+}
+
+// Every record the .SL2 has now, in the order of the file.
+void scanRecords(AreaDatabase& db) {
+  AreaOrder& order = db.order;
+  SharedFile& f = db.sl2;
+  const int32_t count = f.isOpen ? recordCount(f) : 0;
+  order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
+  if (count == 0) return;
+  const size_t recordSize = f.recordSize;
+  std::vector<uint8_t>& piece = order.piece;
+  if (recordsHeldWhole(f)) {
+    // Through the read cache, which the listing then reads from.
+    piece.resize(std::max(recordSize, kRecordBytes));
+    for (int32_t n = 1; n <= count; ++n) {
+      order.byNumber[static_cast<size_t>(n)] = recordOf(readRecordView(f, n, piece.data(), kRecordBytes));
+    }
+    return;
+  }
+  // In large reads; a record shorter than the fields read is taken with
+  // zeros after its end, as a single read of it gives.
+  const int32_t perPiece = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
+  piece.resize(static_cast<size_t>(perPiece) * recordSize);
+  uint8_t shortRecord[kRecordBytes];
+  for (int32_t first = 1; first <= count; first += perPiece) {
+    const int32_t records = std::min(perPiece, count - first + 1);
+    readAt(f, piece.data(), recordPosition(f, first), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
+    for (int32_t i = 0; i < records; ++i) {
+      const uint8_t* r = piece.data() + static_cast<size_t>(i) * recordSize;
+      if (recordSize < kRecordBytes) {
+        std::memset(shortRecord, 0, sizeof shortRecord);
+        std::memcpy(shortRecord, r, recordSize);
+        r = shortRecord;
+      }
+      order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+    }
+  }
+}
+
+// Record n's links and fields: from the scan, or read now for a number
+// outside it (a record the file gained since, or the READ error of a link
+// outside the file).
+AreaOrder::Record recordAt(AreaDatabase& db, int32_t n) {
+  AreaOrder& order = db.order;
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return order.byNumber[static_cast<size_t>(n)];
+  std::vector<uint8_t> buffer(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  const AreaOrder::Record rec = recordOf(readRecordView(db.sl2, n, buffer.data(), kRecordBytes));
+  order.byNumber.resize(static_cast<size_t>(n) + 1);
+  order.byNumber[static_cast<size_t>(n)] = rec;
+  return rec;
+}
+
+// False for a linked record that the file does not hold: the walks' way
+// (walkTreeInOrder's mayRead) on the scanned records.
+bool mayList(AreaDatabase& db, int32_t n, MissingRecords& missing) {
+  const AreaOrder& order = db.order;
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return true;
+  SharedFile& f = db.sl2;
+  if (!f.isOpen || n < 1 || holdsRecord(f, n, missing.known, missing.first == 0)) return true;
+  if (missing.first == 0) missing.first = n;
+  ++missing.count;
+  return false;
+}
+
+// A set as long as the file, cleared.
+void startSeen(AreaOrder& order) {
+  order.seen.words.assign(order.byNumber.size() / 64 + 1, 0);
+  order.seen.touched.clear();
+}
+
+}  // namespace
+
+void listNameOrder(AreaDatabase& db, int32_t root) {
+  AreaOrder& order = db.order;
+  order.listed.clear();
+  if (root == 0) return;
+  scanRecords(db);
+  startSeen(order);
+  std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
+  waiting.clear();
+  MissingRecords missing;
+  int32_t n = root;
+  // walkTreeInOrder's steps, on the scanned links.
+  for (;;) {
+    while (n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing)) {
+      const AreaOrder::Record rec = recordAt(db, n);
+      markRecord(order.seen, n);
+      if (rec.left != 0) {
+        waiting.push_back(n);
+        n = rec.left;
+        continue;
+      }
+      order.listed.push_back(n);
+      n = rec.right;
+    }
+    if (waiting.empty()) break;
+    const int32_t parent = waiting.back();
+    waiting.pop_back();
+    order.listed.push_back(parent);
+    n = recordAt(db, parent).right;
+  }
+  warnOfMissingRecords(db, missing);
+}
+
+void listDateOrder(AreaDatabase& db, int32_t first) {
+  AreaOrder& order = db.order;
+  order.listed.clear();
+  if (first == 0) return;
+  scanRecords(db);
+  startSeen(order);
+  MissingRecords missing;
+  for (int32_t n = first; n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing);) {
+    const AreaOrder::Record rec = recordAt(db, n);
+    markRecord(order.seen, n);
+    order.listed.push_back(n);
+    n = rec.nextByDate;
+  }
+  warnOfMissingRecords(db, missing);
+}
+
+void prefetchListed(const AreaDatabase& db, int32_t n) {
+  if (const uint8_t* r = heldRecord(db.sl2, n)) {
+    for (size_t at = 0; at < kRecordBytes; at += 64) __builtin_prefetch(r + at);
+  }
+}
+
+void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
+  std::vector<uint8_t>& buffer = db.order.piece;
+  if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
+    buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  }
+  decodeFileEntryInto(readRecordView(db.sl2, n, buffer.data(), kRecordBytes), dest);
+}
+
 }  // namespace hostdata

@@ -80,6 +80,27 @@ struct DescriptionLines {
   }
 };
 
+// The files of an open area in listing order, and what each record holds
+// of links, size and date: a walk made over the .SL2 read in the order of
+// the file (in large reads, or through a read cache that holds it whole),
+// so the tree's order costs no scattered reads, and an area's totals are
+// known before its files are listed.
+struct AreaOrder {
+  struct Record {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t nextByDate = 0;
+    int32_t sizeBlocks = 0;
+    uint8_t fileDate[3] = {};
+  };
+  std::vector<Record> byNumber;  // index: record number (0 unused)
+  std::vector<int32_t> listed;   // record numbers in listing order
+  // Buffers kept between areas.
+  RecordSet seen;
+  std::vector<int32_t> waiting;
+  std::vector<uint8_t> piece;
+};
+
 // Buffers of the description reader, kept with the open database so a
 // description of many lines costs no allocation per line and step.
 struct EdfScratch {
@@ -100,6 +121,7 @@ struct AreaDatabase {
   RecordSet edfSeen{{}, true, {}};  // records of the description chain being read
   int32_t edfRecordsSeen = 0;       // .EDF length in records as last measured
   EdfScratch scratch;
+  AreaOrder order;
 
   AreaDatabase() = default;
   ~AreaDatabase();
@@ -146,5 +168,34 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 // area. A record number below 1 is a READ error (exit code 2).
 void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit);
+
+// The same walks into db.order: listed gets the records the walks
+// visit, in the same order (a record met again ends its branch; one past
+// the file's end is waited for and passed over with the walks' warning; a
+// number below 1 is a READ error, before anything is listed).
+void listNameOrder(AreaDatabase& db, int32_t root);
+void listDateOrder(AreaDatabase& db, int32_t first);
+// Keeps of db.order.listed the records for which `keep` is true
+// (given each record's fields as scanned), in order.
+template <typename Keep>
+void keepListed(AreaDatabase& db, const Keep& keep);
+// A listed record's entry, read again (from the read cache when it holds it).
+void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
+// Asks the processor for a listed record that will be read soon.
+void prefetchListed(const AreaDatabase& db, int32_t n);
+
+template <typename Keep>
+void keepListed(AreaDatabase& db, const Keep& keep) {
+  AreaOrder& order = db.order;
+  constexpr size_t kAhead = 16;  // fields scattered over the file: asked for early
+  const size_t count = order.listed.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&order.byNumber[static_cast<size_t>(order.listed[i + kAhead])]);
+    const int32_t n = order.listed[i];
+    if (keep(order.byNumber[static_cast<size_t>(n)])) order.listed[kept++] = n;
+  }
+  order.listed.resize(kept);
+}
 
 }  // namespace hostdata

@@ -273,13 +273,26 @@ TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 // put in at the end (a page that fits in memory is written whole then). A
 // page for a very large number of areas goes through the spill file rather
 // than leave megabytes of blanks.
+//
+// Standard output that is a pipe or a file takes the listing as the walk
+// goes too, when no display is open (with one, the display shows the run
+// waiting for a slow reader only once the walk is done). An HTML page
+// there is not: its head comes first.
 void beginStreamedOutput(Pass& pass) {
   constexpr size_t kMostHeadRoom = 256 * 1024;
   std::string name = settings::outputPath();
   std::string linuxPath;
-  if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
-  if (!headerKnownBeforeTheWalk()) return;
   const bool html = pass.output.format.form == ListingForm::Html;
+  if (name.empty()) {
+    if (html || platform::consoleActive() || platform::stdoutIsTerminal() || !headerKnownBeforeTheWalk()) return;
+    openOutput(pass.output);
+    pass.output.streamed = true;
+    pass.stores.directOutput = &pass.output.writer;
+    writeListingStart(pass);
+    return;
+  }
+  if (!platform::isReplaceableFile(name, linuxPath)) return;
+  if (!headerKnownBeforeTheWalk()) return;
   const size_t room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
   if (room > kMostHeadRoom) return;
   if (createOutputFile(pass.output, name, false) != 0) return;

@@ -4,7 +4,8 @@
 //
 // A regular file is written to a temporary file beside it that replaces it
 // only when complete, so a failed run leaves the previous listing intact.
-// Standard output that is a pipe or file gets the raw bytes. Standard output
+// Standard output that is a pipe or file gets the raw bytes (as the walk
+// goes when no display is open, else at the end). Standard output
 // that is the terminal cannot take them under the full-screen display: the
 // listing goes to a private temporary file that the caller shows once the
 // display is released (or in the menu's viewer), so memory stays flat.

@@ -325,6 +325,84 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
   EXPECT_EQ(count, n);
 }
 
+// The listing's order (one scan of the file, then the walk over the
+// scanned links) is the walks' order, damaged links included, whether the
+// file is read through the cache or in large reads.
+TEST_F(AreaDbTest, ListedOrderIsTheWalksOrder) {
+  struct Case {
+    const char* what;
+    Bytes owner;
+    std::vector<Bytes> records;
+  };
+  std::vector<Case> cases = {
+      {"tree and chain",
+       areaOwner(1, 3),
+       {fileRecord("D", 2, 3, 0), fileRecord("B", 4, 5, 1), fileRecord("E", 0, 0, 2), fileRecord("A", 0, 0, 5),
+        fileRecord("C", 0, 0, 4)}},
+      {"links back", areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)}},
+      {"its own child", areaOwner(1, 1), {fileRecord("X", 1, 1, 1)}},
+      {"empty", areaOwner(0, 0), {}},
+  };
+  // A line as deep as the file, larger than the read cache holds whole.
+  Case deep{"deep, read in large reads", areaOwner(1, 1), {}};
+  const int32_t n = 30000;
+  for (int32_t i = 1; i <= n; ++i) {
+    deep.records.push_back(fileRecord("F" + std::to_string(i), i < n ? i + 1 : 0, 0,
+                                      i < n ? i + 1 : 0));
+  }
+  cases.push_back(deep);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeArea(c.owner, c.records);
+    ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+    const int32_t root = readNameTreeRoot(areaDb);
+    const int32_t first = readDateChainFirst(areaDb);
+    auto listedNames = [&] {
+      std::vector<std::string> names;
+      FileEntry e;
+      for (int32_t r : areaDb.order.listed) {
+        readListedEntry(areaDb, r, e);
+        names.push_back(e.fileName);
+      }
+      return names;
+    };
+    listNameOrder(areaDb, root);
+    EXPECT_EQ(listedNames(), nameWalk(root));
+    listDateOrder(areaDb, first);
+    EXPECT_EQ(listedNames(), dateWalk(first));
+    closeAreaDatabase(areaDb);
+  }
+}
+
+// A link past the file's end is waited for, then passed over with the
+// walks' warning; a negative one is their READ error, before anything is
+// listed.
+TEST_F(AreaDbTest, ListedOrderPassesOverMissingRecordsAsTheWalksDo) {
+  writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  const std::string warning = "Quillory: warning: area GAMES is listed only as far as its database reaches: " +
+                              path("GAMES.SL2") + " ends before record 9, which it links\n";
+  pauseCalls = 0;
+  listNameOrder(areaDb, 1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_EQ(messages(), warning);
+  listDateOrder(areaDb, 1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(messages(), warning);
+  writeArea(areaOwner(1, 1), {fileRecord("A", 7, 8), fileRecord("B", 0, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  pauseCalls = 0;
+  listNameOrder(areaDb, 1);
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_NE(messages().find("ends before record 7"), std::string::npos);
+  writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  EXPECT_EQ(exitCodeOf([&] { listNameOrder(areaDb, 1); }), 2);
+  EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") +
+                            ": seek error (no such record)\n");
+}
+
 // A link past the file's end may name a record that another node is still
 // appending: it is waited for with the pauses of a refused access, then
 // passed over, and the area is named in a warning; the walk goes on with
