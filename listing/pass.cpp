@@ -90,7 +90,6 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   pass.stores.hooks = pass.progress.storeHooks;
   // In UTF-8 and HTML a stored CR LF must not become a line end.
   pass.stores.marksStoredText = pass.output.format.utf8 || pass.output.format.form == ListingForm::Html;
-  platform::forgetCp437Warnings();
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();

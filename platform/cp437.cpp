@@ -151,10 +151,8 @@ int typographicToAscii(char32_t c) {
   }
 }
 
-std::set<std::string>& warnedFiles() {
-  static std::set<std::string> files;
-  return files;
-}
+// The innermost Cp437Warnings alive, or none.
+Cp437Warnings* currentWarnings = nullptr;
 
 }  // namespace
 
@@ -318,12 +316,15 @@ int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawL
   return firstUnmapped;
 }
 
+Cp437Warnings::Cp437Warnings() : outer_(currentWarnings) { currentWarnings = this; }
+Cp437Warnings::~Cp437Warnings() { currentWarnings = outer_; }
+
 void warnUnmappedCharacters(const std::string& path, int line) {
-  if (line <= 0 || !warnedFiles().insert(path).second) return;
+  if (line <= 0) return;
+  if (currentWarnings && !currentWarnings->files_.insert(path).second) return;
   writeWarning(path + " line " + std::to_string(line) +
                ": characters with no code page 437 form are written as \"?\"");
 }
 
-void forgetCp437Warnings() { warnedFiles().clear(); }
 
 }  // namespace platform
