@@ -63,6 +63,11 @@ struct StoreState {
   // instead, in order; it writes to directOutput itself.
   std::function<void(std::string_view)> directSink;
   StoreHooks hooks;
+  // A UTF-8 or HTML listing: its stored text carries the zero marks of
+  // store::storedTextMarked, so no store leaves filler behind and every
+  // zero byte goes on to the writer (which turns the marks into glyphs and
+  // drops them), through the spill file too.
+  bool marksStoredText = false;
 
   StoreState() = default;
   // The spill file goes with the stores, also when a fatal stop unwinds the
@@ -92,16 +97,17 @@ void appendLine(LineStore& s, std::string_view text);
 // store first when together they would pass 65,000 bytes) and clears it.
 void appendStore(StoreState& stores, LineStore& source);
 
-// Writes the store's non-zero bytes to the end of the open writer and clears
-// the store.
-void writeStoreTo(LineStore& s, TextWriter& out);
+// Writes the store's non-zero bytes (with `marked`, all of them) to the end
+// of the open writer and clears the store.
+void writeStoreTo(LineStore& s, TextWriter& out, bool marked = false);
 void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
 void copySpillFile(const StoreState& stores, TextWriter& out);
 // Hands the spill file's bytes to `take`, in pieces, in order.
 void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take);
 
-// Bytes of a store as they are written (filler removed).
-std::string storeText(const LineStore& s);
+// Bytes of a store as they are written (filler removed; with `marked`, the
+// zero marks kept).
+std::string storeText(const LineStore& s, bool marked = false);
 
 }  // namespace store
