@@ -46,6 +46,10 @@ size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, 
 // when the text ends inside an otherwise good start.
 size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut);
 
+// True when `text` holds a byte below 0x20 (a control byte), sixteen bytes
+// at a time: most stored text holds none.
+bool holdsControlByte(std::string_view text);
+
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 // With `cutAtEnd`, a sequence that the end of the text cuts short counts
 // as valid: a line cut to a byte limit may end inside a character.
