@@ -124,6 +124,9 @@ bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name) {
     } else if (kind == platform::PathKind::other) {
       platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
                              platform::failurePlace(areaDb.edf.file) + " " + platform::notRegularText(what));
+    } else if (areaDb.edf.openError == platform::kDosReadPastEnd) {
+      platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(areaDb.edf.file) + " (its header is damaged)");
     }
   }
   return true;
