@@ -52,6 +52,7 @@ demo: build
 
 # Listing benchmarks on generated hosts (bench/run.sh); never part of `test`.
 bench: build
+	@scripts/ensure-deps.sh bench
 	bench/run.sh $(BUILD)
 
 # libFuzzer targets in build-fuzz (clang); FUZZ_SECONDS per target.

@@ -468,7 +468,7 @@ void finishSettings() {
 void applyParameters() {
   if (run.argc <= 1) {
     run.interactiveMode = true;
-  } else if (run.passNumber == 1) {
+  } else {
     for (int i = 1; i < run.argc; ++i) applyParameter(run.argv[i]);
     warnFileSetNotLoaded();
   }

@@ -17,7 +17,8 @@ struct CommandLineState {
 };
 extern CommandLineState commandLine;
 
-// The parameters (first pass only); without any, the run is interactive.
+// The parameters, once for the run (before its first pass); without any,
+// the run is interactive.
 void applyParameters();
 
 // One parameter as given (it is upper-cased here, but for the name of the

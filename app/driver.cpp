@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "app/cmdline.h"
 #include "app/usage.h"
@@ -65,7 +66,6 @@ void startUp() {
   hostdata::detectMultitasker();
   hostdata::startSharedLayer();
   hostdata::initHostConfig();
-  hostdata::initAreaDatabase();
   platform::addStopHandler(hostdata::closeHostFiles);
   hostdata::readToday();
   hostdata::startHostData();
@@ -154,15 +154,12 @@ void takeOutputFormat() {
 }
 
 // A listing for the terminal: in the menu it is shown in the viewer at
-// once; in a batch run it is shown after the display is released.
-void takeTerminalListing(const std::string& path) {
-  if (path.empty()) return;
-  if (run.interactiveMode) {
-    menu::viewListing(path, listing::writesUtf8(run.outputFormat));
-    listing::dropTerminalListing();
-  } else {
-    run.heldListingPath = path;
-  }
+// once (and dropped); in a batch run it is given back to be shown after the
+// display is released.
+listing::TerminalListing takeTerminalListing(listing::TerminalListing listing) {
+  if (listing.empty() || !run.interactiveMode) return listing;
+  menu::viewListing(listing.path(), listing::writesUtf8(run.outputFormat));
+  return {};
 }
 
 // Warnings of this run so far.
@@ -171,9 +168,9 @@ long warningsOfRun() { return platform::warningCount() - run.warningsBefore; }
 std::string countOf(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // --strict: a warning known before the listing starts ends the run before
-// anything is written.
+// anything is written (checked once, before the first pass).
 void stopOnEarlyWarnings() {
-  if (!run.options.strict || run.passNumber != 1 || warningsOfRun() == 0) return;
+  if (!run.options.strict || warningsOfRun() == 0) return;
   platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
                              " before the listing; nothing was written");
   platform::stopProgram(platform::kExitDataError);
@@ -208,15 +205,13 @@ void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
                              seconds);
 }
 
-void showHeldListing() {
-  if (run.heldListingPath.empty()) return;
+void showHeldListing(const listing::TerminalListing& held) {
+  if (held.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
-    platform::copyFileToStdout(run.heldListingPath);
+    platform::copyFileToStdout(held.path());
   } else {
-    platform::copyFileToStdoutAsUtf8(run.heldListingPath);
+    platform::copyFileToStdoutAsUtf8(held.path());
   }
-  listing::dropTerminalListing();
-  run.heldListingPath.clear();
 }
 
 void runBatchPass(listing::Pass& pass) { listing::runPass(pass, run.commandLineLists, hostdata::areaList); }
@@ -236,8 +231,8 @@ bool runMenuPass(listing::Pass& pass) {
   } catch (const platform::ProgramExit& e) {
     if (e.code == platform::kExitBrokenPipe) throw;
   }
-  listing::discardPartialOutput();
-  hostdata::closeAreaDatabase();
+  listing::discardPartialOutput(pass.output);
+  hostdata::closeAreaDatabase(pass.database);
   std::memcpy(static_cast<void*>(&settings::live), &settingsBefore, sizeof settingsBefore);
   settings::runPaths = pathsBefore;
   menu::showRunFailure(platform::messagesSince(mark));
@@ -246,10 +241,7 @@ bool runMenuPass(listing::Pass& pass) {
 
 }  // namespace
 
-void runOnePass() {
-  ++run.passNumber;
-  applyParameters();
-  stopOnEarlyWarnings();
+listing::TerminalListing runOnePass() {
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
@@ -280,7 +272,7 @@ void runOnePass() {
   if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
-  if (finished) takeTerminalListing(pass.output.terminalListingPath);
+  return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};
 }
 
 void removeTemporaryFiles() {
@@ -305,6 +297,10 @@ void startRun(int argc, char** argv) {
   startUp();
   startUpSettings();
   hostdata::readAreas();
+  // The command line applies once, before the first pass; later passes
+  // start from the settings as the menu left them.
+  applyParameters();
+  stopOnEarlyWarnings();
 }
 
 void endRun() {
@@ -321,10 +317,11 @@ int runProgram(int argc, char** argv) {
     return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
   }
   int code = 0;
+  listing::TerminalListing held;  // a batch listing for the terminal, shown at the end
   try {
     startRun(argc, argv);
     do {
-      runOnePass();
+      held = runOnePass();
     } while (run.interactiveMode);
     endRun();
   } catch (const platform::ProgramExit& e) {
@@ -342,7 +339,7 @@ int runProgram(int argc, char** argv) {
   }
   platform::runStopHandlers();
   screen::endRunDisplay();
-  showHeldListing();
+  showHeldListing(held);
   return code;
 }
 

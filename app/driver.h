@@ -25,12 +25,10 @@ struct RunState {
   bool writeConfigRequested = false;
   std::string startTimeText;
   platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
-  int passNumber = 0;                  // 1 on the first pass
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   int32_t feedEntries = 50;            // --feed-entries
-  std::string heldListingPath;         // a batch listing for the terminal, shown at the end
   settings::FileSetLoad startupFileSet;  // what the start-up load found
   long warningsBefore = 0;  // platform::warningCount() when the run started
 };
@@ -40,10 +38,12 @@ extern RunState run;
 int runProgram(int argc, char** argv);
 
 // The steps of runProgram, for tests that run several passes in one
-// process: start-up (host configuration, settings, the host's areas), one
-// pass (the menu first when interactive), and the exit path.
+// process: start-up (host configuration, settings, the host's areas, the
+// command line), one pass (the menu first when interactive; a listing for
+// the terminal of a batch pass is given back, the caller shows it), and
+// the exit path.
 void startRun(int argc, char** argv);
-void runOnePass();
+listing::TerminalListing runOnePass();
 void endRun();
 
 // Deletes the two list temporaries in programDir and the spill file, each

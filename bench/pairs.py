@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times two shell commands in turn, A B A B ..., as whole processes.
 
-    pairs.py RUNS 'COMMAND A' 'COMMAND B'
+    pairs.py RUNS 'COMMAND A' 'COMMAND B' [RSS_FILE]
 
 Each command runs through /bin/sh -c in a new session (no controlling
 terminal) with standard input from /dev/null; the wait for it blocks
@@ -12,6 +12,10 @@ run first and not counted. Prints one line:
 
 where RATIO_MEDIAN is the median of the pair-by-pair ratios A/B, so a
 machine whose speed drifts during the loop still compares like with like.
+The peak RSS that wait4 gives includes the image of this interpreter that
+the forked child holds until it execs the shell; with RSS_FILE, command A
+writes its own program's peak (in kB, e.g. by /usr/bin/time -f %M -a -o)
+there instead, and the largest figure written is printed.
 Exits 2 when a command fails (its exit status and standard error shown).
 """
 import os
@@ -40,11 +44,14 @@ def run(command):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.stderr.write(__doc__)
         sys.exit(2)
     runs = max(1, int(sys.argv[1]))
     a_cmd, b_cmd = sys.argv[2], sys.argv[3]
+    rss_file = sys.argv[4] if len(sys.argv) == 5 else None
+    if rss_file:
+        open(rss_file, "w").close()
     run(a_cmd)
     run(b_cmd)
     a_times, b_times, ratios = [], [], []
@@ -56,6 +63,13 @@ def main():
         b_times.append(b)
         ratios.append(a / b if b > 0 else float("inf"))
         peak = max(peak, rss)
+    if rss_file:
+        with open(rss_file) as f:
+            figures = [int(word) for word in f.read().split() if word.isdigit()]
+        if not figures:
+            sys.stderr.write(f"pairs.py: no peak RSS written to {rss_file}\n")
+            sys.exit(2)
+        peak = max(figures)
     print(f"{statistics.median(a_times):.4f} {statistics.median(b_times):.4f} "
           f"{statistics.median(ratios):.3f} {peak} {min(a_times):.4f} {min(b_times):.4f}")
 

@@ -33,6 +33,7 @@ goal=${BENCH_GOAL:-1.5}
 sizes=${BENCH_SIZES:-"medium large big wide huge"}
 
 command -v python3 >/dev/null || { echo "python3 is needed for the benchmarks" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time (GNU time) is needed for the benchmarks" >&2; exit 2; }
 timer="python3 $here/pairs.py"
 
 hosts=$build/bench-hosts
@@ -70,12 +71,12 @@ make_host() {
 calc() { awk "BEGIN { print $1 }"; }
 above() { [ "$(calc "($1 > $2) ? 1 : 0")" = 1 ]; }
 
-have_option() { "$prog" --help 2>/dev/null | grep -q -- "$1"; }
+have_option() { "$prog" --help 2>/dev/null | grep -Eq -- "$1"; }
 
 # Cells: name:form-options:path. Paths: file (@OUT.TXT), stdout (> OUT.TXT),
 # pipe (| cat > /dev/null).
 cells="name::file date:-R:file utf8:--charset=utf-8:file html:--format=html:file json:--format=json:file"
-have_option '--format=atom' && cells="$cells atom:--format=atom:file"
+have_option '--format=[a-z|]*atom' && cells="$cells atom:--format=atom:file"
 have_option '--zip' && cells="$cells zip:--zip:file"
 cells="$cells stdout::stdout pipe::pipe"
 
@@ -83,6 +84,7 @@ env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' 
 
 status=0
 results=$work/results
+rss_log=$work/rss
 : >"$results"
 header="host   "
 for cell in $cells; do header="$header $(printf '%8s' "${cell%%:*}")"; done
@@ -107,20 +109,27 @@ for size in $sizes; do
       exit 2
     }
     bytes=$(wc -c <"$work/OUT.TXT")
-    [ -f "$work/OUT.ZIP" ] && bytes=$((bytes + $(wc -c <"$work/OUT.ZIP")))
     read_host="find '$host' -type f -print0 | xargs -0 cat >/dev/null"
+    # The archive's floor also compresses the listing once (gzip -1).
+    compress=true
+    if [ -f "$work/OUT.ZIP" ]; then
+      mv "$work/OUT.TXT" "$work/PLAIN.TXT"
+      compress="gzip -1 -c '$work/PLAIN.TXT' >'$work/FLOOR.GZ'"
+    fi
+    # The program's own peak RSS, written by time(1) into $rss_log.
+    measured="/usr/bin/time -q -f %M -a -o '$rss_log' '$prog'"
     case $path in
       file)
-        listing="$prefix && exec '$prog' 255 $opt @OUT.TXT >/dev/null 2>/dev/null"
-        floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none" ;;
+        listing="$prefix && exec $measured 255 $opt @OUT.TXT >/dev/null 2>/dev/null"
+        floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none && $compress" ;;
       stdout)
-        listing="$prefix && exec '$prog' 255 $opt >'$work/OUT.TXT' 2>/dev/null"
+        listing="$prefix && exec $measured 255 $opt >'$work/OUT.TXT' 2>/dev/null"
         floor="$read_host && dd if=/dev/zero of='$work/FLOOR.TXT' bs=1M count=$bytes iflag=count_bytes status=none" ;;
       pipe)
-        listing="$prefix && '$prog' 255 $opt 2>/dev/null | cat >/dev/null"
+        listing="$prefix && $measured 255 $opt 2>/dev/null | cat >/dev/null"
         floor="$read_host && dd if=/dev/zero bs=1M count=$bytes iflag=count_bytes status=none | cat >/dev/null" ;;
     esac
-    figures=$($timer "$pairs" "$listing" "$floor") || exit 2
+    figures=$($timer "$pairs" "$listing" "$floor" "$rss_log") || exit 2
     set -- $figures
     ratio=$3
     rss=$4
@@ -130,7 +139,7 @@ for size in $sizes; do
     line="$line $(printf '%7.2fx%s' "$ratio" "$mark")"
     echo "$size $name $1 $2 $ratio $rss" >>"$results"
   done
-  rm -f "$work/FLOOR.TXT"
+  rm -f "$work/FLOOR.TXT" "$work/FLOOR.GZ" "$work/PLAIN.TXT"
   rss_mb=$(calc "$peak / 1024")
   rss_mark=""
   if ! above 16 "$rss_mb"; then rss_mark="!"; status=1; fi

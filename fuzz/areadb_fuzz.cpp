@@ -24,21 +24,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.name = "FUZZ";
   area.dbPath = dir;
   hostdata::areaList.assign(1, area);
+  hostdata::AreaDatabase db;
   fuzzsupport::guarded([&] {
-    hostdata::initAreaDatabase();
-    if (!hostdata::openAreaDatabase(hostdata::areaList, "FUZZ")) return;
+    if (!hostdata::openAreaDatabase(db, hostdata::areaList, "FUZZ")) return;
     hostdata::DescriptionLines desc;
     auto visit = [&](hostdata::FileEntry& e) {
-      hostdata::readExtendedDescription(e.edfRecord, desc);
+      hostdata::readExtendedDescription(db, e.edfRecord, desc);
       hostdata::freeDescriptionLines(desc);
     };
-    hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
-    hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
-    int32_t count = hostdata::recordCount(hostdata::areaDb.sl2);
+    hostdata::walkNameOrder(db, hostdata::readNameTreeRoot(db), visit);
+    hostdata::walkDateOrder(db, hostdata::readDateChainFirst(db), visit);
+    int32_t count = hostdata::recordCount(db.sl2);
     hostdata::FileEntry entry;
-    for (int32_t n = 1; n <= std::min<int32_t>(count, 4); ++n) hostdata::readFileEntry(n, entry);
+    for (int32_t n = 1; n <= std::min<int32_t>(count, 4); ++n) hostdata::readFileEntry(db, n, entry);
   });
-  hostdata::closeAreaDatabase();
+  hostdata::closeAreaDatabase(db);
   hostdata::freeAreaList();
   return 0;
 }

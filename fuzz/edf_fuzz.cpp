@@ -27,14 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
   }
 
+  hostdata::AreaDatabase db;
   fuzzsupport::guarded([&] {
-    hostdata::initAreaDatabase();
-    hostdata::areaDb.edf.path = dir + "CHAIN.EDF";
-    if (!hostdata::openShared(hostdata::areaDb.edf)) return;
+    db.edf.path = dir + "CHAIN.EDF";
+    if (!hostdata::openShared(db.edf)) return;
     hostdata::DescriptionLines desc;
-    const hostdata::SharedFile& edf = hostdata::areaDb.edf;
+    const hostdata::SharedFile& edf = db.edf;
     for (int32_t n : {first, 1, 2}) {
-      bool found = hostdata::readExtendedDescription(n, desc);
+      bool found = hostdata::readExtendedDescription(db, n, desc);
       if (desc.count() > 400 || desc.length > hostdata::DescriptionLines::kCapacity) __builtin_trap();
       for (size_t i = 0; i < desc.count(); ++i) {
         if (desc.line(i).size() > 255) __builtin_trap();
@@ -72,6 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   });
-  hostdata::closeAreaDatabase();
+  hostdata::closeAreaDatabase(db);
   return 0;
 }

@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   area.title = value.substr(0, 40);
   area.dbPath = dir;
   area.accessLevel = 7;
-  hostdata::areaDb.header.title = area.title;
-  hostdata::areaDb.header.fileCount = static_cast<int32_t>(size);
-  hostdata::areaDb.header.freeKilobytes = static_cast<int16_t>(size * 37);
-  hostdata::areaDb.header.costTenths = static_cast<int16_t>(size);
+  pass.database.header.title = area.title;
+  pass.database.header.fileCount = static_cast<int32_t>(size);
+  pass.database.header.freeKilobytes = static_cast<int16_t>(size * 37);
+  pass.database.header.costTenths = static_cast<int16_t>(size);
 
   fuzzsupport::guarded([&] {
     size_t start = 0;

@@ -71,14 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > recordSize) std::memcpy(record, data + recordSize, std::min<size_t>(size - recordSize, sizeof record));
     hostdata::FileEntry entry = hostdata::decodeFileEntry(record);
     if (entry.edfRecord != 0) entry.edfRecord = static_cast<int32_t>(static_cast<uint32_t>(entry.edfRecord) % 5);
-    hostdata::initAreaDatabase();
-    hostdata::areaDb.edf.path = dir + "FIXED.EDF";
-    hostdata::openShared(hostdata::areaDb.edf);
+    pass.database.edf.path = dir + "FIXED.EDF";
+    hostdata::openShared(pass.database.edf);
     store::allocateStores(pass.stores);
     listing::buildFileLines(pass, entry);
     listing::buildColumnKey(pass.stores.areaHeaderStore);
   });
   store::freeStores(pass.stores);
-  hostdata::closeAreaDatabase();
+  hostdata::closeAreaDatabase(pass.database);
   return 0;
 }

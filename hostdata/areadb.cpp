@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "hostdata/fileareas.h"
-#include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
 namespace hostdata {
-
-AreaDatabase areaDb;
 
 namespace {
 
@@ -50,9 +47,9 @@ void decodeFileEntryInto(const uint8_t* r, FileEntry& e) {
   e.edfRecord = readLe32s(r + 215);
 }
 
-int32_t readOwnerWord(size_t offset) {
+int32_t readOwnerWord(AreaDatabase& db, size_t offset) {
   uint8_t bytes[12] = {};
-  readAt(areaDb.sl2, bytes, 12, sizeof bytes);
+  readAt(db.sl2, bytes, 12, sizeof bytes);
   return readLe32s(bytes + offset);
 }
 
@@ -90,62 +87,56 @@ FileEntry decodeFileEntry(const uint8_t* bytes256) {
   return e;
 }
 
-void initAreaDatabase() {
-  closeAreaDatabase();
-  areaDb = AreaDatabase{};
-  areaDb.edfSeen.trackTouched = true;
-  platform::addStopHandler(closeAreaDatabase);
-}
+AreaDatabase::~AreaDatabase() { closeAreaDatabase(*this); }
 
-bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name) {
-  platform::addStopHandler(closeAreaDatabase);
-  if (areaDb.sl2.isOpen) closeAreaDatabase();
+bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+  if (db.sl2.isOpen) closeAreaDatabase(db);
   const FileArea* area = findArea(areas, name);
   const std::string dbPath = area ? area->dbPath : std::string();
-  areaDb.sl2.path = dbPath + name + ".SL2";
-  areaDb.edf.path = dbPath + name + ".EDF";
-  if (!openShared(areaDb.sl2)) return false;
-  areaDb.name = name.substr(0, 8);
-  areaDb.edfRecordsSeen = 0;
+  db.sl2.path = dbPath + name + ".SL2";
+  db.edf.path = dbPath + name + ".EDF";
+  if (!openShared(db.sl2)) return false;
+  db.name = name.substr(0, 8);
+  db.edfRecordsSeen = 0;
   uint8_t owner[kOwnerHeaderSize] = {};
-  readAt(areaDb.sl2, owner, 12, kOwnerHeaderSize);
-  areaDb.header = decodeAreaDbHeader(owner);
-  refreshAreaFromHeader(areas, name, areaDb.header);
-  if (!openShared(areaDb.edf)) {
+  readAt(db.sl2, owner, 12, kOwnerHeaderSize);
+  db.header = decodeAreaDbHeader(owner);
+  refreshAreaFromHeader(areas, name, db.header);
+  if (!openShared(db.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
     // extended descriptions. Creation fails quietly on a read-only host.
     int what = 0;
-    const platform::PathKind kind = platform::pathKind(areaDb.edf.path, nullptr, &what);
+    const platform::PathKind kind = platform::pathKind(db.edf.path, nullptr, &what);
     if (kind == platform::PathKind::missing) {
-      areaDb.edf.recordSize = 256;
-      areaDb.edf.dataOffset = 128;
-      createShared(areaDb.edf, 0);
+      db.edf.recordSize = 256;
+      db.edf.dataOffset = 128;
+      createShared(db.edf, 0);
     } else if (kind == platform::PathKind::other) {
-      platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
-                             platform::failurePlace(areaDb.edf.file) + " " + platform::notRegularText(what));
-    } else if (areaDb.edf.openError == platform::kDosReadPastEnd) {
-      platform::writeWarning("area " + areaDb.name + " is listed without extended descriptions: " +
-                             platform::failurePlace(areaDb.edf.file) + " (its header is damaged)");
+      platform::writeWarning("area " + db.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(db.edf.file) + " " + platform::notRegularText(what));
+    } else if (db.edf.openError == platform::kDosReadPastEnd) {
+      platform::writeWarning("area " + db.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(db.edf.file) + " (its header is damaged)");
     }
   }
   return true;
 }
 
-void closeAreaDatabase() {
-  closeShared(areaDb.sl2);
-  closeShared(areaDb.edf);
-  areaDb.edfRecordsSeen = 0;
+void closeAreaDatabase(AreaDatabase& db) {
+  closeShared(db.sl2);
+  closeShared(db.edf);
+  db.edfRecordsSeen = 0;
 }
 
-void readFileEntry(int32_t n, FileEntry& dest) {
-  std::vector<uint8_t> buffer(std::max<size_t>(areaDb.sl2.recordSize, kRecordBytes));
-  readRecord(areaDb.sl2, n, buffer.data());
+void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
+  std::vector<uint8_t> buffer(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  readRecord(db.sl2, n, buffer.data());
   decodeFileEntryInto(buffer.data(), dest);
 }
 
-int32_t readNameTreeRoot() { return readOwnerWord(0); }
-int32_t readDateChainFirst() { return readOwnerWord(4); }
+int32_t readNameTreeRoot(AreaDatabase& db) { return readOwnerWord(db, 0); }
+int32_t readDateChainFirst(AreaDatabase& db) { return readOwnerWord(db, 4); }
 
 namespace {
 
@@ -217,11 +208,9 @@ const uint8_t* expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expa
   return in;
 }
 
-// Every step on a std::string, for lines with runs or long ones.
-void decodeInSteps(std::string& line) {
-  // Scratch space kept between lines: a description of many lines must not
-  // cost an allocation per line and step.
-  static std::string scratch;  // the program is single-threaded
+// Every step on a std::string, for lines with runs or long ones; `scratch`
+// takes each step's output.
+void decodeInSteps(std::string& line, std::string& scratch) {
   int flags = 0;
   if (!line.empty() && line[0] >= 2 && line[0] <= 6) flags = line[0];
   if (flags) line.erase(0, 1);
@@ -280,7 +269,7 @@ void decodeInSteps(std::string& line) {
 
 }  // namespace
 
-size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out) {
+size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& scratch) {
   int flags = 0;
   if (n > 0 && stored[0] >= 2 && stored[0] <= 6) flags = stored[0];
   if (flags == 0 && n <= kLineLimit && !std::memchr(stored, 1, n)) {
@@ -291,25 +280,26 @@ size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out) {
     size_t decoded = 0;
     if (expandByTable(stored + 1, stored + n, expansionTable(flags), out, decoded) == stored + n) return decoded;
   }
-  static std::string line;  // the program is single-threaded
+  std::string& line = scratch.line;
   line.assign(reinterpret_cast<const char*>(stored), n);
-  decodeInSteps(line);
+  decodeInSteps(line, scratch.steps);
   std::memcpy(out, line.data(), line.size());
   return line.size();
 }
 
 void decodeEdfLine(std::string& line) {
   char out[kDecodedLineRoom];
-  line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out));
+  EdfScratch scratch;
+  line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out, scratch));
 }
 
-bool readExtendedDescription(int32_t n, DescriptionLines& out) {
-  SharedFile& edf = areaDb.edf;
+bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
+  SharedFile& edf = db.edf;
   out.clear();
   // The end test takes the file's length afresh whenever a link lies beyond
   // the length last seen; host files only grow, so a link inside that
   // length needs no new measurement (each one would cost a system call).
-  int32_t& count = areaDb.edfRecordsSeen;
+  int32_t& count = db.edfRecordsSeen;
   auto inFile = [&](int32_t link) {
     if (link > count) count = recordCount(edf);
     return link <= count;
@@ -318,11 +308,11 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
   // A caller that keeps its DescriptionLines between files reuses its
   // memory: the text is sized once and lines are decoded into it in place.
   if (out.text.size() < DescriptionLines::kCapacity) out.text.resize(DescriptionLines::kCapacity);
-  static std::vector<uint8_t> buffer;
+  std::vector<uint8_t>& buffer = db.scratch.record;
   buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
   // A line that goes on in the next record is gathered here; one that lies
   // inside a record is decoded straight from it. Never over 255 bytes.
-  static std::string pending;
+  std::string& pending = db.scratch.pending;
   pending.clear();
   size_t lines = 0;
   // A line decoded at the end of the text gets its end mark and blank.
@@ -332,7 +322,7 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
     out.text[out.length++] = ' ';
     ++lines;
   };
-  RecordSet& seen = areaDb.edfSeen;
+  RecordSet& seen = db.edfSeen;
   clearRecordSet(seen);
   int records = 0;
   while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines &&
@@ -377,7 +367,7 @@ bool readExtendedDescription(int32_t n, DescriptionLines& out) {
         }
         // Room: each line takes at most 256 bytes with its blank, and the
         // capacity leaves kDecodedLineRoom after the last one.
-        addLine(decodeEdfLineTo(stored, storedLength, out.text.data() + out.length));
+        addLine(decodeEdfLineTo(stored, storedLength, out.text.data() + out.length, db.scratch));
       }
       pending.clear();
       i = end + 1;
@@ -396,39 +386,190 @@ namespace {
 
 // An area whose database still ends before a record its links name is
 // listed as far as the file reaches, and the sysop is told.
-void warnOfMissingRecords(const MissingRecords& missing) {
+void warnOfMissingRecords(const AreaDatabase& db, const MissingRecords& missing) {
   if (missing.first == 0) return;
-  platform::writeWarning("area " + areaDb.name + " is listed only as far as its database reaches: " +
-                         platform::failurePlace(areaDb.sl2.file) + " ends before record " +
+  platform::writeWarning("area " + db.name + " is listed only as far as its database reaches: " +
+                         platform::failurePlace(db.sl2.file) + " ends before record " +
                          std::to_string(missing.first) + ", which it links");
 }
 
 }  // namespace
 
-void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit) {
+void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
   MissingRecords missing;
   walkTreeInOrder(
-      areaDb.sl2, root, kRecordBytes,
+      db.sl2, root, kRecordBytes,
       [&](const uint8_t* record) {
         decodeFileEntryInto(record, entry);
         visit(entry);
       },
       &missing);
-  warnOfMissingRecords(missing);
+  warnOfMissingRecords(db, missing);
 }
 
-void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit) {
+void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit) {
   FileEntry entry;
   MissingRecords missing;
   walkChain(
-      areaDb.sl2, first, 13, kRecordBytes,
+      db.sl2, first, 13, kRecordBytes,
       [&](const uint8_t* record) {
         decodeFileEntryInto(record, entry);
         visit(entry);
       },
       &missing);
-  warnOfMissingRecords(missing);
+  warnOfMissingRecords(db, missing);
+}
+
+namespace {
+
+constexpr size_t kLeftLink = 1;
+constexpr size_t kRightLink = 5;
+constexpr size_t kDateLink = 13;
+constexpr size_t kSizeField = 194;
+constexpr size_t kDateField = 204;
+constexpr size_t kScanPieceBytes = 256 * 1024;  // a large read of whole records
+
+AreaOrder::Record recordOf(const uint8_t* r) {
+  AreaOrder::Record rec;
+  rec.left = readLe32s(r + kLeftLink);
+  rec.right = readLe32s(r + kRightLink);
+  rec.nextByDate = readLe32s(r + kDateLink);
+  rec.sizeBlocks = readLe32s(r + kSizeField);
+  std::memcpy(rec.fileDate, r + kDateField, 3);
+  return rec;
+}
+
+// Every record the .SL2 has now, in the order of the file.
+void scanRecords(AreaDatabase& db) {
+  AreaOrder& order = db.order;
+  SharedFile& f = db.sl2;
+  const int32_t count = f.isOpen ? recordCount(f) : 0;
+  order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
+  if (count == 0) return;
+  const size_t recordSize = f.recordSize;
+  std::vector<uint8_t>& piece = order.piece;
+  if (recordsHeldWhole(f)) {
+    // Through the read cache, which the listing then reads from.
+    piece.resize(std::max(recordSize, kRecordBytes));
+    for (int32_t n = 1; n <= count; ++n) {
+      order.byNumber[static_cast<size_t>(n)] = recordOf(readRecordView(f, n, piece.data(), kRecordBytes));
+    }
+    return;
+  }
+  // In large reads; a record shorter than the fields read is taken with
+  // zeros after its end, as a single read of it gives.
+  const int32_t perPiece = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
+  piece.resize(static_cast<size_t>(perPiece) * recordSize);
+  uint8_t shortRecord[kRecordBytes];
+  for (int32_t first = 1; first <= count; first += perPiece) {
+    const int32_t records = std::min(perPiece, count - first + 1);
+    readAt(f, piece.data(), recordPosition(f, first), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
+    for (int32_t i = 0; i < records; ++i) {
+      const uint8_t* r = piece.data() + static_cast<size_t>(i) * recordSize;
+      if (recordSize < kRecordBytes) {
+        std::memset(shortRecord, 0, sizeof shortRecord);
+        std::memcpy(shortRecord, r, recordSize);
+        r = shortRecord;
+      }
+      order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+    }
+  }
+}
+
+// Record n's links and fields: from the scan, or read now for a number
+// outside it (a record the file gained since, or the READ error of a link
+// outside the file).
+AreaOrder::Record recordAt(AreaDatabase& db, int32_t n) {
+  AreaOrder& order = db.order;
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return order.byNumber[static_cast<size_t>(n)];
+  std::vector<uint8_t> buffer(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  const AreaOrder::Record rec = recordOf(readRecordView(db.sl2, n, buffer.data(), kRecordBytes));
+  order.byNumber.resize(static_cast<size_t>(n) + 1);
+  order.byNumber[static_cast<size_t>(n)] = rec;
+  return rec;
+}
+
+// False for a linked record that the file does not hold: the walks' way
+// (walkTreeInOrder's mayRead) on the scanned records.
+bool mayList(AreaDatabase& db, int32_t n, MissingRecords& missing) {
+  const AreaOrder& order = db.order;
+  if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return true;
+  SharedFile& f = db.sl2;
+  if (!f.isOpen || n < 1 || holdsRecord(f, n, missing.known, missing.first == 0)) return true;
+  if (missing.first == 0) missing.first = n;
+  ++missing.count;
+  return false;
+}
+
+// A set as long as the file, cleared.
+void startSeen(AreaOrder& order) {
+  order.seen.words.assign(order.byNumber.size() / 64 + 1, 0);
+  order.seen.touched.clear();
+}
+
+}  // namespace
+
+void listNameOrder(AreaDatabase& db, int32_t root) {
+  AreaOrder& order = db.order;
+  order.listed.clear();
+  if (root == 0) return;
+  scanRecords(db);
+  startSeen(order);
+  std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
+  waiting.clear();
+  MissingRecords missing;
+  int32_t n = root;
+  // walkTreeInOrder's steps, on the scanned links.
+  for (;;) {
+    while (n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing)) {
+      const AreaOrder::Record rec = recordAt(db, n);
+      markRecord(order.seen, n);
+      if (rec.left != 0) {
+        waiting.push_back(n);
+        n = rec.left;
+        continue;
+      }
+      order.listed.push_back(n);
+      n = rec.right;
+    }
+    if (waiting.empty()) break;
+    const int32_t parent = waiting.back();
+    waiting.pop_back();
+    order.listed.push_back(parent);
+    n = recordAt(db, parent).right;
+  }
+  warnOfMissingRecords(db, missing);
+}
+
+void listDateOrder(AreaDatabase& db, int32_t first) {
+  AreaOrder& order = db.order;
+  order.listed.clear();
+  if (first == 0) return;
+  scanRecords(db);
+  startSeen(order);
+  MissingRecords missing;
+  for (int32_t n = first; n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing);) {
+    const AreaOrder::Record rec = recordAt(db, n);
+    markRecord(order.seen, n);
+    order.listed.push_back(n);
+    n = rec.nextByDate;
+  }
+  warnOfMissingRecords(db, missing);
+}
+
+void prefetchListed(const AreaDatabase& db, int32_t n) {
+  if (const uint8_t* r = heldRecord(db.sl2, n)) {
+    for (size_t at = 0; at < kRecordBytes; at += 64) __builtin_prefetch(r + at);
+  }
+}
+
+void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
+  std::vector<uint8_t>& buffer = db.order.piece;
+  if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
+    buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  }
+  decodeFileEntryInto(readRecordView(db.sl2, n, buffer.data(), kRecordBytes), dest);
 }
 
 }  // namespace hostdata

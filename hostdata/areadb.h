@@ -80,31 +80,69 @@ struct DescriptionLines {
   }
 };
 
+// The files of an open area in listing order, and what each record holds
+// of links, size and date: a walk made over the .SL2 read in the order of
+// the file (in large reads, or through a read cache that holds it whole),
+// so the tree's order costs no scattered reads, and an area's totals are
+// known before its files are listed.
+struct AreaOrder {
+  struct Record {
+    int32_t left = 0;
+    int32_t right = 0;
+    int32_t nextByDate = 0;
+    int32_t sizeBlocks = 0;
+    uint8_t fileDate[3] = {};
+  };
+  std::vector<Record> byNumber;  // index: record number (0 unused)
+  std::vector<int32_t> listed;   // record numbers in listing order
+  // Buffers kept between areas.
+  RecordSet seen;
+  std::vector<int32_t> waiting;
+  std::vector<uint8_t> piece;
+};
+
+// Buffers of the description reader, kept with the open database so a
+// description of many lines costs no allocation per line and step.
+struct EdfScratch {
+  std::string line;     // a line that takes the decoder's steps one by one
+  std::string steps;    // the output of one of those steps
+  std::string pending;  // a line that goes on in the next record
+  std::vector<uint8_t> record;
+};
+
+// One open area database: what a listing pass holds while it walks an
+// area. It is closed when another area is opened into it, by
+// closeAreaDatabase, and at the latest when it is dropped.
 struct AreaDatabase {
   SharedFile sl2;
   SharedFile edf;
   AreaDbHeader header;
   std::string name;
-  RecordSet edfSeen;  // records of the description chain being read
-  int32_t edfRecordsSeen = 0;  // .EDF length in records as last measured
-};
-extern AreaDatabase areaDb;
+  RecordSet edfSeen{{}, true, {}};  // records of the description chain being read
+  int32_t edfRecordsSeen = 0;       // .EDF length in records as last measured
+  EdfScratch scratch;
+  AreaOrder order;
 
-// Closes the area database and installs the stop handler that closes it.
-void initAreaDatabase();
+  AreaDatabase() = default;
+  ~AreaDatabase();
+  AreaDatabase(const AreaDatabase&) = delete;
+  AreaDatabase& operator=(const AreaDatabase&) = delete;
+};
+
 // Opens <dbPath><name>.SL2 (false when it cannot be opened) and its .EDF,
 // creating a missing .EDF empty; the last area of that name in `areas`
-// gives the directory and is refreshed from the header.
-bool openAreaDatabase(std::vector<FileArea>& areas, const std::string& name);
-void closeAreaDatabase();
-void readFileEntry(int32_t n, FileEntry& dest);
-int32_t readNameTreeRoot();
-int32_t readDateChainFirst();
+// gives the directory and is refreshed from the header. What `db` held
+// before is closed first.
+bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name);
+void closeAreaDatabase(AreaDatabase& db);
+void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
+int32_t readNameTreeRoot(AreaDatabase& db);
+int32_t readDateChainFirst(AreaDatabase& db);
 // False (and `out` empty) when the file has no extended description: n is
 // 0, negative or past the end of the .EDF, or the area has no .EDF open.
 // A chain that links back to a record already read ends there; reading
 // stops after 400 lines.
-bool readExtendedDescription(int32_t n, DescriptionLines& out);
+bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out);
 void freeDescriptionLines(DescriptionLines& lines);
 // Decodes one stored line in place: flags byte, high-bit spaces, runs,
 // digrams; the result is cut at 255 characters.
@@ -113,7 +151,7 @@ void decodeEdfLine(std::string& line);
 // kDecodedLineRoom bytes (the decoder may write past the decoded length);
 // returns the decoded length (at most 255).
 constexpr size_t kDecodedLineRoom = 512;
-size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out);
+size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& scratch);
 
 // Decoders of the stored forms (also used by the walk and the fuzzers).
 AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);
@@ -128,7 +166,36 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 // still appending; if the file still ends before it, it is passed over (the
 // area is listed as far as the file reaches) with a warning naming the
 // area. A record number below 1 is a READ error (exit code 2).
-void walkNameOrder(int32_t root, const std::function<void(FileEntry&)>& visit);
-void walkDateOrder(int32_t first, const std::function<void(FileEntry&)>& visit);
+void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit);
+void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit);
+
+// The same walks into db.order: listed gets the records the walks
+// visit, in the same order (a record met again ends its branch; one past
+// the file's end is waited for and passed over with the walks' warning; a
+// number below 1 is a READ error, before anything is listed).
+void listNameOrder(AreaDatabase& db, int32_t root);
+void listDateOrder(AreaDatabase& db, int32_t first);
+// Keeps of db.order.listed the records for which `keep` is true
+// (given each record's fields as scanned), in order.
+template <typename Keep>
+void keepListed(AreaDatabase& db, const Keep& keep);
+// A listed record's entry, read again (from the read cache when it holds it).
+void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
+// Asks the processor for a listed record that will be read soon.
+void prefetchListed(const AreaDatabase& db, int32_t n);
+
+template <typename Keep>
+void keepListed(AreaDatabase& db, const Keep& keep) {
+  AreaOrder& order = db.order;
+  constexpr size_t kAhead = 16;  // fields scattered over the file: asked for early
+  const size_t count = order.listed.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(&order.byNumber[static_cast<size_t>(order.listed[i + kAhead])]);
+    const int32_t n = order.listed[i];
+    if (keep(order.byNumber[static_cast<size_t>(n)])) order.listed[kept++] = n;
+  }
+  order.listed.resize(kept);
+}
 
 }  // namespace hostdata

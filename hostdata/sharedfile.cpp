@@ -69,7 +69,8 @@ int64_t measureLength(platform::DosFile& file, const std::string& path) {
 
 void refreshFileLength(platform::DosFile& file, const std::string& path);
 
-void dropCache(SharedFile& f) { std::fill(f.cacheBlock.begin(), f.cacheBlock.end(), -1); }
+// The layout is chosen again at the next read, from the length then.
+void dropCache(SharedFile& f) { f.cacheSlots = 0; }
 
 void readWithRetries(platform::DosFile& file, const std::string& path, void* dest, int64_t position,
                      uint32_t count, bool mayRefresh) {
@@ -334,26 +335,51 @@ int32_t recordCount(SharedFile& f) {
 
 namespace {
 
-constexpr int64_t kCacheBlockBytes = 16384;  // at most, in whole records
-constexpr size_t kCacheSlots = 64;           // blocks per file, direct-mapped
+// The cache's budget for one file. A file whose records fit (an area of
+// 20,000 files has an .SL2 of 5 MB) is held whole after one read of each
+// block, whatever order the walks take; a larger one is cached record by
+// record within the same memory.
+constexpr int64_t kCacheBudget = 6 << 20;
+constexpr int64_t kWholeFileBlockBytes = 64 * 1024;  // one read of the file held whole
+// A larger file is read in no particular order, and a cache of a part of
+// it saves few reads: it keeps to less.
+constexpr int64_t kPartCacheBudget = 2 << 20;
 
-// Records per cache block: the cache of a file stays within 1 MB whatever
-// record size its header claims (a damaged one may claim 65,535 bytes).
-int64_t cacheRecords(const SharedFile& f) { return std::max<int64_t>(1, kCacheBlockBytes / f.recordSize); }
+// Chooses the cache's layout for the file as long as it is now: the whole
+// file in blocks of 64 KB, or one record per slot.
+void sizeCache(SharedFile& f) {
+  const int64_t recordSize = f.recordSize;
+  // A length that cannot be measured takes the record-by-record layout.
+  int64_t length = 0;
+  const int64_t dataBytes =
+      platform::fileLength(f.file, length) == 0 ? std::max<int64_t>(0, length - f.dataOffset) : kCacheBudget;
+  int64_t perBlock = 1;
+  int64_t slots = 0;
+  f.cacheWhole = dataBytes + kWholeFileBlockBytes <= kCacheBudget;
+  if (f.cacheWhole) {
+    perBlock = std::max<int64_t>(1, kWholeFileBlockBytes / recordSize);
+    // One slot more: a record the file gains meanwhile is cached too.
+    slots = dataBytes / (perBlock * recordSize) + 2;
+  } else {
+    slots = std::max<int64_t>(1, kPartCacheBudget / recordSize);
+  }
+  const size_t bytes = static_cast<size_t>(slots * perBlock * recordSize);
+  if (f.cache.size() < bytes) f.cache.resize(bytes);
+  f.cacheSlots = static_cast<size_t>(slots);
+  f.cacheBlockRecords = perBlock;
+  f.cacheBlock.assign(f.cacheSlots, -1);
+  f.cacheBytes.assign(f.cacheSlots, 0);
+}
 
 // Record n in the block cache, read into it when needed; null when the file
 // does not hold the whole record now (the caller's plain read then reports
 // or refreshes as before).
 const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
-  const int64_t perBlock = cacheRecords(f);
+  if (f.cacheSlots == 0) sizeCache(f);
+  const int64_t perBlock = f.cacheBlockRecords;
   const int64_t blockBytes = perBlock * f.recordSize;
-  if (f.cache.size() != kCacheSlots * static_cast<size_t>(blockBytes)) {
-    f.cache.assign(kCacheSlots * static_cast<size_t>(blockBytes), 0);
-    f.cacheBlock.assign(kCacheSlots, -1);
-    f.cacheBytes.assign(kCacheSlots, 0);
-  }
   const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
-  const size_t slot = static_cast<size_t>(block % kCacheSlots);
+  const size_t slot = static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
   const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
   uint8_t* bytes = f.cache.data() + slot * static_cast<size_t>(blockBytes);
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) {
@@ -375,7 +401,7 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
 bool cacheUsable(const SharedFile& f) {
   // While tests inject I/O faults the cache stands aside, so every injected
   // fault reaches the retry loop exactly as a refused read would.
-  return f.isOpen && f.recordSize > 0 && f.recordSize <= kCacheBlockBytes && !platform::services.injectIoError;
+  return f.isOpen && f.recordSize > 0 && !platform::services.injectIoError;
 }
 
 }  // namespace
@@ -406,6 +432,26 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
   if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
   readRecord(f, n, buffer);
   return buffer;
+}
+
+bool recordsHeldWhole(SharedFile& f) {
+  if (!cacheUsable(f)) return false;
+  if (f.cacheSlots == 0) sizeCache(f);
+  int64_t length = 0;
+  if (platform::fileLength(f.file, length) != 0) return false;
+  const int64_t blocks = (std::max<int64_t>(0, length - f.dataOffset) / f.recordSize + f.cacheBlockRecords - 1) /
+                         f.cacheBlockRecords;
+  return f.cacheWhole && blocks <= static_cast<int64_t>(f.cacheSlots);
+}
+
+const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
+  if (f.cacheSlots == 0 || n < 1) return nullptr;
+  const int64_t perBlock = f.cacheBlockRecords;
+  const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
+  const size_t slot = static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
+  const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
+  if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) return nullptr;
+  return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
 bool holdsRecord(SharedFile& f, int32_t n, int32_t& known, bool wait) {

@@ -18,12 +18,35 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
 
 namespace hostdata {
+
+// Leaves new elements uninitialized, so a large buffer costs no clearing
+// and only the pages that are written become resident.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 struct SharedFileHeader {
   uint16_t headerTag = 0;
@@ -44,13 +67,19 @@ struct SharedFile {
   uint16_t recordSize = 0;
   int32_t dataOffset = 0;
   SharedFileHeader header;
-  // readRecord's cache: blocks of whole records in direct-mapped slots
-  // (block b in slot b % kCacheSlots, see sharedfile.cpp). Dropped by every
-  // write, header lock, length refresh, open and close, so data another
-  // node changed is read again at the points where the host announces it.
-  std::vector<uint8_t> cache;        // kCacheSlots blocks of whole records, 16 KB at most each
+  // readRecord's cache: blocks of whole records, each slot holding one
+  // block. Dropped by every write, header lock, length refresh, open and
+  // close, so data another node changed is read again at the points where
+  // the host announces it. Its layout is chosen afresh after each drop,
+  // from the file's length then: a file within the cache's budget gets a
+  // slot for every block (each block read once, in large reads); a larger
+  // one gets slots of one record, direct-mapped, within the same budget.
+  std::vector<uint8_t, UninitializedAllocator<uint8_t>> cache;  // cacheSlots blocks of cacheBlockBytes
   std::vector<int64_t> cacheBlock;   // block held by each slot, -1 = none
   std::vector<uint32_t> cacheBytes;  // bytes of whole records held by each slot
+  size_t cacheSlots = 0;             // 0: layout not chosen since the last drop
+  int64_t cacheBlockRecords = 0;     // records per block
+  bool cacheWhole = false;           // a slot for every block of the file
 };
 
 enum class FileOperation { Lock = 0, Unlock = 1, Read = 2, Write = 3 };
@@ -98,6 +127,12 @@ void readRecord(SharedFile& f, int32_t n, void* dest);
 // bytes may be read through it (a record shorter than that is read into
 // the buffer, zero after its end).
 const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes);
+// True when the read cache holds (or will hold, as it is read) every
+// record the file has now, each block read once: a walk in any order then
+// costs no more reads than one in the order of the file.
+bool recordsHeldWhole(SharedFile& f);
+// Record n's bytes if the read cache holds them now, else null; never reads.
+const uint8_t* heldRecord(const SharedFile& f, int32_t n);
 // Whether the file holds record n whole, `known` being how many records
 // it was last seen to hold (kept by the caller: files only grow, so a
 // record inside that count needs no new measurement). A record past the

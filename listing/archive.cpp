@@ -1,8 +1,7 @@
 #include "listing/archive.h"
 
-#include <errno.h>
-
 #include "listing/pass.h"
+#include "listing/site.h"
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
@@ -17,11 +16,6 @@ namespace listing {
 namespace {
 
 constexpr char kDizName[] = "FILE_ID.DIZ";
-
-platform::FileReplacement& pendingArchive() {
-  static platform::FileReplacement r;
-  return r;
-}
 
 // Where the name part of a path starts.
 size_t namePartStart(const std::string& path) {
@@ -66,6 +60,9 @@ void checkArchiveTarget(const ListingOutput& out) {
     if (out.archiveName.empty()) usageStop("--zip needs an archive name (--zip=ARCHIVE) when the listing goes to standard output");
     return;
   }
+  if (outputIsSiteDirectory(output)) {
+    usageStop("--zip takes one listing file, not the pages of the directory " + output);
+  }
   std::string linuxPath;
   if (!platform::isReplaceableFile(output, linuxPath)) {
     usageStop("--zip needs the listing in a regular file or on standard output, not in " + output);
@@ -79,7 +76,6 @@ void checkArchiveTarget(const ListingOutput& out) {
   }
 }
 
-void discardPartialArchive() { platform::abandonReplacement(pendingArchive()); }
 
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName) {
   const std::string name = archivePath(pass.output);
@@ -92,13 +88,12 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
   if (!platform::isReplaceableFile(name, linuxPath)) {
     platform::runtimeError(platform::kDosPathNotFound, "creating " + name);
   }
-  platform::addStopHandler(discardPartialArchive);
   platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
-  platform::FileReplacement& r = pendingArchive();
+  platform::FileReplacement& r = pass.output.archiveReplacement;
   int code = platform::beginReplacement(r, linuxPath, false);
   if (code != 0) {
     platform::runtimeErrorWithDetail(code, "creating " + name,
-                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, errno));
+                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, r.sysError));
   }
   std::string failure;
   code = platform::writeZipArchive(r.file.fd, members, pass.startTime, failure);
@@ -112,16 +107,17 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
     failure = platform::failureDetail(r.file, code).substr(2);
   }
   if (code != 0) {
-    discardPartialArchive();
+    platform::abandonReplacement(r);
     platform::runtimeErrorWithDetail(code, "writing " + name, "  " + failure);
   }
   code = platform::commitReplacement(r);
   if (code != 0) {
     const std::string target = r.targetPath;
-    discardPartialArchive();
-    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, errno));
+    const int sysError = r.sysError;
+    platform::abandonReplacement(r);
+    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, sysError));
   }
-  pendingArchive() = platform::FileReplacement{};
+  r = platform::FileReplacement{};
 }
 
 }  // namespace listing

@@ -34,7 +34,4 @@ std::string archivePath(const ListingOutput& out);
 // made). `listingLinuxPath` is the finished listing's file.
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName);
 
-// Deletes the archive's unfinished temporary (a stop handler).
-void discardPartialArchive();
-
 }  // namespace listing

@@ -82,14 +82,14 @@ FeedState& feed() {
 
 // The description as the listing has it: the line, then the extended
 // lines as stored, else the file's two further lines.
-std::string entryText(const hostdata::FileEntry& entry) {
-  static hostdata::DescriptionLines desc;
+std::string entryText(Pass& pass, const hostdata::FileEntry& entry) {
+  hostdata::DescriptionLines& desc = pass.buffers.description;
   std::string text;
   for (char c : entry.description) {
     if (c != kLineBreak) text += c;
   }
   if (entry.edfRecord != 0) {
-    if (hostdata::readExtendedDescription(entry.edfRecord, desc)) {
+    if (hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) {
       for (size_t i = 0; i < desc.count(); ++i) {
         text += kLineBreak;
         text += desc.line(i);
@@ -127,7 +127,7 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEn
   if (f.heap.size() >= most && !comesFirst(candidate, f.heap.front())) return;
   candidate.area = area.name;
   candidate.name = entry.fileName;
-  candidate.text = entryText(entry);
+  candidate.text = entryText(pass, entry);
   std::copy(entry.fileDate, entry.fileDate + 3, candidate.fileDate);
   if (f.heap.size() >= most) {
     std::pop_heap(f.heap.begin(), f.heap.end(), comesFirst);

@@ -54,8 +54,7 @@ std::string anchorFor(const std::string& areaName) {
   return id;
 }
 
-void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles, uint64_t textBytes) {
-  if (textBytes == 0) return;
+void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles) {
   HtmlArea a;
   a.name = area.name;
   a.title = area.title;
@@ -70,7 +69,25 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
   };
   while (taken(a.anchor)) a.anchor = base + "-" + std::to_string(++copy);
   page.areas.push_back(std::move(a));
-  page.bodyBytes += textBytes;
+  page.areaOpen = true;
+}
+
+void noteAreaBytes(HtmlPage& page, uint64_t textBytes) { page.bodyBytes += textBytes; }
+
+void noteAreaEnd(HtmlPage& page, int32_t listedFiles) {
+  if (!page.areaOpen) return;
+  page.areaOpen = false;
+  HtmlArea& a = page.areas.back();
+  a.listedFiles = listedFiles;
+  // Nothing of it reached the body, so no anchor was written for it.
+  if (a.bodyOffset == page.bodyBytes) page.areas.pop_back();
+}
+
+void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles, uint64_t textBytes) {
+  if (textBytes == 0) return;
+  noteAreaStart(page, area, listedFiles);
+  noteAreaBytes(page, textBytes);
+  noteAreaEnd(page, listedFiles);
 }
 
 std::string_view pageStyle() { return kStyle; }

@@ -34,6 +34,7 @@ struct HtmlPage {
   uint64_t bodyBytes = 0;  // body text noted so far
   uint64_t copied = 0;     // body text written so far
   size_t nextAnchor = 0;
+  bool areaOpen = false;  // the last area is still being walked
 };
 
 // Text bytes of a store as written (its filler not counted).
@@ -42,6 +43,13 @@ uint64_t storeTextBytes(const store::LineStore& s);
 // The walk: an area puts `textBytes` bytes into the body next. An area
 // that puts nothing there gets no anchor and no link.
 void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles, uint64_t textBytes);
+// The same in steps, for an area whose text goes into the body while it is
+// walked: noted at its start (before any of its text is written), its text
+// added as it comes, and closed at its end (its link then gets the final
+// count, and it is dropped when it put nothing there).
+void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles);
+void noteAreaBytes(HtmlPage& page, uint64_t textBytes);
+void noteAreaEnd(HtmlPage& page, int32_t listedFiles);
 
 // Everything up to the <pre> that holds the listing; `title` is CP437.
 void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title);

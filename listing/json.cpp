@@ -108,8 +108,8 @@ void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
 
 // Extended description lines as stored; a file without a chain has its
 // two further lines instead, as the text listing shows them.
-void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entry) {
-  static hostdata::DescriptionLines desc;
+void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::FileEntry& entry) {
+  hostdata::DescriptionLines& desc = pass.buffers.description;
   out += "\"extendedDescription\": [";
   bool first = true;
   auto item = [&](std::string_view line) {
@@ -118,7 +118,7 @@ void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entr
     appendJsonString(out, line);
   };
   if (entry.edfRecord != 0) {
-    if (hostdata::readExtendedDescription(entry.edfRecord, desc)) {
+    if (hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) {
       for (size_t i = 0; i < desc.count(); ++i) item(desc.line(i));
     }
   } else if (!entry.extraLines[0].empty()) {
@@ -129,10 +129,10 @@ void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entr
   out += "]";
 }
 
-// One file as one line of the document, put together in a buffer kept
-// between files and written once.
+// One file as one line of the document, put together in the pass's line
+// buffer and written once.
 void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
-  static std::string line;
+  std::string& line = pass.buffers.fileLine;
   line.clear();
   if (!first) line += ',';
   line += store::lineEnd(pass.output.writer);
@@ -150,7 +150,7 @@ void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
   line += ", \"description\": ";
   appendJsonString(line, entry.description);
   line += ", ";
-  appendExtendedDescription(line, entry);
+  appendExtendedDescription(pass, line, entry);
   line += '}';
   put(pass, line);
 }

@@ -50,13 +50,6 @@ size_t dateColumnText(const uint8_t fileDate[3], char* buf) {
   return static_cast<size_t>(o - buf);
 }
 
-// One file's description text before wrapping, kept between files so its
-// memory is taken once.
-std::string& wrapBuffer() {
-  static std::string buffer;
-  return buffer;
-}
-
 // Appends text to the wrap buffer, which holds at most 30,400 bytes.
 void addToWrapBuffer(std::string& buffer, std::string_view text) {
   size_t room = static_cast<size_t>(store::kWrapBufferLimit) - std::min(buffer.size(), size_t(store::kWrapBufferLimit));
@@ -71,9 +64,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
   bool linesRead = false;
   bool extraRan = false;
   if (entry.edfRecord != 0) {
-    // Kept between files so that its memory is taken once.
-    static hostdata::DescriptionLines desc;
-    if (!hostdata::readExtendedDescription(entry.edfRecord, desc)) return;
+    hostdata::DescriptionLines& desc = pass.buffers.description;
+    if (!hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) return;
     linesRead = !desc.empty();
 
     // First pass: marker lines go out at once; the others decide whether
@@ -85,7 +77,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     // Where each line's text starts once leading characters of code 32 or
     // below are gone (at least one character stays); marker lines get
     // npos after they are written.
-    static std::vector<size_t> textStart;
+    std::vector<size_t>& textStart = pass.buffers.textStart;
     textStart.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const std::string_view line = desc.line(i);
@@ -112,7 +104,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
         std::string_view joined = desc.joined();
         wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1);
       } else {
-        std::string& buffer = wrapBuffer();
+        std::string& buffer = pass.buffers.wrap;
         buffer.clear();
         for (size_t i = 0; i < count; ++i) {
           if (textStart[i] == std::string::npos) continue;
@@ -136,7 +128,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     }
   } else if (!entry.extraLines[0].empty()) {
     store::checkWrapBufferMemory();
-    std::string& buffer = wrapBuffer();
+    std::string& buffer = pass.buffers.wrap;
     buffer.clear();
     for (const std::string& extra : entry.extraLines) {
       if (extra.empty()) continue;
@@ -228,8 +220,8 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   if (settings::live.dirInfoOnly) return;
   // Put together in one piece and appended once: a host may hold a million
-  // files. The scratch line is kept between files.
-  static std::string scratch;
+  // files. The pass keeps the line's buffer between files.
+  std::string& scratch = pass.buffers.fileLine;
   const size_t room = entry.fileName.size() + entry.description.size() + 128;
   if (scratch.size() < room) scratch.resize(room);
   char* const line = scratch.data();

@@ -56,8 +56,9 @@ std::string attributeLetters(const ByteSet<4, 0>& attributes) {
   return letters.empty() ? "None!" : letters;
 }
 
-bool dirFieldValue(const PassCounters& counters, char letter, const hostdata::FileArea& area, std::string& value) {
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+bool dirFieldValue(const Pass& pass, char letter, const hostdata::FileArea& area, std::string& value) {
+  const PassCounters& counters = pass.counters;
+  const hostdata::AreaDbHeader& header = pass.database.header;
   switch (letter) {
     case 'A': value = std::to_string(header.accessLevel); return true;
     case 'B': value = attributeLetters(header.attributes); return true;
@@ -194,7 +195,7 @@ void expandFieldCodes(std::string& line, size_t width, bool inclusions, ValueOf 
 
 void expandDirMaskLine(const Pass& pass, std::string& line, const hostdata::FileArea& area) {
   expandFieldCodes(line, kDirMaskWidth, false, [&](char letter, std::string& value) {
-    return dirFieldValue(pass.counters, letter, area, value);
+    return dirFieldValue(pass, letter, area, value);
   });
 }
 

@@ -1,6 +1,6 @@
 #include "listing/output.h"
 
-#include <errno.h>
+#include <utility>
 
 #include "hostdata/dates.h"
 #include "listing/archive.h"
@@ -39,23 +39,6 @@ void applyFormat(ListingOutput& out) {
   store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);
 }
 
-// The file a pass is writing and has not finished: removed when the run
-// stops, so a failed run leaves the previous listing and no temporary.
-platform::FileReplacement& pendingReplacement() {
-  static platform::FileReplacement r;
-  return r;
-}
-
-// The listing for the terminal, from its creation until it has been shown.
-platform::TempFile& terminalListing() {
-  static platform::TempFile t;
-  return t;
-}
-bool& terminalListingFinished() {
-  static bool finished = false;
-  return finished;
-}
-
 // Creates the output file, or for a regular file the temporary file beside
 // it that is renamed over it at the end. Where no temporary can be made,
 // an existing listing may be written in place (`mayWriteInPlace`, only
@@ -64,14 +47,13 @@ bool& terminalListingFinished() {
 int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace) {
   std::string linuxPath;
   if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
-  platform::addStopHandler(discardPartialOutput);
   // What a run killed outright left beside the listing goes first.
   platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
-  platform::FileReplacement& r = pendingReplacement();
+  platform::FileReplacement& r = out.replacement;
   int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
   if (code != 0) {
     // For the failure's second line: where, and the system's reason.
-    out.writer.file.sysError = errno;
+    out.writer.file.sysError = r.sysError;
     out.writer.file.path = name;
     out.writer.file.linuxPath = platform::absoluteLinuxPath(linuxPath);
     out.openFailure = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
@@ -95,13 +77,11 @@ void openOutput(ListingOutput& out) {
     out.toTerminal = platform::stdoutIsTerminal();
     out.captured = out.archiveWanted && !out.toTerminal;
     if (out.toTerminal || out.captured) {
-      dropTerminalListing();
-      platform::addStopHandler(discardPartialOutput);
-      platform::TempFile& t = terminalListing();
+      platform::TempFile& t = out.terminalFile;
       int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) {
         platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
-                                         platform::failureDetail(platform::privateTempDir(), code, errno));
+                                         platform::failureDetail(platform::privateTempDir(), code, t.file.sysError));
       }
       store::adoptTextWrite(out.writer, t.file);
       t.file.fd = -1;  // the writer closes it; the hold keeps the lock
@@ -164,17 +144,16 @@ void finishOutput(ListingOutput& out) {
   out.bytesWritten = out.writer.bytesWritten;
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   if (!out.finalPath.empty()) {
-    code = platform::commitReplacement(pendingReplacement());
+    code = platform::commitReplacement(out.replacement);
     if (code != 0) {
       platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
-                                       platform::failureDetail(out.finalPath, code, errno));
+                                       platform::failureDetail(out.finalPath, code, out.replacement.sysError));
     }
-    pendingReplacement() = platform::FileReplacement{};
+    out.replacement = platform::FileReplacement{};
   }
   if (out.toTerminal) {
     // Finished: from here the caller shows it and drops it.
-    out.terminalListingPath = terminalListing().path;
-    terminalListingFinished() = true;
+    out.terminalListing = TerminalListing(std::move(out.terminalFile));
   }
 }
 
@@ -183,15 +162,18 @@ void finishArchive(Pass& pass) {
   ListingOutput& out = pass.output;
   if (!out.archiveWanted) return;
   if (out.toStdout) {
-    writeDownloadArchive(pass, terminalListing().path, memberNameForStdout(archivePath(out), out.format.form));
+    // The listing for the terminal is finished by now; a captured one is
+    // still the pass's.
+    const std::string& written = out.toTerminal ? out.terminalListing.path() : out.terminalFile.path;
+    writeDownloadArchive(pass, written, memberNameForStdout(archivePath(out), out.format.form));
   } else {
     const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
     writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
   }
   if (out.captured) {
     // Standard output gets the listing now that the archive holds it.
-    const bool copied = platform::copyFileToStdout(terminalListing().path);
-    dropTerminalListing();
+    const bool copied = platform::copyFileToStdout(out.terminalFile.path);
+    platform::removeTempFile(out.terminalFile);
     if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
 }
@@ -256,16 +238,29 @@ void refuseOwnFileAsOutput() {
   if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");
 }
 
-void discardPartialOutput() {
-  platform::abandonReplacement(pendingReplacement());
-  if (!terminalListingFinished()) platform::removeTempFile(terminalListing());
+void discardPartialOutput(ListingOutput& out) {
+  store::abandonTextWrite(out.writer);
+  platform::abandonReplacement(out.replacement);
+  platform::abandonReplacement(out.archiveReplacement);
+  platform::removeTempFile(out.terminalFile);
 }
 
-void dropTerminalListing() {
-  platform::removeTempFile(terminalListing());
-  terminalListingFinished() = false;
+ListingOutput::~ListingOutput() { discardPartialOutput(*this); }
+
+TerminalListing::TerminalListing(platform::TempFile&& file) : file_(std::exchange(file, platform::TempFile{})) {}
+
+TerminalListing::TerminalListing(TerminalListing&& other) noexcept
+    : file_(std::exchange(other.file_, platform::TempFile{})) {}
+
+TerminalListing& TerminalListing::operator=(TerminalListing&& other) noexcept {
+  if (this != &other) {
+    platform::removeTempFile(file_);
+    file_ = std::exchange(other.file_, platform::TempFile{});
+  }
+  return *this;
 }
 
+TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 
 // A listing to a regular file is written straight into its temporary file
 // as the walk goes (the file appears under its name only when complete);
@@ -278,13 +273,26 @@ void dropTerminalListing() {
 // put in at the end (a page that fits in memory is written whole then). A
 // page for a very large number of areas goes through the spill file rather
 // than leave megabytes of blanks.
+//
+// Standard output that is a pipe or a file takes the listing as the walk
+// goes too, when no display is open (with one, the display shows the run
+// waiting for a slow reader only once the walk is done). An HTML page
+// there is not: its head comes first.
 void beginStreamedOutput(Pass& pass) {
   constexpr size_t kMostHeadRoom = 256 * 1024;
   std::string name = settings::outputPath();
   std::string linuxPath;
-  if (name.empty() || !platform::isReplaceableFile(name, linuxPath)) return;
-  if (!headerKnownBeforeTheWalk()) return;
   const bool html = pass.output.format.form == ListingForm::Html;
+  if (name.empty()) {
+    if (html || platform::consoleActive() || platform::stdoutIsTerminal() || !headerKnownBeforeTheWalk()) return;
+    openOutput(pass.output);
+    pass.output.streamed = true;
+    pass.stores.directOutput = &pass.output.writer;
+    writeListingStart(pass);
+    return;
+  }
+  if (!platform::isReplaceableFile(name, linuxPath)) return;
+  if (!headerKnownBeforeTheWalk()) return;
   const size_t room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
   if (room > kMostHeadRoom) return;
   if (createOutputFile(pass.output, name, false) != 0) return;

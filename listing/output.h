@@ -4,7 +4,8 @@
 //
 // A regular file is written to a temporary file beside it that replaces it
 // only when complete, so a failed run leaves the previous listing intact.
-// Standard output that is a pipe or file gets the raw bytes. Standard output
+// Standard output that is a pipe or file gets the raw bytes (as the walk
+// goes when no display is open, else at the end). Standard output
 // that is the terminal cannot take them under the full-screen display: the
 // listing goes to a private temporary file that the caller shows once the
 // display is released (or in the menu's viewer), so memory stays flat.
@@ -13,6 +14,8 @@
 #include <string>
 
 #include "listing/html.h"
+#include "platform/replacefile.h"
+#include "platform/tempfiles.h"
 #include "store/textfile.h"
 
 namespace listing {
@@ -42,6 +45,25 @@ inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != Listi
 bool parseOutputFormat(const std::string& charset, const std::string& newline, const std::string& form,
                        OutputFormat& format, std::string& error);
 
+// The finished listing for the terminal, handed from its pass to the
+// caller, who shows it; its file is removed when the value is dropped.
+class TerminalListing {
+ public:
+  TerminalListing() = default;
+  explicit TerminalListing(platform::TempFile&& file);
+  TerminalListing(TerminalListing&& other) noexcept;
+  TerminalListing& operator=(TerminalListing&& other) noexcept;
+  ~TerminalListing();
+  const std::string& path() const { return file_.path; }
+  bool empty() const { return file_.path.empty(); }
+
+ private:
+  platform::TempFile file_;
+};
+
+// Where a pass's listing goes. What it holds open is the pass's: a
+// replacement or a listing for the terminal that did not finish goes with
+// the pass (a stopped pass leaves the previous listing and no temporary).
 struct ListingOutput {
   OutputFormat format;
   HtmlPage page;  // the areas' anchors of an HTML page
@@ -53,7 +75,9 @@ struct ListingOutput {
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
   int64_t bytesWritten = 0;     // the finished listing's length
-  std::string terminalListingPath;  // the finished listing for the terminal, or empty
+  platform::FileReplacement replacement;  // the regular file being replaced, until committed
+  platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
+  TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
   // output's name with .ZIP). A listing for standard output that goes into
@@ -62,11 +86,22 @@ struct ListingOutput {
   bool archiveWanted = false;
   std::string archiveName;
   bool captured = false;
+  platform::FileReplacement archiveReplacement;  // the archive being replaced, until committed
   // The Atom feed: at most this many entries (--feed-entries), and the
   // URL of the HTML page its links point into (--base-url; empty: none).
   int32_t feedEntries = 50;
   std::string baseUrl;
+
+  ListingOutput() = default;
+  ~ListingOutput();
+  ListingOutput(const ListingOutput&) = delete;
+  ListingOutput& operator=(const ListingOutput&) = delete;
 };
+
+// What a pass that did not finish has open or half written goes: the
+// output closed, its temporary files removed, the previous listing kept
+// (also done when the output is dropped).
+void discardPartialOutput(ListingOutput& out);
 
 // Before anything is written: an output that is one of the program's own
 // temporary or lock files ends the run (Runtime error 5).
@@ -86,12 +121,5 @@ void closeListingOutput(Pass& pass);
 // After the listing and FILE_ID.DIZ: the download archive, when wanted
 // (assembleOutput calls it itself).
 void finishListingArchive(Pass& pass);
-
-// Deletes the partial output of a pass that did not finish (also run as a
-// stop handler).
-void discardPartialOutput();
-
-// Deletes the finished listing for the terminal once it has been shown.
-void dropTerminalListing();
 
 }  // namespace listing

@@ -26,30 +26,48 @@ struct StoresGuard {
   store::StoreState& stores;
 };
 
-// The text form (CP437 or UTF-8) and the HTML page: each area's header and
-// file lines go through the stores into the output.
-void textAreaBegin(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
-  store::clearStore(pass.stores.areaFilesStore);
+// The text form (CP437 or UTF-8) and the HTML page. The walk gives each
+// area's totals first, so its header goes out before its files, and the
+// file lines move on into the output as they come: no area is held whole,
+// however many files it has.
+bool areaShown(const Pass& pass) {
+  // An area that lists no file is left out unless empty ones are shown.
+  return settings::live.fileInfoOnly || settings::live.showEmptyDirs || pass.counters.areaFileCount > 0;
 }
 
-void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) { buildFileLines(pass, entry); }
+// File lines gathered up to this size go on into the output.
+constexpr int32_t kAreaFilesPiece = store::kBigStoreLimit / 2;
 
-bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
-  const PassCounters& c = pass.counters;
+void moveAreaFiles(Pass& pass) {
   store::StoreState& stores = pass.stores;
-  const bool shown = buildShownAreaHeader(pass, area, header);
+  if (pass.output.format.form == ListingForm::Html) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaFilesStore));
+  store::appendStore(stores, stores.areaFilesStore);
+}
+
+void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+  store::StoreState& stores = pass.stores;
+  store::clearStore(stores.areaFilesStore);
+  buildShownAreaHeader(pass, area, header);
   if (pass.output.format.form == ListingForm::Html) {
-    uint64_t bytes = 0;
-    if (!settings::live.fileInfoOnly) bytes += storeTextBytes(stores.areaHeaderStore);
-    if (!settings::live.dirInfoOnly) bytes += storeTextBytes(stores.areaFilesStore);
-    noteAreaText(pass.output.page, area, c.areaFileCount, bytes);
+    noteAreaStart(pass.output.page, area, pass.counters.areaFileCount);
+    if (!settings::live.fileInfoOnly) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaHeaderStore));
   }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
-  if (!settings::live.dirInfoOnly) store::appendStore(stores, stores.areaFilesStore);
-  return shown;
 }
 
-const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput};
+void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  buildFileLines(pass, entry);
+  if (store::storeCount(pass.stores.areaFilesStore) >= kAreaFilesPiece) moveAreaFiles(pass);
+}
+
+bool textAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
+  if (!settings::live.dirInfoOnly) moveAreaFiles(pass);
+  store::clearStore(pass.stores.areaFilesStore);
+  if (pass.output.format.form == ListingForm::Html) noteAreaEnd(pass.output.page, pass.counters.areaFileCount);
+  return areaShown(pass);
+}
+
+const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput, true};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "hostdata/areadb.h"
 #include "hostdata/fileareas.h"
 #include "listing/masks.h"
 #include "listing/output.h"
@@ -61,6 +62,15 @@ struct PassSelection {
   store::TextSource excludeSource = store::TextSource::AsStored;
 };
 
+// Where a file's lines and descriptions are put together, kept for the
+// pass so their memory is taken once and not for every file.
+struct LineBuffers {
+  std::string fileLine;                   // one file's line, or its JSON object
+  std::string wrap;                       // a description's text before the wrap
+  std::vector<size_t> textStart;          // where each description line's text starts
+  hostdata::DescriptionLines description;  // the file's extended description
+};
+
 struct Pass {
   std::string startTimeText;  // %T of the list header mask
   platform::LocalDateTime startTime;  // the same moment: the archive members' date and time
@@ -69,6 +79,8 @@ struct Pass {
   store::StoreState stores;
   MaskState masks;
   PassSelection selection;
+  hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
+  LineBuffers buffers;
   ListingOutput output;
 
   Pass() = default;
@@ -79,7 +91,7 @@ struct Pass {
 
 // The whole pass on the live settings: stores, directory mask, selection
 // from the host's areas, the walk and the output. The listing for a
-// terminal is left in pass.output.terminalListingPath for the caller.
+// terminal is left in pass.output.terminalListing for the caller.
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas);
 
 // The area's header into areaHeaderStore (the directory mask, else the

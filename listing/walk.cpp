@@ -13,8 +13,8 @@ namespace {
 
 // The area's database could not be opened: it is left out, and the sysop
 // is told why.
-void warnAreaSkipped(const std::string& name) {
-  const hostdata::SharedFile& db = hostdata::areaDb.sl2;
+void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& name) {
+  const hostdata::SharedFile& db = database.sl2;
   const std::string place = platform::failurePlace(db.file);
   std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
                     : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
@@ -22,11 +22,39 @@ void warnAreaSkipped(const std::string& name) {
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }
 
+// The open area's files in the configured order, into its order.
+void listFiles(hostdata::AreaDatabase& db) {
+  if (settings::walksByDate(settings::live)) {
+    hostdata::listDateOrder(db, hostdata::readDateChainFirst(db));
+  } else {
+    hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db));
+  }
+}
+
+// Keeps the files in range, and gives the area's totals before its files
+// are listed.
+void keepFilesInRange(Pass& pass) {
+  PassCounters& c = pass.counters;
+  const hostdata::CalendarDate oldest = settings::live.oldestDate.get();
+  const hostdata::CalendarDate newest = settings::live.newestDate.get();
+  hostdata::keepListed(pass.database, [&](const hostdata::AreaOrder::Record& r) {
+    if (!fileDateInRange(r.fileDate, oldest, newest)) return false;
+    ++c.areaFileCount;
+    c.areaByteTotal += int64_t(r.sizeBlocks) * 128;
+    return true;
+  });
+}
+
 // Every file of the open area in range, in the configured order.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   PassCounters& c = pass.counters;
-  auto visit = [&](hostdata::FileEntry& entry) {
-    if (!fileDateInRange(entry)) return;
+  hostdata::AreaDatabase& db = pass.database;
+  const std::vector<int32_t>& listed = db.order.listed;
+  constexpr size_t kAhead = 8;  // records scattered over the file: asked for early
+  hostdata::FileEntry entry;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
+    hostdata::readListedEntry(db, listed[i], entry);
     if (pass.progress.building) pass.progress.building(c.currentAreaName);
     ++c.filesListed;
     if (sink.file) sink.file(pass, area, entry);
@@ -34,11 +62,6 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
     c.bytesListed += int64_t(entry.sizeBlocks) * 128;
     if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
-  };
-  if (settings::walksByDate(settings::live)) {
-    hostdata::walkDateOrder(hostdata::readDateChainFirst(), visit);
-  } else {
-    hostdata::walkNameOrder(hostdata::readNameTreeRoot(), visit);
   }
 }
 
@@ -50,9 +73,21 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
-  const hostdata::AreaDbHeader& header = hostdata::areaDb.header;
+  const hostdata::AreaDbHeader& header = pass.database.header;
+  pass.database.order.listed.clear();
+  if (header.fileCount != 0) {
+    listFiles(pass.database);
+    keepFilesInRange(pass);
+  }
+  // The totals are the area begin's only when the form asks for them.
+  if (!sink.totalsFirst) {
+    c.areaByteTotal = 0;
+    c.areaFileCount = 0;
+  }
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
-  if (header.fileCount != 0) walkFiles(pass, sink, area);
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
+  walkFiles(pass, sink, area);
   if (pass.progress.building) pass.progress.building(area.name);
   if (sink.areaEnd && !sink.areaEnd(pass, area, header)) --c.areasListed;
 }
@@ -60,9 +95,13 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 }  // namespace
 
 bool fileDateInRange(const hostdata::FileEntry& entry) {
-  hostdata::CalendarDate date{hostdata::fullYear(entry.fileDate[0]), entry.fileDate[1], entry.fileDate[2], 0};
-  return hostdata::dateBefore(settings::live.oldestDate.get(), date) &&
-         !hostdata::dateBefore(settings::live.newestDate.get(), date);
+  return fileDateInRange(entry.fileDate, settings::live.oldestDate.get(), settings::live.newestDate.get());
+}
+
+bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
+                     const hostdata::CalendarDate& newest) {
+  hostdata::CalendarDate date{hostdata::fullYear(fileDate[0]), fileDate[1], fileDate[2], 0};
+  return hostdata::dateBefore(oldest, date) && !hostdata::dateBefore(newest, date);
 }
 
 void walkListing(Pass& pass, const ListingSink& sink) {
@@ -77,18 +116,18 @@ void walkListing(Pass& pass, const ListingSink& sink) {
     // run), and its files are not touched.
     std::string leftOut = whyAreaExcludedByName(pass, areas[i]);
     if (leftOut.empty()) {
-      if (!hostdata::openAreaDatabase(areas, name)) {
-        warnAreaSkipped(name);
+      if (!hostdata::openAreaDatabase(pass.database, areas, name)) {
+        warnAreaSkipped(pass.database, name);
         continue;
       }
       leftOut = whyAreaLeftOut(pass, areas[i]);
     }
-    if (!leftOut.empty()) {
-      if (pass.progress.areaLeftOut) pass.progress.areaLeftOut(name, leftOut);
-      continue;
+    if (leftOut.empty()) {
+      walkArea(pass, sink, areas[i]);
+    } else if (pass.progress.areaLeftOut) {
+      pass.progress.areaLeftOut(name, leftOut);
     }
-    walkArea(pass, sink, areas[i]);
-    hostdata::closeAreaDatabase();
+    hostdata::closeAreaDatabase(pass.database);
   }
   if (sink.end) sink.end(pass);
 }

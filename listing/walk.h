@@ -9,6 +9,7 @@
 #pragma once
 
 #include "hostdata/areadb.h"
+#include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
 #include "listing/pass.h"
 
@@ -20,7 +21,11 @@ struct ListingSink {
   // Before the first area: the output opened or made ready.
   void (*begin)(Pass& pass) = nullptr;
   // An area whose database is open and that is selected, before its files;
-  // the area's counters are zero, areasListed counts it.
+  // areasListed counts it. With totalsFirst the area's counters hold the
+  // totals of the files the walk will list (a first walk over their sizes
+  // and dates), so the form can write the area's header before its files
+  // and need not hold them; otherwise they are zero. They are zero again
+  // for the first file.
   void (*areaBegin)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
   // One file of the area in range, in listing order; areaFileCount and
   // areaByteTotal count the files before it, filesListed counts it.
@@ -30,6 +35,7 @@ struct ListingSink {
   bool (*areaEnd)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
   // After the last area: the output finished and put in place.
   void (*end)(Pass& pass) = nullptr;
+  bool totalsFirst = false;
 };
 
 // The walk over pass.selection.areas, from begin to end.
@@ -37,5 +43,8 @@ void walkListing(Pass& pass, const ListingSink& sink);
 
 // True when the file's date lies inside the configured range.
 bool fileDateInRange(const hostdata::FileEntry& entry);
+// The same for a stored date, against the range given.
+bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
+                     const hostdata::CalendarDate& newest);
 
 }  // namespace listing

@@ -103,6 +103,15 @@ void installTerminationHandlers() {
   }
 }
 
+TerminationSignalsHeld::TerminationSignalsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kTerminationSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+TerminationSignalsHeld::~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void removeFilesForFatalSignal() {
   for (CleanupSlot& slot : cleanupSlots) {
     if (slot.used) ::unlink(slot.path);

@@ -10,6 +10,8 @@
 // did not raise SIGPIPE (the signal ignored) stops with the same 141.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 #include "platform/files.h"
@@ -51,6 +53,20 @@ void clearStopHandlers();
 // Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGPIPE (once); a
 // signal that the process was started with ignored stays ignored.
 void installTerminationHandlers();
+
+// Holds SIGINT, SIGTERM, SIGHUP and SIGPIPE back while it lives (they are
+// delivered when it ends): a file is made and named for removal by a
+// signal in one step, so a signal in between cannot leave it behind.
+class TerminationSignalsHeld {
+ public:
+  TerminationSignalsHeld();
+  ~TerminationSignalsHeld();
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // Files (Linux paths) a signal removes: the temporaries and the partial
 // output; the handler cannot run the stop handlers. A path is named once.

@@ -53,7 +53,9 @@ std::string followLinks(const std::string& linuxPath) {
 
 const char kReadOnlyReason[] = "the file is read-only";
 
-int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
+namespace {
+
+int startReplacing(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
   r = FileReplacement{};
   r.targetPath = followLinks(linuxPath);
   struct stat existing {};
@@ -84,10 +86,22 @@ int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayW
   return 0;
 }
 
+}  // namespace
+
+int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
+  const int code = startReplacing(r, linuxPath, mayWriteInPlace);
+  // The system's reason of the last step tried, for the failure's message.
+  if (code != 0) r.sysError = errno;
+  return code;
+}
+
 int commitReplacement(FileReplacement& r) {
   if (r.inPlace || r.temp.path.empty()) return 0;
   takeOverAttributes(r.temp.holdFd, r.targetPath);
-  if (::rename(r.temp.path.c_str(), r.targetPath.c_str()) != 0) return dosErrorFromErrno(errno, IoOp::Create);
+  if (::rename(r.temp.path.c_str(), r.targetPath.c_str()) != 0) {
+    r.sysError = errno;
+    return dosErrorFromErrno(r.sysError, IoOp::Create);
+  }
   releaseTempFile(r.temp);
   return 0;
 }

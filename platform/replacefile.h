@@ -24,6 +24,7 @@ struct FileReplacement {
   std::string targetPath;  // Linux path of the file replaced
   bool inPlace = false;
   bool readOnly = false;   // refused: the file exists and the user may not write it
+  int sysError = 0;        // errno of the step that failed (0: none)
 };
 
 // The reason said for a file that is kept because it is read-only.
@@ -38,11 +39,13 @@ std::string followLinks(const std::string& linuxPath);
 // read-only file: a rename over it would ignore its mode. With
 // `mayWriteInPlace`, a file beside which no temporary can be made is opened
 // truncated instead (r.inPlace). Returns the DOS error code of the
-// temporary's creation.
+// temporary's creation, the system's reason of the last step tried in
+// r.sysError.
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace);
 
 // Once the writer has closed r.file: the temporary gets the old file's
-// mode, owner and group and is renamed over the target. DOS error code.
+// mode, owner and group and is renamed over the target. DOS error code
+// (the reason in r.sysError).
 int commitReplacement(FileReplacement& r);
 
 // Deletes the temporary (a file written in place stays as it is).

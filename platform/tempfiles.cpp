@@ -75,8 +75,13 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
   std::string name = linuxDir + baseName + kTemporaryMark + std::string(kRandomPart, 'X');
   // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
   // name is tried), mode 0600.
+  // Made and named for removal with the termination signals held back.
+  TerminationSignalsHeld held;
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
+  if (fd < 0) {
+    t.file.sysError = errno;
+    return dosErrorFromErrno(t.file.sysError, IoOp::Create);
+  }
   if (services.injectIoError) {
     if (int code = services.injectIoError(IoOp::Create, name.c_str())) {
       ::close(fd);
@@ -143,6 +148,8 @@ void removeAbandonedTemporaries(const std::string& directory) {
 int createExclusiveFile(DosFile& f, const std::string& path) {
   if (int code = prepareOpen(f, path, IoOp::Create)) return code;
   const std::string& linuxPath = f.linuxPath;
+  // Made and named for removal with the termination signals held back.
+  TerminationSignalsHeld held;
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
     fd = ::open(linuxPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

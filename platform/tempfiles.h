@@ -28,8 +28,8 @@ struct TempFile {
 };
 
 // Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/").
-// Returns the DOS error code. The file is registered for removal by a
-// signal.
+// Returns the DOS error code (the system's reason in t.file.sysError). The
+// file is registered for removal by a signal.
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
 // Closes and deletes it (nothing when there is none).
 void removeTempFile(TempFile& t);

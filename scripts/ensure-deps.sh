@@ -27,6 +27,11 @@ if [ "${1:-}" = "test" ]; then
   command -v lintian >/dev/null 2>&1 || need+=(lintian)
   command -v systemd-analyze >/dev/null 2>&1 || need+=(systemd)
 fi
+if [ "${1:-}" = "bench" ]; then
+  command -v python3 >/dev/null 2>&1 || need+=(python3)
+  # Each benchmarked run's own peak memory.
+  [ -x /usr/bin/time ] || need+=(time)
+fi
 [ ${#need[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing missing packages: ${need[*]}" >&2

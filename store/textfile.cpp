@@ -421,6 +421,11 @@ int flushTextWrite(TextWriter& w) {
   return w.error;
 }
 
+void abandonTextWrite(TextWriter& w) {
+  if (w.isOpen && !w.attached) platform::closeFile(w.file);
+  w = TextWriter{};
+}
+
 int closeTextWrite(TextWriter& w) {
   if (w.pendingCr) {
     w.pendingCr = false;

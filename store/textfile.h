@@ -125,5 +125,8 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes);
 int flushTextWrite(TextWriter& w);
 // Flushes and closes; returns the first error (write or close).
 int closeTextWrite(TextWriter& w);
+// Closes without writing what is still buffered (output that is given up);
+// never fails.
+void abandonTextWrite(TextWriter& w);
 
 }  // namespace store

@@ -196,6 +196,54 @@ TEST_F(PassesTest, APassStoppedMidwayLeavesNothingForTheNext) {
   EXPECT_NE(whole.find("Files: 1205 Areas: 4    ."), std::string::npos);
 }
 
+// What this process holds open of the host's area databases and of the
+// working directory (where the listing and its temporary go); the host's
+// configuration and area list and the run's lock stay open for the run.
+std::vector<std::string> filesLeftOpen(const testsupport::HostRun& h) {
+  const std::string host = std::filesystem::weakly_canonical(h.host.path).string();
+  const std::string work = std::filesystem::weakly_canonical(h.work.path).string();
+  std::vector<std::string> open;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (error) continue;
+    const std::string name = std::filesystem::path(target).filename().string();
+    const bool runFile = name == "CONFIG.SL2" || name == "NODES.SL2" || name == "FILEDIR.SL2" ||
+                         std::filesystem::path(name).extension() == ".LCK";
+    if (!runFile && (target.rfind(host, 0) == 0 || target.rfind(work, 0) == 0)) open.push_back(target);
+  }
+  return open;
+}
+
+TEST_F(PassesTest, NoFileOfAPassStaysOpenAfterIt) {
+  h.build(largeHost() + "area ZZTOP access=200 title=\"Sysops only\"\nfile SECRET.ZIP size=1k date=1994-01-01\n");
+  testsupport::writeFile(h.home.path + "OPEN.HDR", "All files of the board\r\n");
+  testsupport::ScopedCwd cwd(h.work.path);
+  start({"-N:OPEN", "@OUT.TXT"});
+  saveAs("OPEN");
+  reloadFileSet();
+  const std::vector<std::string> none;
+
+  // The last area is left out by its access level once its database is open.
+  settings::live.maxAccess = 100;
+  app::runOnePass();
+  EXPECT_EQ(listing().find("SECRET.ZIP"), std::string::npos);
+  EXPECT_EQ(filesLeftOpen(h), none) << "after a whole pass";
+
+  // Stopped in the middle of its walk: the area being read and the
+  // listing's temporary file were open.
+  platform::services.injectIoError = [](platform::IoOp op, const char* path) {
+    return op == platform::IoOp::Read && std::string(path).find("UPLOADS.EDF") != std::string::npos ? 30 : 0;
+  };
+  EXPECT_NE(testsupport::exitCodeOf([] { app::runOnePass(); }), 0);
+  platform::services.injectIoError = nullptr;
+  EXPECT_EQ(filesLeftOpen(h), none) << "after a stopped pass";
+  app::runOnePass();
+  EXPECT_NE(listing().find("NEWTERM3.ZIP"), std::string::npos);
+  EXPECT_EQ(filesLeftOpen(h), none) << "after the pass after it";
+  app::endRun();
+}
+
 TEST_F(PassesTest, ARunInTheSameProcessDoesNotWaitForItsOwnLocks) {
   h.build(kHost);
   testsupport::ScopedCwd cwd(h.work.path);

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "hostdata/host_fixture.h"
@@ -93,17 +95,17 @@ class AreaDbTest : public HostTest {
 
   std::vector<std::string> nameWalk(int32_t root) {
     std::vector<std::string> names;
-    walkNameOrder(root, [&](FileEntry& e) { names.push_back(e.fileName); });
+    walkNameOrder(areaDb, root, [&](FileEntry& e) { names.push_back(e.fileName); });
     return names;
   }
   std::vector<std::string> dateWalk(int32_t first) {
     std::vector<std::string> names;
-    walkDateOrder(first, [&](FileEntry& e) { names.push_back(e.fileName); });
+    walkDateOrder(areaDb, first, [&](FileEntry& e) { names.push_back(e.fileName); });
     return names;
   }
   std::vector<std::string> description(int32_t n) {
     DescriptionLines lines;
-    EXPECT_TRUE(readExtendedDescription(n, lines)) << n;
+    EXPECT_TRUE(readExtendedDescription(areaDb, n, lines)) << n;
     std::vector<std::string> list;
     for (size_t i = 0; i < lines.count(); ++i) list.emplace_back(lines.line(i));
     return list;
@@ -123,7 +125,7 @@ TEST_F(AreaDbTest, OpenReadsTheHeaderAndCreatesAMissingEdf) {
   put16(owner, 136, static_cast<uint16_t>(-12));
   put16(owner, 140, 15);
   writeArea(owner, {fileRecord("DOOM.ZIP")});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_EQ(areaDb.name, "GAMES");
   EXPECT_EQ(areaDb.header.nameTreeRoot, 1);
   EXPECT_EQ(areaDb.header.fileCount, 1);
@@ -141,17 +143,17 @@ TEST_F(AreaDbTest, OpenReadsTheHeaderAndCreatesAMissingEdf) {
   EXPECT_EQ(decodeSharedHeader(edf.data()).freeHead, 1);
   EXPECT_EQ(decodeSharedHeader(edf.data()).recordSize, 256);
   DescriptionLines lines;
-  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
   EXPECT_EQ(messages(), "");
 }
 
 TEST_F(AreaDbTest, MissingOrBrokenSl2FailsTheOpen) {
-  EXPECT_FALSE(openAreaDatabase(areaList, "GAMES"));
+  EXPECT_FALSE(openAreaDatabase(areaDb, areaList, "GAMES"));
   writeArea(areaOwner(0, 0), {});
   Bytes broken = readFile(path("GAMES.SL2"));
   put16(broken, 2, 0);  // record size 0
   writeFile(path("GAMES.SL2"), broken);
-  EXPECT_FALSE(openAreaDatabase(areaList, "GAMES"));
+  EXPECT_FALSE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_FALSE(areaDb.sl2.isOpen);
   EXPECT_FALSE(std::filesystem::exists(path("GAMES.EDF")));
   EXPECT_EQ(messages(), "");
@@ -162,10 +164,10 @@ TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
   Bytes edf = sharedImage(256, Bytes(128, 0), {edfRecord("text\r", 0)});
   put16(edf, 2, 0);
   writeFile(path("GAMES.EDF"), edf);
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_FALSE(areaDb.edf.isOpen);
   DescriptionLines lines;
-  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
   EXPECT_EQ(readFile(path("GAMES.EDF")), edf);
   EXPECT_EQ(messages(), "Quillory: warning: area GAMES is listed without extended descriptions: " + path("GAMES.EDF") +
                             " (its header is damaged)\n");
@@ -178,10 +180,10 @@ TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
 TEST_F(AreaDbTest, FilesTooShortForTheirHeaderAreDamagedHeaders) {
   for (size_t size : {0u, 5u, 11u}) {
     SCOPED_TRACE(size);
-    closeAreaDatabase();
+    closeAreaDatabase(areaDb);
     std::filesystem::remove(path("GAMES.EDF"));
     writeFile(path("GAMES.SL2"), Bytes(size, 0x0a));
-    int code = exitCodeOf([&] { EXPECT_FALSE(openAreaDatabase(areaList, "GAMES")); });
+    int code = exitCodeOf([&] { EXPECT_FALSE(openAreaDatabase(areaDb, areaList, "GAMES")); });
     EXPECT_EQ(code, -1);  // returned, no exit
     EXPECT_EQ(areaDb.sl2.openError, platform::kDosReadPastEnd);
     EXPECT_FALSE(areaDb.sl2.isOpen);
@@ -190,11 +192,11 @@ TEST_F(AreaDbTest, FilesTooShortForTheirHeaderAreDamagedHeaders) {
 
     writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
     writeFile(path("GAMES.EDF"), Bytes(size, 0x0a));
-    code = exitCodeOf([&] { EXPECT_TRUE(openAreaDatabase(areaList, "GAMES")); });
+    code = exitCodeOf([&] { EXPECT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES")); });
     EXPECT_EQ(code, -1);  // returned, no exit
     EXPECT_FALSE(areaDb.edf.isOpen);
     DescriptionLines lines;
-    EXPECT_FALSE(readExtendedDescription(1, lines));
+    EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
     EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A.ZIP"}));
     EXPECT_EQ(readFile(path("GAMES.EDF")), Bytes(size, 0x0a));
     EXPECT_EQ(messages(), "Quillory: warning: area GAMES is listed without extended descriptions: " +
@@ -205,10 +207,10 @@ TEST_F(AreaDbTest, FilesTooShortForTheirHeaderAreDamagedHeaders) {
 TEST_F(AreaDbTest, EdfThatCannotBeCreatedMeansNoDescriptions) {
   writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
   platform::services.injectIoError = [](platform::IoOp op, const char*) { return op == platform::IoOp::Create ? 5 : 0; };
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_FALSE(areaDb.edf.isOpen);
   DescriptionLines lines;
-  EXPECT_FALSE(readExtendedDescription(1, lines));
+  EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A.ZIP"}));
   EXPECT_EQ(messages(), "");
 }
@@ -220,30 +222,48 @@ TEST_F(AreaDbTest, OpeningAnotherAreaClosesThePrevious) {
   areaList.push_back(other);
   writeArea(areaOwner(0, 0, 0, "G"), {});
   writeFile(path("UTILS.SL2"), sharedImage(256, areaOwner(0, 0, 0, "U"), {}));
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   int firstFd = areaDb.sl2.file.fd;
-  ASSERT_TRUE(openAreaDatabase(areaList, "UTILS"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "UTILS"));
   EXPECT_EQ(areaDb.name, "UTILS");
   EXPECT_EQ(areaDb.header.title, "U");
   EXPECT_EQ(areaDb.sl2.file.fd, firstFd);  // the old descriptor was released first
   EXPECT_EQ(areaList[0].title, "G");
   EXPECT_EQ(areaList[1].title, "U");
-  platform::runStopHandlers();
+  closeAreaDatabase(areaDb);
   EXPECT_FALSE(areaDb.sl2.isOpen);
   EXPECT_FALSE(areaDb.edf.isOpen);
 }
 
+// Whoever holds an open database and drops it closes its files: nothing of
+// a walked area stays open after its owner (a listing pass) is gone.
+TEST_F(AreaDbTest, DroppedDatabaseClosesItsFiles) {
+  writeArea(areaOwner(0, 0, 0, "G"), {});
+  int sl2Fd = -1;
+  int edfFd = -1;
+  {
+    AreaDatabase db;
+    ASSERT_TRUE(openAreaDatabase(db, areaList, "GAMES"));
+    sl2Fd = db.sl2.file.fd;
+    edfFd = db.edf.file.fd;
+    ASSERT_GE(sl2Fd, 0);
+    ASSERT_GE(edfFd, 0);
+  }
+  EXPECT_EQ(::fcntl(sl2Fd, F_GETFD), -1);
+  EXPECT_EQ(::fcntl(edfFd, F_GETFD), -1);
+}
+
 TEST_F(AreaDbTest, WalkStartsAreReadAfresh) {
   writeArea(areaOwner(2, 3), {fileRecord("A"), fileRecord("B"), fileRecord("C")});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
-  EXPECT_EQ(readNameTreeRoot(), 2);
-  EXPECT_EQ(readDateChainFirst(), 3);
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  EXPECT_EQ(readNameTreeRoot(areaDb), 2);
+  EXPECT_EQ(readDateChainFirst(areaDb), 3);
   Bytes b = readFile(path("GAMES.SL2"));
   put32(b, 12, 1);
   put32(b, 16, 2);
   writeFile(path("GAMES.SL2"), b);
-  EXPECT_EQ(readNameTreeRoot(), 1);
-  EXPECT_EQ(readDateChainFirst(), 2);
+  EXPECT_EQ(readNameTreeRoot(areaDb), 1);
+  EXPECT_EQ(readDateChainFirst(areaDb), 2);
 }
 
 TEST_F(AreaDbTest, FileEntryFields) {
@@ -259,9 +279,9 @@ TEST_F(AreaDbTest, FileEntryFields) {
   r[212] = 1;
   r[214] = 1;
   writeArea(areaOwner(1, 1), {r}, 312);
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   FileEntry e;
-  readFileEntry(1, e);
+  readFileEntry(areaDb, 1, e);
   EXPECT_EQ(e.leftRecord, 2);
   EXPECT_EQ(e.rightRecord, 3);
   EXPECT_EQ(e.nextByDate, 4);
@@ -283,7 +303,7 @@ TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
   // D(1) with left B(2) [left A(4), right C(5)] and right E(3).
   writeArea(areaOwner(1, 0), {fileRecord("D", 2, 3), fileRecord("B", 4, 5), fileRecord("E"), fileRecord("A"),
                               fileRecord("C")});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   platform::services.injectIoError = countReads;
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
   EXPECT_EQ(readCounts, 7);  // five records, B and D read again
@@ -292,7 +312,7 @@ TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
 
 TEST_F(AreaDbTest, DateWalkFollowsTheChain) {
   writeArea(areaOwner(0, 3), {fileRecord("A", 0, 0, 0), fileRecord("B", 0, 0, 1), fileRecord("C", 0, 0, 2)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_EQ(dateWalk(3), (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(dateWalk(0), std::vector<std::string>{});
 }
@@ -301,12 +321,12 @@ TEST_F(AreaDbTest, WalksThatLinkBackEndAtTheRepeatedRecord) {
   // Left links in a ring, a right link back to the root, a date chain that
   // closes on its second record.
   writeArea(areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"C", "B", "A"}));
   // A record that is its own child.
   writeArea(areaOwner(1, 1), {fileRecord("X", 1, 1, 1)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"X"}));
   EXPECT_EQ(dateWalk(1), (std::vector<std::string>{"X"}));
 }
@@ -324,18 +344,96 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
     r[17] = 4;
   }
   writeFile(path("GAMES.SL2"), image);
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   int32_t expected = n;
   bool inOrder = true;
-  walkNameOrder(1, [&](FileEntry& e) {
+  walkNameOrder(areaDb, 1, [&](FileEntry& e) {
     inOrder = inOrder && readLe32s(reinterpret_cast<const uint8_t*>(e.fileName.data())) == expected;
     --expected;
   });
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(expected, 0);
   int32_t count = 0;
-  walkDateOrder(1, [&](FileEntry&) { ++count; });
+  walkDateOrder(areaDb, 1, [&](FileEntry&) { ++count; });
   EXPECT_EQ(count, n);
+}
+
+// The listing's order (one scan of the file, then the walk over the
+// scanned links) is the walks' order, damaged links included, whether the
+// file is read through the cache or in large reads.
+TEST_F(AreaDbTest, ListedOrderIsTheWalksOrder) {
+  struct Case {
+    const char* what;
+    Bytes owner;
+    std::vector<Bytes> records;
+  };
+  std::vector<Case> cases = {
+      {"tree and chain",
+       areaOwner(1, 3),
+       {fileRecord("D", 2, 3, 0), fileRecord("B", 4, 5, 1), fileRecord("E", 0, 0, 2), fileRecord("A", 0, 0, 5),
+        fileRecord("C", 0, 0, 4)}},
+      {"links back", areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)}},
+      {"its own child", areaOwner(1, 1), {fileRecord("X", 1, 1, 1)}},
+      {"empty", areaOwner(0, 0), {}},
+  };
+  // A line as deep as the file, larger than the read cache holds whole.
+  Case deep{"deep, read in large reads", areaOwner(1, 1), {}};
+  const int32_t n = 30000;
+  for (int32_t i = 1; i <= n; ++i) {
+    deep.records.push_back(fileRecord("F" + std::to_string(i), i < n ? i + 1 : 0, 0,
+                                      i < n ? i + 1 : 0));
+  }
+  cases.push_back(deep);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeArea(c.owner, c.records);
+    ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+    const int32_t root = readNameTreeRoot(areaDb);
+    const int32_t first = readDateChainFirst(areaDb);
+    auto listedNames = [&] {
+      std::vector<std::string> names;
+      FileEntry e;
+      for (int32_t r : areaDb.order.listed) {
+        readListedEntry(areaDb, r, e);
+        names.push_back(e.fileName);
+      }
+      return names;
+    };
+    listNameOrder(areaDb, root);
+    EXPECT_EQ(listedNames(), nameWalk(root));
+    listDateOrder(areaDb, first);
+    EXPECT_EQ(listedNames(), dateWalk(first));
+    closeAreaDatabase(areaDb);
+  }
+}
+
+// A link past the file's end is waited for, then passed over with the
+// walks' warning; a negative one is their READ error, before anything is
+// listed.
+TEST_F(AreaDbTest, ListedOrderPassesOverMissingRecordsAsTheWalksDo) {
+  writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  const std::string warning = "Quillory: warning: area GAMES is listed only as far as its database reaches: " +
+                              path("GAMES.SL2") + " ends before record 9, which it links\n";
+  pauseCalls = 0;
+  listNameOrder(areaDb, 1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_EQ(messages(), warning);
+  listDateOrder(areaDb, 1);
+  EXPECT_EQ(areaDb.order.listed, std::vector<int32_t>{1});
+  EXPECT_EQ(messages(), warning);
+  writeArea(areaOwner(1, 1), {fileRecord("A", 7, 8), fileRecord("B", 0, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  pauseCalls = 0;
+  listNameOrder(areaDb, 1);
+  EXPECT_EQ(pauseCalls, 121);
+  EXPECT_NE(messages().find("ends before record 7"), std::string::npos);
+  writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  EXPECT_EQ(exitCodeOf([&] { listNameOrder(areaDb, 1); }), 2);
+  EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") +
+                            ": seek error (no such record)\n");
 }
 
 // A link past the file's end may name a record that another node is still
@@ -344,31 +442,31 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
 // what the file holds.
 TEST_F(AreaDbTest, RecordPastTheEndIsWaitedForThenPassedOver) {
   writeArea(areaOwner(1, 1), {fileRecord("A", 0, 9, 9)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   const std::string warning = "Quillory: warning: area GAMES is listed only as far as its database reaches: " +
                               path("GAMES.SL2") + " ends before record 9, which it links\n";
   std::vector<std::string> names;
   pauseCalls = 0;
-  walkNameOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); });
+  walkNameOrder(areaDb, 1, [&](FileEntry& e) { names.push_back(e.fileName); });
   EXPECT_EQ(names, (std::vector<std::string>{"A"}));
   EXPECT_EQ(pauseCalls, 121);
   EXPECT_EQ(messages(), warning);
   names.clear();
-  walkDateOrder(1, [&](FileEntry& e) { names.push_back(e.fileName); });
+  walkDateOrder(areaDb, 1, [&](FileEntry& e) { names.push_back(e.fileName); });
   EXPECT_EQ(names, (std::vector<std::string>{"A"}));
   EXPECT_EQ(messages(), warning);
   // Once one record stayed missing, the others of that walk are not waited
   // for again: a damaged tree costs one wait.
   writeArea(areaOwner(1, 1), {fileRecord("A", 7, 8), fileRecord("B", 0, 0)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   pauseCalls = 0;
-  walkNameOrder(1, [](FileEntry&) {});
+  walkNameOrder(areaDb, 1, [](FileEntry&) {});
   EXPECT_EQ(pauseCalls, 121);
   EXPECT_NE(messages().find("ends before record 7"), std::string::npos);
   // A negative link is no record at all: a READ error.
   writeArea(areaOwner(1, 1), {fileRecord("A", -3, 0)});
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
-  EXPECT_EQ(exitCodeOf([&] { walkNameOrder(1, [](FileEntry&) {}); }), 2);
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  EXPECT_EQ(exitCodeOf([&] { walkNameOrder(areaDb, 1, [](FileEntry&) {}); }), 2);
   EXPECT_EQ(messages(), "READ Error 25 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": seek error (no such record)\n");
 }
 
@@ -380,7 +478,7 @@ TEST_F(AreaDbTest, WalkingAClosedDatabaseIsAReadError) {
 
 TEST_F(AreaDbTest, ShortOwnerHeaderIsAReadError) {
   writeFile(path("GAMES.SL2"), sharedImage(256, Bytes(100, 0), {}));
-  EXPECT_EQ(exitCodeOf([] { openAreaDatabase(areaList, "GAMES"); }), 2);
+  EXPECT_EQ(exitCodeOf([&] { openAreaDatabase(areaDb, areaList, "GAMES"); }), 2);
   EXPECT_EQ(messages(), "READ Error 100 on file " + path("GAMES.SL2") + "\n  " + path("GAMES.SL2") + ": the file ends before the data read\n");
 }
 
@@ -399,7 +497,7 @@ TEST_F(AreaDbTest, ShortEdfRecordsReadTheSameAfterAnyOtherFile) {
     areaDb.edf.path = path(name);
     EXPECT_TRUE(openShared(areaDb.edf)) << name;
     DescriptionLines lines;
-    EXPECT_TRUE(readExtendedDescription(n, lines)) << name;
+    EXPECT_TRUE(readExtendedDescription(areaDb, n, lines)) << name;
     std::vector<std::string> list;
     for (size_t i = 0; i < lines.count(); ++i) list.emplace_back(lines.line(i));
     return list;
@@ -423,7 +521,7 @@ TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
       edfRecord("\r\r", 99),                          // 7: empty lines, link past the end
       edfRecord("z\r", -4),                           // 8: negative link ends the chain
   });
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   EXPECT_EQ(description(1), (std::vector<std::string>{"ab", "cdef"}));
   EXPECT_EQ(description(3), (std::vector<std::string>{"ab"}));
   EXPECT_EQ(description(4), (std::vector<std::string>{"he at"}));
@@ -433,9 +531,9 @@ TEST_F(AreaDbTest, DescriptionsAcrossRecordChains) {
   EXPECT_EQ(description(8), (std::vector<std::string>{"z"}));
   for (int32_t n : {0, -1, 9, 1000}) {
     DescriptionLines lines;
-    ASSERT_TRUE(readExtendedDescription(1, lines));
+    ASSERT_TRUE(readExtendedDescription(areaDb, 1, lines));
     ASSERT_FALSE(lines.empty());
-    EXPECT_FALSE(readExtendedDescription(n, lines)) << n;
+    EXPECT_FALSE(readExtendedDescription(areaDb, n, lines)) << n;
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(lines.length, 0u);
   }
@@ -460,7 +558,7 @@ TEST_F(AreaDbTest, DescriptionLimits) {
   wide[1] = 255;
   records.push_back(wide);
   writeEdf(records);
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   std::vector<std::string> cut = description(1);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0], std::string(200, 'a') + std::string(55, 'b'));
@@ -485,7 +583,7 @@ TEST_F(AreaDbTest, ChainWithoutLineEndsIsReadNoFurtherThanAFullDescription) {
   const int32_t chain = 3000;
   for (int32_t n = 1; n <= chain; ++n) records.push_back(edfRecord(std::string(250, 'x'), n < chain ? n + 1 : 0));
   writeEdf(records);
-  ASSERT_TRUE(openAreaDatabase(areaList, "GAMES"));
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   readPath = path("GAMES.EDF");
   platform::services.injectIoError = countReads;  // every record read then reaches the file
   EXPECT_TRUE(description(1).empty());

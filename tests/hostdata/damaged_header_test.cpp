@@ -98,9 +98,8 @@ TEST_F(DamagedHeader, AreaDatabaseWithNegativeDataOffsetIsNotOpened) {
   writeLe32(root, 155647);
   testsupport::writeFile(dir.path + "BAD.SL2", recordFile(1, -2013241248, std::string(reinterpret_cast<char*>(root), 4) +
                                                                                std::string(252, '\0')));
-  hostdata::initAreaDatabase();
-  EXPECT_FALSE(hostdata::openAreaDatabase(hostdata::areaList, "BAD"));
-  hostdata::closeAreaDatabase();
+  hostdata::AreaDatabase areaDb;
+  EXPECT_FALSE(hostdata::openAreaDatabase(areaDb, hostdata::areaList, "BAD"));
 }
 
 }  // namespace

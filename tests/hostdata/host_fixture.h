@@ -125,6 +125,8 @@ inline void countPause(int) { ++pauseCalls; }
 // messages; the scratch directory is the current directory.
 class HostTest : public ::testing::Test {
  protected:
+  hostdata::AreaDatabase areaDb;  // the area database a test opens
+
   void SetUp() override {
     platform::resetServices();
     platform::clearStopHandlers();
@@ -133,7 +135,6 @@ class HostTest : public ::testing::Test {
     hostdata::startSharedLayer();
     hostdata::initHostConfig();
     hostdata::freeAreaList();
-    hostdata::initAreaDatabase();
     hostdata::fileDirFile = hostdata::SharedFile{};
     hostdata::pauseHook = countPause;
     pauseCalls = 0;
@@ -151,7 +152,7 @@ class HostTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    hostdata::closeAreaDatabase();
+    hostdata::closeAreaDatabase(areaDb);
     hostdata::closeShared(hostdata::fileDirFile);
     hostdata::closeHostFiles();
     hostdata::pauseHook = nullptr;

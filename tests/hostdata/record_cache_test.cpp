@@ -79,4 +79,33 @@ TEST(RecordCache, HugeRecordSizesKeepTheCacheSmall) {
   }
 }
 
+// A file held whole and one larger than the cache's budget read the same
+// records in a scattered order, the larger one with the cache within its
+// budget.
+TEST(RecordCache, SmallAndLargeFilesReadRightInAnyOrder) {
+  testsupport::TempDir dir;
+  for (int32_t records : {100, 30000}) {
+    std::string path = dir.path + "AREA" + std::to_string(records) + ".SL2";
+    std::string image = header(12);
+    for (int32_t n = 1; n <= records; ++n) {
+      std::string r(256, static_cast<char>('a' + n % 26));
+      writeLe32(reinterpret_cast<uint8_t*>(r.data()), static_cast<uint32_t>(n));
+      image += r;
+    }
+    testsupport::writeFile(path, image);
+    hostdata::SharedFile f;
+    f.path = path;
+    ASSERT_TRUE(hostdata::openShared(f)) << records;
+    EXPECT_EQ(hostdata::recordsHeldWhole(f), records == 100);
+    for (int32_t i = 0; i < 3 * records; ++i) {
+      const int32_t n = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % records) + 1;
+      const std::string got = readOne(f, n);
+      ASSERT_EQ(readLe32s(reinterpret_cast<const uint8_t*>(got.data())), n) << records;
+      ASSERT_EQ(got.substr(4), std::string(252, static_cast<char>('a' + n % 26))) << records << " record " << n;
+    }
+    EXPECT_LE(f.cache.size(), size_t(6) << 20) << records;
+    hostdata::closeShared(f);
+  }
+}
+
 }  // namespace

@@ -53,11 +53,11 @@ lintian --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 || true
 if grep -q '^E:' "$tmp/lintian.log"; then fail "lintian errors: $(grep '^E:' "$tmp/lintian.log")"; fi
 
 # The systemd examples as an instance of each (systemd-analyze verify wants a
-# unit name, not a template).
+# unit name, not a template); their Documentation= page is the packaged one.
 mkdir -p "$tmp/units"
 cp "$tmp/root/usr/share/doc/quillory/examples/quillory@.service" "$tmp/units/quillory@NIGHTLY.service"
 cp "$tmp/root/usr/share/doc/quillory/examples/quillory@.timer" "$tmp/units/quillory@NIGHTLY.timer"
-(cd "$tmp/units" && systemd-analyze verify --man=no quillory@NIGHTLY.service quillory@NIGHTLY.timer) \
+(cd "$tmp/units" && MANPATH="$tmp/root/usr/share/man" systemd-analyze verify quillory@NIGHTLY.service quillory@NIGHTLY.timer) \
   >"$tmp/verify.log" 2>&1 || fail "systemd-analyze verify: $(cat "$tmp/verify.log")"
 [ -s "$tmp/verify.log" ] && fail "systemd-analyze verify warns: $(cat "$tmp/verify.log")"
 echo "package test: ok ($(basename "$deb"))"

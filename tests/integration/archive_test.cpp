@@ -227,11 +227,14 @@ TEST(DownloadArchive, RefusesToReplaceTheListingOrADevice) {
   HostRun h;
   h.build(kHost);
   for (const std::vector<std::string>& params : std::vector<std::vector<std::string>>{
-           {"--zip=ALLFILES.TXT", "@ALLFILES.TXT"}, {"--zip", "@/dev/null"}, {"--zip=/dev/null", "@ALLFILES.TXT"}}) {
+           {"--zip=ALLFILES.TXT", "@ALLFILES.TXT"}, {"--zip", "@/dev/null"}, {"--zip=/dev/null", "@ALLFILES.TXT"},
+           // The pages of a directory are no one listing to put in an archive.
+           {"--zip", "--format=html", "@SITE/"}, {"--zip=A.ZIP", "--format=html", "@SITE/"}}) {
     SCOPED_TRACE(testing::PrintToString(params));
     ProgramResult r = runAt(h, params);
     EXPECT_EQ(r.exitCode, 64) << r.err;
     EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "ALLFILES.TXT"));
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "SITE"));
   }
 }
 

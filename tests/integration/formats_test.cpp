@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "store/sizes.h"
 #include "support/hostrun.h"
 #include "support/json.h"
 #include "support/runprog.h"
@@ -556,6 +557,45 @@ TEST(EveryForm, ListsTheSameFilesInTheSameOrder) {
     EXPECT_EQ(listed, inDocument);
     EXPECT_FALSE(listed.empty());
     EXPECT_EQ(doc["fileCount"].integer(), static_cast<int64_t>(listed.size()));
+  }
+}
+
+// Areas whose lines are many times what the stores hold: their headers
+// carry the totals of the files listed below them (also with a date range),
+// every form lists the same to a file and to standard output, and the
+// page's anchors stand before the areas' headers.
+TEST(LargeAreas, TotalsAndEveryOutputAgree) {
+  HostRun h;
+  buildGenerated(h, "--areas 3 --files 2500 --edf-share 0.3 --edf-lines 1-6 --seed 11");
+  const std::vector<std::vector<std::string>> cases = {{}, {"-R"}, {"-R:-06/01/91", "-R:+03/01/95"}};
+  for (const std::vector<std::string>& params : cases) {
+    std::string what;
+    for (const std::string& p : params) what += p + " ";
+    SCOPED_TRACE(what);
+    const std::string text = listing(h, params);
+    ASSERT_GT(text.size(), 3u * 128 * 1024);  // each area past the stores
+    std::vector<std::string> sizes;
+    for (size_t at = text.find("Size: "); at != std::string::npos; at = text.find("Size: ", at + 1)) {
+      sizes.push_back(text.substr(at + 6, text.find(' ', at + 6) - at - 6));
+    }
+    const JsonValue doc = document(h, params);
+    std::vector<std::string> expected;
+    for (const JsonValue& a : doc["areas"].items) {
+      if (a["fileCount"].integer() > 0) expected.push_back(store::formatSize(a["bytes"].integer()));
+    }
+    EXPECT_EQ(sizes, expected);
+
+    for (const std::vector<std::string>& form :
+         std::vector<std::vector<std::string>>{{}, {"--charset=utf-8"}, {"--format=json"}}) {
+      std::vector<std::string> p = params;
+      p.insert(p.end(), form.begin(), form.end());
+      const std::string inFile = listing(h, p);
+      p.push_back("255");
+      ProgramResult r = runAt(h, p);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_TRUE(r.out == inFile) << (form.empty() ? "text" : form[0]) << " differs on standard output";
+    }
+    expectPageOfListing(h, params, true);
   }
 }
 

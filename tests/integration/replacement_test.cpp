@@ -315,19 +315,36 @@ TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
 // output are removed, and the exit code is 128 + the signal.
 TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   h.build(spillingHost());
+  // Where the run is when the signal comes: writing into the temporary
+  // beside the file; an HTML page for standard output collected in the
+  // spill file; the text for standard output written as it goes, with
+  // only the list temporaries made.
+  struct Case {
+    const char* what;
+    std::vector<std::string> extra;
+    std::string marker;
+  };
+  const Case cases[] = {
+      {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP"},
+      {"stdout page", {"--format=html"}, "DAZOZU.TMP"},
+      {"stdout text", {}, ""},
+  };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    for (bool toStdout : {false, true}) {
+    for (const Case& c : cases) {
       LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
       ASSERT_GT(node.pid, 0);
       std::vector<std::string> params{"/UPLOADS", "/UTILS", "-OTHER"};
-      if (!toStdout) params.push_back("@OUT.TXT");
+      params.insert(params.end(), c.extra.begin(), c.extra.end());
       Started run = start(h, params);
-      const std::string marker = toStdout ? "DAZOZU.TMP" : "OUT.TXT.QTMP";
-      ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, marker); })) << marker;
+      if (!c.marker.empty()) {
+        ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, c.marker); })) << c.marker;
+      } else {
+        ASSERT_TRUE(waitUntil([&] { return testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"); }));
+      }
       ASSERT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"));
       kill(run.pid, sig);
       EXPECT_EQ(run.wait(), 128 + sig) << "signal " << sig;
-      EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << (toStdout ? " stdout" : " file");
+      EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << " " << c.what;
     }
   }
 }

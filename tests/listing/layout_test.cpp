@@ -109,11 +109,11 @@ struct DescriptionLayoutTest : ::testing::Test {
     settings::resetFileSetConfig();
     settings::live.descColumn = 39;
     hostdata::initHostConfig();
-    hostdata::initAreaDatabase();
     hostdata::startHostData();
     hostdata::readAreas();
-    ASSERT_TRUE(hostdata::openAreaDatabase(hostdata::areaList, "DOCS"));
-    hostdata::walkNameOrder(hostdata::readNameTreeRoot(),
+    hostdata::AreaDatabase db;
+    ASSERT_TRUE(hostdata::openAreaDatabase(db, hostdata::areaList, "DOCS"));
+    hostdata::walkNameOrder(db, hostdata::readNameTreeRoot(db),
                             [this](hostdata::FileEntry& e) { entries[e.fileName] = e; });
   }
   void TearDown() override {
@@ -125,6 +125,7 @@ struct DescriptionLayoutTest : ::testing::Test {
   // The lines under the file's own line.
   std::string descriptionOf(const std::string& file) {
     listing::Pass pass;
+    EXPECT_TRUE(hostdata::openAreaDatabase(pass.database, hostdata::areaList, "DOCS"));
     EXPECT_EQ(entries.count(file), 1u) << file;
     listing::buildFileLines(pass, entries[file]);
     const std::string& all = pass.stores.areaFilesStore.bytes;

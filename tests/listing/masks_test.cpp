@@ -113,7 +113,7 @@ class MaskTest : public ::testing::Test {
 
     area.name = "UPLOADS";
     area.title = "New uploads";
-    hostdata::AreaDbHeader& h = hostdata::areaDb.header;
+    hostdata::AreaDbHeader& h = pass.database.header;
     h = hostdata::AreaDbHeader{};
     h.fileCount = 7;
     h.accessLevel = 20;
@@ -196,7 +196,7 @@ TEST_F(MaskTest, DirectoryMaskFieldCodes) {
 }
 
 TEST_F(MaskTest, DirectoryMaskFiguresOfOtherAreas) {
-  hostdata::AreaDbHeader& h = hostdata::areaDb.header;
+  hostdata::AreaDbHeader& h = pass.database.header;
   h.attributes = {};
   h.accessLevel = 255;
   h.costTenths = 0;

@@ -90,12 +90,12 @@ TEST_F(EdfChainRead, EveryLineReadsBackAsDecodedAlone) {
     chains.emplace_back(head, expected);
   }
   hosttest::writeFile(path("CHAIN.EDF"), hosttest::sharedImage(256, hosttest::Bytes(128, 0), records));
-  hostdata::areaDb.edf.path = path("CHAIN.EDF");
-  ASSERT_TRUE(hostdata::openShared(hostdata::areaDb.edf));
+  areaDb.edf.path = path("CHAIN.EDF");
+  ASSERT_TRUE(hostdata::openShared(areaDb.edf));
 
   hostdata::DescriptionLines desc;
   for (const auto& [head, expected] : chains) {
-    ASSERT_TRUE(hostdata::readExtendedDescription(head, desc));
+    ASSERT_TRUE(hostdata::readExtendedDescription(areaDb, head, desc));
     ASSERT_EQ(desc.count(), expected.size()) << head;
     std::string joined;
     for (size_t i = 0; i < expected.size(); ++i) {
