@@ -75,10 +75,9 @@ struct FeedState {
   uint64_t seen = 0;
 };
 
-FeedState& feed() {
-  static FeedState f;
-  return f;
-}
+// The feed's state is the pass's: made when the feed begins, dropped with
+// the pass.
+FeedState& feed(Pass& pass) { return *static_cast<FeedState*>(pass.output.formState.get()); }
 
 // The description as the listing has it: the line, then the extended
 // lines as stored, else the file's two further lines.
@@ -108,14 +107,14 @@ std::string entryText(Pass& pass, const hostdata::FileEntry& entry) {
 void put(Pass& pass, std::string_view text) { store::writeRaw(pass.output.writer, text); }
 
 void beginFeed(Pass& pass) {
-  feed() = FeedState{};
-  feed().heap.reserve(static_cast<size_t>(std::min<int32_t>(pass.output.feedEntries, 4096)));
+  pass.output.formState = std::make_shared<FeedState>();
+  feed(pass).heap.reserve(static_cast<size_t>(std::min<int32_t>(pass.output.feedEntries, 4096)));
   openListingOutput(pass);
   if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
 }
 
 void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
-  FeedState& f = feed();
+  FeedState& f = feed(pass);
   const int year = hostdata::fullYear(entry.fileDate[0]);
   const uint64_t order = f.seen++;
   // A damaged date has no place in time: it is in the listing, not the feed.
@@ -158,7 +157,7 @@ std::string selfUrl(const std::string& base, const std::string& outputName) {
 }
 
 void endFeed(Pass& pass) {
-  FeedState& f = feed();
+  FeedState& f = feed(pass);
   std::sort(f.heap.begin(), f.heap.end(), comesFirst);
   const std::string nl(store::lineEnd(pass.output.writer));
   const std::string& base = pass.output.baseUrl;
@@ -224,7 +223,7 @@ void endFeed(Pass& pass) {
     put(pass, out);
   }
   put(pass, "</feed>" + nl);
-  feed() = FeedState{};
+  pass.output.formState.reset();
   closeListingOutput(pass);
   // FILE_ID.DIZ is made as for any listing; nothing of a mask reaches the feed.
   store::TextWriter unused;

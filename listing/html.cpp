@@ -24,9 +24,17 @@ void writeLine(store::TextWriter& w, std::string_view markup) {
   store::writeRaw(w, store::lineEnd(w));
 }
 
+// An area's name or title: stored text, every control byte its glyph.
+void writeStored(store::TextWriter& w, const std::string& text) {
+  std::string marked;
+  store::appendStoredText(marked, text, true);
+  store::writeText(w, marked);
+}
+
 }  // namespace
 
-uint64_t storeTextBytes(const store::LineStore& s) {
+uint64_t storeTextBytes(const store::LineStore& s, bool marked) {
+  if (marked) return s.bytes.size();
   // Zero bytes are rare: found with memchr.
   uint64_t zeros = 0;
   const char* p = s.bytes.data();
@@ -111,9 +119,9 @@ void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string
     writeLine(w, "<ul>");
     for (const HtmlArea& a : page.areas) {
       store::writeRaw(w, "<li><a href=\"#" + a.anchor + "\">");
-      store::writeText(w, a.name);
+      writeStored(w, a.name);
       store::writeRaw(w, "</a> ");
-      store::writeText(w, a.title);
+      writeStored(w, a.title);
       store::writeRaw(w, " (" + std::to_string(a.listedFiles) + (a.listedFiles == 1 ? " file)" : " files)"));
       writeLine(w, "</li>");
     }

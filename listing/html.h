@@ -37,8 +37,9 @@ struct HtmlPage {
   bool areaOpen = false;  // the last area is still being walked
 };
 
-// Text bytes of a store as written (its filler not counted).
-uint64_t storeTextBytes(const store::LineStore& s);
+// Text bytes of a store as written (its filler not counted; with `marked`,
+// every byte, the zero marks of stored text as they reach the writer).
+uint64_t storeTextBytes(const store::LineStore& s, bool marked = false);
 
 // The walk: an area puts `textBytes` bytes into the body next. An area
 // that puts nothing there gets no anchor and no link.

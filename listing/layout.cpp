@@ -67,6 +67,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     hostdata::DescriptionLines& desc = pass.buffers.description;
     if (!hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) return;
     linesRead = !desc.empty();
+    // Asked once for the whole description: most hold no control byte.
+    const bool marked = pass.stores.marksStoredText && store::needsMarks(desc.joined());
 
     // First pass: marker lines go out at once; the others decide whether
     // the text is re-wrapped and how wide it is.
@@ -89,7 +91,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
         textStart[i] = std::string::npos;
         joinedAsStored = false;
         dest.bytes.push_back(' ');
-        store::appendLine(dest, trimmed);
+        store::appendStoredText(dest.bytes, trimmed, marked);
+        dest.bytes.append("\r\n");
         continue;
       }
       textStart[i] = t;
@@ -102,7 +105,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       if (joinedAsStored) {
         // The decoded text already holds each line followed by a blank.
         std::string_view joined = desc.joined();
-        wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1);
+        wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1, marked);
       } else {
         std::string& buffer = pass.buffers.wrap;
         buffer.clear();
@@ -111,7 +114,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
           addToWrapBuffer(buffer, desc.line(i).substr(textStart[i]));
           addToWrapBuffer(buffer, " ");
         }
-        wrapText(buffer, dest, column - 1);
+        wrapText(buffer, dest, column - 1, marked);
       }
     } else {
       size_t indent = 0;
@@ -123,7 +126,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       for (size_t i = 0; i < count; ++i) {
         if (textStart[i] == std::string::npos) continue;
         dest.bytes.append(indent, ' ');
-        store::appendLine(dest, desc.line(i));
+        store::appendStoredText(dest.bytes, desc.line(i), marked);
+        dest.bytes.append("\r\n");
       }
     }
   } else if (!entry.extraLines[0].empty()) {
@@ -177,7 +181,9 @@ std::string costText(int16_t costTenths) {
 
 std::string freeText(int16_t freeKilobytes) { return std::to_string(freeKilobytes) + "k"; }
 
-void wrapText(std::string_view text, LineStore& dest, int indent) {
+void wrapText(std::string_view text, LineStore& dest, int indent, bool markStored) {
+  // Asked once for the whole text: most descriptions need no mark.
+  const bool marked = markStored && store::needsMarks(text);
   int width = 76 - indent;
   if (width < 1) width = 1;  // a damaged column must not stall the wrap
   const size_t w = static_cast<size_t>(width);
@@ -211,7 +217,11 @@ void wrapText(std::string_view text, LineStore& dest, int indent) {
       --length;
     }
     out.append(blanks, ' ');
-    out.append(text, begin, end - begin);
+    if (marked) {
+      store::appendStoredText(out, text.substr(begin, end - begin), true);
+    } else {
+      out.append(text, begin, end - begin);
+    }
     if (hyphen) out.push_back('-');
     out.append("\r\n");
   }
@@ -254,9 +264,19 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   *o++ = ' ';
   *o++ = ' ';
   o = std::copy_n(entry.description.data(), entry.description.size(), o);
-  *o++ = '\r';
-  *o++ = '\n';
-  pass.stores.areaFilesStore.bytes.append(line, static_cast<size_t>(o - line));
+  std::string& dest = pass.stores.areaFilesStore.bytes;
+  const std::string_view built(line, static_cast<size_t>(o - line));
+  if (pass.stores.marksStoredText && store::needsMarks(built)) {
+    // The columns between never hold a control byte: marking the line
+    // marks the name and the description (laid out as stored, so the
+    // columns are those of the code page 437 line).
+    store::appendStoredText(dest, built, true);
+    dest.append("\r\n");
+  } else {
+    *o++ = '\r';
+    *o++ = '\n';
+    dest.append(line, static_cast<size_t>(o - line));
+  }
   if (!settings::live.shortDescriptions) buildExtendedDescription(pass, entry);
 }
 
@@ -286,8 +306,10 @@ void buildAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata:
   LineStore& dest = pass.stores.areaHeaderStore;
   store::appendLine(dest, "");
   store::appendLine(dest, kRule);
-  store::appendLine(dest, store::centerText(area.name));
-  store::appendLine(dest, store::centerText(area.title));
+  store::appendStoredText(dest.bytes, store::centerText(area.name), pass.stores.marksStoredText);
+  dest.bytes.append("\r\n");
+  store::appendStoredText(dest.bytes, store::centerText(area.title), pass.stores.marksStoredText);
+  dest.bytes.append("\r\n");
   std::string totals = store::padRight("Files: " + fileCountText(header.fileCount), 20);
   totals += "Size: " + store::formatSize(pass.counters.areaByteTotal);
   totals = store::padRight(totals, 49);

@@ -27,7 +27,9 @@ void buildAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata:
 void buildColumnKey(store::LineStore& dest);
 
 // Re-wraps `text` into `dest` with `indent` leading blanks; width 76 - indent.
-void wrapText(std::string_view text, store::LineStore& dest, int indent);
+// With `marked` (a UTF-8 or HTML listing) the text, stored text, goes in
+// marked (store::storedTextMarked).
+void wrapText(std::string_view text, store::LineStore& dest, int indent, bool marked = false);
 
 // Area figures shared with the directory mask.
 std::string fileCountText(int32_t fileCount);  // padded on the right to 2

@@ -261,7 +261,19 @@ void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area) {
   for (int i = 0; i < masks.dirMaskLineCount; ++i) {
     std::string line = masks.dirMaskLines[static_cast<size_t>(i)];
     expandDirMaskLine(pass, line, area);
-    if (line.empty() || line[0] != kMaskEndMark) store::appendLine(pass.stores.areaHeaderStore, line);
+    if (!line.empty() && line[0] == kMaskEndMark) continue;
+    if (pass.stores.marksStoredText && line.find('\r') != std::string::npos) {
+      // A mask line holds no CR of its own (it ends there): any CR is the
+      // area's title or name, stored text, whose CR LF must stay no line
+      // end. (A TAB may be the sysop's and stays a tab.)
+      std::string marked;
+      for (char c : line) {
+        marked += c;
+        if (c == '\r') marked += '\0';
+      }
+      line.swap(marked);
+    }
+    store::appendLine(pass.stores.areaHeaderStore, line);
   }
   if (pass.counters.areaFileCount != 0) buildColumnKey(pass.stores.areaHeaderStore);
 }

@@ -339,10 +339,10 @@ void assembleOutput(Pass& pass) {
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
   if (mayWait) platform::consoleRefresh(true);
   if (html) {
-    writePageBody(out.writer, out.page, store::storeText(stores.listingStore));
+    writePageBody(out.writer, out.page, store::storeText(stores.listingStore, stores.marksStoredText));
     store::clearStore(stores.listingStore);
   } else {
-    store::writeStoreTo(stores.listingStore, out.writer);
+    store::writeStoreTo(stores.listingStore, out.writer, stores.marksStoredText);
   }
   if (stores.hooks.flushDone) stores.hooks.flushDone();
   expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);

@@ -11,6 +11,7 @@
 // display is released (or in the menu's viewer), so memory stays flat.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "listing/html.h"
@@ -91,6 +92,9 @@ struct ListingOutput {
   // URL of the HTML page its links point into (--base-url; empty: none).
   int32_t feedEntries = 50;
   std::string baseUrl;
+  // A form's own state (the feed's entries, the site's pages), made by its
+  // sink's begin step and dropped with the pass.
+  std::shared_ptr<void> formState;
 
   ListingOutput() = default;
   ~ListingOutput();

@@ -40,7 +40,7 @@ constexpr int32_t kAreaFilesPiece = store::kBigStoreLimit / 2;
 
 void moveAreaFiles(Pass& pass) {
   store::StoreState& stores = pass.stores;
-  if (pass.output.format.form == ListingForm::Html) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaFilesStore));
+  if (pass.output.format.form == ListingForm::Html) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaFilesStore, stores.marksStoredText));
   store::appendStore(stores, stores.areaFilesStore);
 }
 
@@ -50,7 +50,7 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   buildShownAreaHeader(pass, area, header);
   if (pass.output.format.form == ListingForm::Html) {
     noteAreaStart(pass.output.page, area, pass.counters.areaFileCount);
-    if (!settings::live.fileInfoOnly) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaHeaderStore));
+    if (!settings::live.fileInfoOnly) noteAreaBytes(pass.output.page, storeTextBytes(stores.areaHeaderStore, stores.marksStoredText));
   }
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
 }
@@ -88,7 +88,8 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
   pass.stores.hooks = pass.progress.storeHooks;
-  platform::forgetCp437Warnings();
+  // In UTF-8 and HTML a stored CR LF must not become a line end.
+  pass.stores.marksStoredText = pass.output.format.utf8 || pass.output.format.form == ListingForm::Html;
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
   if (pass.progress.passStarted) pass.progress.passStarted();

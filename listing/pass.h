@@ -16,6 +16,7 @@
 #include "hostdata/fileareas.h"
 #include "listing/masks.h"
 #include "listing/output.h"
+#include "platform/cp437.h"
 #include "platform/services.h"
 #include "store/linestore.h"
 #include "store/textfile.h"
@@ -81,6 +82,7 @@ struct Pass {
   PassSelection selection;
   hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
   LineBuffers buffers;
+  platform::Cp437Warnings cp437Warnings;  // the sysop's UTF-8 files warned about this pass
   ListingOutput output;
 
   Pass() = default;

@@ -39,20 +39,19 @@ struct SiteState {
   std::vector<std::string> previous;  // the pages of the last manifest
 };
 
-SiteState& site() {
-  static SiteState s;
-  return s;
-}
+// The site's state is the pass's: made when the site begins, dropped with
+// the pass.
+SiteState& site(Pass& pass) { return *static_cast<SiteState*>(pass.output.formState.get()); }
 
 std::string longTitle() {
   return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
 }
 
 // One whole file of the site, replaced through a temporary beside it.
-void replaceSiteFile(const std::string& name, const std::string& bytes) {
+void replaceSiteFile(const SiteState& s, const std::string& name, const std::string& bytes) {
   std::string failure;
-  const int code = platform::replaceFileContents(site().dir + name, bytes.data(), bytes.size(), &failure);
-  if (code != 0) platform::runtimeErrorWithDetail(code, "writing " + site().dir + name, "  " + failure);
+  const int code = platform::replaceFileContents(s.dir + name, bytes.data(), bytes.size(), &failure);
+  if (code != 0) platform::runtimeErrorWithDetail(code, "writing " + s.dir + name, "  " + failure);
 }
 
 // A page's writer: UTF-8, HTML-escaped, the run's line ends.
@@ -95,8 +94,8 @@ void readManifest(SiteState& s) {
 }
 
 void beginSite(Pass& pass) {
-  SiteState& s = site();
-  s = SiteState{};
+  pass.output.formState = std::make_shared<SiteState>();
+  SiteState& s = site(pass);
   const std::string output = settings::outputPath();
   const platform::ResolvedPath resolved = platform::resolvePath(output);
   if (!resolved.ok) platform::runtimeError(platform::kDosPathNotFound, "creating " + output);
@@ -126,7 +125,7 @@ bool siteAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::Are
   store::clearStore(stores.areaHeaderStore);
   store::clearStore(stores.areaFilesStore);
   if (!shown) return false;
-  SiteState& s = site();
+  SiteState& s = site(pass);
   SitePage page;
   page.areaName = area.name;
   page.title = area.title;
@@ -137,7 +136,7 @@ bool siteAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::Are
   const std::string nl(store::lineEnd(w));
   store::writeRaw(w, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" + nl);
   writePre(w, text);
-  replaceSiteFile(page.file, closePage(w));
+  replaceSiteFile(s, page.file, closePage(w));
   s.pages.push_back(std::move(page));
   return true;
 }
@@ -151,8 +150,8 @@ std::string maskText(Pass& pass, const std::string& name) {
 }
 
 void endSite(Pass& pass) {
-  SiteState& s = site();
-  replaceSiteFile(kStyleName, std::string(pageStyle()));
+  SiteState& s = site(pass);
+  replaceSiteFile(s, kStyleName, std::string(pageStyle()));
   store::TextWriter w;
   openPage(w, pass, longTitle());
   const std::string nl(store::lineEnd(w));
@@ -172,7 +171,7 @@ void endSite(Pass& pass) {
   if (settings::live.footnoteMaskName.str() != settings::live.headerMaskName.str()) {
     writePre(w, maskText(pass, settings::live.footnoteMaskName.str()));
   }
-  replaceSiteFile(kIndexName, closePage(w));
+  replaceSiteFile(s, kIndexName, closePage(w));
   // Pages of areas no longer listed that this program wrote, and nothing else.
   std::set<std::string> now;
   std::string manifest;
@@ -183,12 +182,12 @@ void endSite(Pass& pass) {
   for (const std::string& old : s.previous) {
     if (!now.count(old)) platform::unlinkLinuxFile(s.dir + old);
   }
-  replaceSiteFile(kManifestName, manifest);
+  replaceSiteFile(s, kManifestName, manifest);
   // FILE_ID.DIZ is made as for any listing.
   store::TextWriter unused;
   store::memoryTextWrite(unused, "unused");
   expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
-  s = SiteState{};
+  pass.output.formState.reset();
 }
 
 const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite};

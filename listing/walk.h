@@ -16,7 +16,8 @@
 namespace listing {
 
 // What one form of the listing does at each step of the walk. The form's
-// own state lives in the pass (its output); a null entry does nothing.
+// own state lives in the pass (its output, and pass.output.formState for
+// what only that form keeps), never in statics; a null entry does nothing.
 struct ListingSink {
   // Before the first area: the output opened or made ready.
   void (*begin)(Pass& pass) = nullptr;

@@ -151,10 +151,8 @@ int typographicToAscii(char32_t c) {
   }
 }
 
-std::set<std::string>& warnedFiles() {
-  static std::set<std::string> files;
-  return files;
-}
+// The innermost Cp437Warnings alive, or none.
+Cp437Warnings* currentWarnings = nullptr;
 
 }  // namespace
 
@@ -227,6 +225,29 @@ size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, 
   return scanPrintable(p, end, stops, out);
 }
 
+bool holdsControlByte(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+#if defined(__SSE2__)
+  // A byte is below 0x20 when the larger of it and 0x1F is 0x1F.
+  if (n >= 16) {
+    const __m128i limit = _mm_set1_epi8(0x1F);
+    auto below = [&limit](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_cmpeq_epi8(_mm_max_epu8(v, limit), limit);
+    };
+    // The last block overlaps the one before it: no byte-by-byte tail.
+    __m128i found = below(p + n - 16);
+    for (; n > 32; p += 32, n -= 32) found = _mm_or_si128(found, _mm_or_si128(below(p), below(p + 16)));
+    if (n > 16) found = _mm_or_si128(found, below(p));
+    return _mm_movemask_epi8(found) != 0;
+  }
+#endif
+  unsigned char low = 0;
+  for (; n > 0; ++p, --n) low |= static_cast<unsigned char>(static_cast<uint8_t>(*p) < 0x20);
+  return low != 0;
+}
+
 std::string_view cp437GlyphUtf8(uint8_t byte) {
   const GlyphTable& t = glyphs();
   return std::string_view(t.bytes[byte].data(), t.length[byte]);
@@ -295,12 +316,15 @@ int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawL
   return firstUnmapped;
 }
 
+Cp437Warnings::Cp437Warnings() : outer_(currentWarnings) { currentWarnings = this; }
+Cp437Warnings::~Cp437Warnings() { currentWarnings = outer_; }
+
 void warnUnmappedCharacters(const std::string& path, int line) {
-  if (line <= 0 || !warnedFiles().insert(path).second) return;
+  if (line <= 0) return;
+  if (currentWarnings && !currentWarnings->files_.insert(path).second) return;
   writeWarning(path + " line " + std::to_string(line) +
                ": characters with no code page 437 form are written as \"?\"");
 }
 
-void forgetCp437Warnings() { warnedFiles().clear(); }
 
 }  // namespace platform

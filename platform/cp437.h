@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, 
 // when the text ends inside an otherwise good start.
 size_t utf8SequenceAt(std::string_view text, size_t i, char32_t& c, bool& cut);
 
+// True when `text` holds a byte below 0x20 (a control byte), sixteen bytes
+// at a time: most stored text holds none.
+bool holdsControlByte(std::string_view text);
+
 // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
 // With `cutAtEnd`, a sequence that the end of the text cuts short counts
 // as valid: a line cut to a byte limit may end inside a character.
@@ -68,10 +73,24 @@ int linesToCp437(std::vector<std::string>& fileLines, size_t maxLen, size_t rawL
 // true when a character became '?'.
 bool isUtf8Line(std::string_view line, size_t rawLimit, bool& multiByte);
 bool utf8LineToCp437(std::string& line, bool fileStart);
-// One warning for such a line, at most once per file until the next
-// forgetCp437Warnings (a pass starts afresh): list files are read again
-// for every area.
+// One warning for such a line (`line` 0: none); while a Cp437Warnings
+// lives (a listing pass holds one), at most once per file: list files are
+// read again for every area.
 void warnUnmappedCharacters(const std::string& path, int line);
-void forgetCp437Warnings();
+
+// The files warned about by warnUnmappedCharacters while it lives; the one
+// made last is used, the one before it again once it is dropped.
+class Cp437Warnings {
+ public:
+  Cp437Warnings();
+  ~Cp437Warnings();
+  Cp437Warnings(const Cp437Warnings&) = delete;
+  Cp437Warnings& operator=(const Cp437Warnings&) = delete;
+
+ private:
+  friend void warnUnmappedCharacters(const std::string& path, int line);
+  std::set<std::string> files_;
+  Cp437Warnings* outer_;
+};
 
 }  // namespace platform

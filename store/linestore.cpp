@@ -125,14 +125,18 @@ void appendStore(StoreState& stores, LineStore& source) {
     flushToSpill(stores, source);
   } else {
     listing.bytes.append(source.bytes);
-    listing.bytes.push_back('\0');
+    if (!stores.marksStoredText) listing.bytes.push_back('\0');
   }
   clearStore(source);
   if (stores.hooks.cacheUsed) stores.hooks.cacheUsed(storeCount(listing));
 }
 
-void writeStoreTo(LineStore& s, TextWriter& out) {
-  writeWithoutFiller(out, s.bytes);
+void writeStoreTo(LineStore& s, TextWriter& out, bool marked) {
+  if (marked) {
+    writeText(out, s.bytes);
+  } else {
+    writeWithoutFiller(out, s.bytes);
+  }
   clearStore(s);
 }
 
@@ -141,7 +145,7 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool 
   TextWriter out;
   int code = create ? createPrivateTextWrite(out, path) : appendPrivateTextWrite(out, path);
   if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
-  writeStoreTo(s, out);
+  writeStoreTo(s, out, stores.marksStoredText);
   code = closeTextWrite(out);
   if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
@@ -150,11 +154,14 @@ void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool 
 void flushToSpill(StoreState& stores, LineStore& s) {
   if (stores.directOutput) {
     if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
-    if (stores.directSink) {
+    if (stores.directSink && stores.marksStoredText) {
+      stores.directSink(s.bytes);
+      clearStore(s);
+    } else if (stores.directSink) {
       forEachPiece(s.bytes, stores.directSink);
       clearStore(s);
     } else {
-      writeStoreTo(s, *stores.directOutput);
+      writeStoreTo(s, *stores.directOutput, stores.marksStoredText);
     }
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
@@ -203,7 +210,8 @@ void copySpillFile(const StoreState& stores, TextWriter& out) {
   closeTextRead(in);
 }
 
-std::string storeText(const LineStore& s) {
+std::string storeText(const LineStore& s, bool marked) {
+  if (marked) return s.bytes;
   std::string out;
   out.reserve(s.bytes.size());
   for (char c : s.bytes) {

@@ -57,6 +57,11 @@ struct StoreState {
   // instead, in order; it writes to directOutput itself.
   std::function<void(std::string_view)> directSink;
   StoreHooks hooks;
+  // A UTF-8 or HTML listing: its stored text carries the zero marks of
+  // store::storedTextMarked, so no store leaves filler behind and every
+  // zero byte goes on to the writer (which turns the marks into glyphs and
+  // drops them), through the spill file too.
+  bool marksStoredText = false;
 };
 
 // Free-memory checks and allocation (exit code 203 with the shortfall message).
@@ -76,9 +81,9 @@ void appendLine(LineStore& s, std::string_view text);
 // store first when together they would pass 65,000 bytes) and clears it.
 void appendStore(StoreState& stores, LineStore& source);
 
-// Writes the store's non-zero bytes to the end of the open writer and clears
-// the store.
-void writeStoreTo(LineStore& s, TextWriter& out);
+// Writes the store's non-zero bytes (with `marked`, all of them) to the end
+// of the open writer and clears the store.
+void writeStoreTo(LineStore& s, TextWriter& out, bool marked = false);
 // Appends the store to the private file at `path`, made anew when `create`;
 // a failure ends the run through the unchecked-I/O exit.
 void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool create);
@@ -88,7 +93,8 @@ void copySpillFile(const StoreState& stores, TextWriter& out);
 // Hands the spill file's bytes to `take`, in pieces, in order.
 void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take);
 
-// Bytes of a store as they are written (filler removed).
-std::string storeText(const LineStore& s);
+// Bytes of a store as they are written (filler removed; with `marked`, the
+// zero marks kept).
+std::string storeText(const LineStore& s, bool marked = false);
 
 }  // namespace store

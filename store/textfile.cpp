@@ -176,6 +176,32 @@ int openTextWrite(TextWriter& w, const std::string& path, int (*open)(platform::
 
 }  // namespace
 
+char* storedTextMarked(std::string_view text, char* out) {
+  for (const char c : text) {
+    if (c == '\0') continue;
+    *out++ = c;
+    if (c == '\r' || c == '\t') *out++ = '\0';
+  }
+  return out;
+}
+
+bool needsMarks(std::string_view text) {
+  // Most text holds no control byte at all.
+  if (!platform::holdsControlByte(text)) return false;
+  const size_t n = text.size();
+  return std::memchr(text.data(), '\r', n) || std::memchr(text.data(), '\t', n) || std::memchr(text.data(), 0, n);
+}
+
+void appendStoredText(std::string& out, std::string_view text, bool marked) {
+  if (!marked || !needsMarks(text)) {
+    out.append(text);
+    return;
+  }
+  const size_t at = out.size();
+  out.resize(at + text.size() * 2);
+  out.resize(static_cast<size_t>(storedTextMarked(text, out.data() + at) - out.data()));
+}
+
 int createTextWrite(TextWriter& w, const std::string& path) {
   return openTextWrite(w, path, platform::createFile);
 }
@@ -235,6 +261,12 @@ void writeLoneCr(TextWriter& w) {
   }
 }
 
+// A TAB held back at the end of a piece whose mark never came: a tab.
+void writePendingTab(TextWriter& w) {
+  w.pendingTab = false;
+  appendBytes(w, "\t");
+}
+
 // What each byte needs in an encoding: kept as it is, its glyph, or a
 // look of its own (CR, LF, TAB, zero, and in HTML <, > and &).
 enum ByteClass : uint8_t { kKeep, kGlyph, kSpecial };
@@ -266,6 +298,7 @@ void writeEncoded(TextWriter& w, std::string_view text) {
   const ByteClass* cls = w.encoding == TextEncoding::Html ? classes().html : classes().utf8;
   const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
   const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
+  const std::string_view tabGlyph = platform::cp437GlyphUtf8('\t');
   const std::string_view eol = lineEnd(w);
   const bool crlf = !w.lfLineEnds;
   // At most five bytes for one ("&amp;"), a line end held back, and the 15
@@ -280,6 +313,16 @@ void writeEncoded(TextWriter& w, std::string_view text) {
   };
   while (in < end) {
     const uint8_t b = *in;
+    if (w.pendingTab) {
+      // A TAB that ended the last piece: its mark may begin this one.
+      w.pendingTab = false;
+      if (b == 0) {
+        put(tabGlyph);
+        ++in;
+        continue;
+      }
+      *o++ = '\t';
+    }
     if (w.pendingCr) {
       w.pendingCr = false;
       if (b == '\n') {
@@ -343,7 +386,15 @@ void writeEncoded(TextWriter& w, std::string_view text) {
         if (c == '\n') {
           put(lfGlyph);  // a lone LF
         } else if (c == '\t') {
-          *o++ = '\t';
+          // A TAB of stored text carries its mark, a zero byte, after it.
+          if (in + 1 == end) {
+            w.pendingTab = true;
+          } else if (in[1] == 0) {
+            put(tabGlyph);
+            ++in;
+          } else {
+            *o++ = '\t';
+          }
         } else if (c == '<') {
           put("&lt;");
         } else if (c == '>') {
@@ -365,6 +416,7 @@ void writeRaw(TextWriter& w, std::string_view text) {
     w.pendingCr = false;
     writeLoneCr(w);
   }
+  if (w.pendingTab) writePendingTab(w);
   appendBytes(w, text);
   if (w.used >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
 }
@@ -431,6 +483,7 @@ int closeTextWrite(TextWriter& w) {
     w.pendingCr = false;
     writeLoneCr(w);
   }
+  if (w.pendingTab) writePendingTab(w);
   int code = flushTextWrite(w);
   if (w.isOpen && !w.attached) {
     int writeError = w.file.sysError;

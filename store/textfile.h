@@ -80,11 +80,27 @@ enum class TextEncoding {
   Html,   // UTF-8 with <, > and & escaped
 };
 
+// Text from the host (names, titles, descriptions) is stored text: in
+// UTF-8 and HTML none of its bytes may act as a control character, or a
+// description holding CR LF would print a line of its own. A UTF-8 or HTML
+// writer drops zero bytes, and a CR or TAB followed by a zero byte is that
+// byte's glyph, not a line end or a tab; storedTextMarked puts such a zero
+// after each CR and TAB of stored text (and drops the text's own zero
+// bytes, which have no glyph and never reach a listing). At most twice the
+// bytes; `out` needs that room. The code page 437 listing keeps the stored
+// bytes as they are and is never marked.
+char* storedTextMarked(std::string_view text, char* out);
+void appendStoredText(std::string& out, std::string_view text, bool marked);
+// True when `text` holds a byte that marking changes (CR, TAB, zero): most
+// stored text holds none and is copied as it is.
+bool needsMarks(std::string_view text);
+
 struct TextWriter {
   platform::DosFile file;
   TextEncoding encoding = TextEncoding::Cp437;
   bool lfLineEnds = false;  // CR LF written as LF
   bool pendingCr = false;   // a CR whose next byte is not seen yet
+  bool pendingTab = false;  // the same for a TAB (UTF-8 and HTML)
   // Bytes not written yet: the first `used` of `buffer`. The storage is
   // kept between flushes, so encoding writes straight into it.
   std::string buffer;

@@ -182,9 +182,9 @@ TEST(Utf8Listing, ControlBytesBecomeGlyphsAndTheDizStaysCp437) {
   listing(h, {"-N:AWK"});
   const std::string diz = readFile(h.work.path + "FILE_ID.DIZ");
   const std::string utf8 = listing(h, {"-N:AWK", "--charset=utf-8"});
-  // An LF inside a description is no line end, ESC no escape.
+  // An LF inside a description is no line end, ESC no escape, a TAB no tab.
   EXPECT_NE(utf8.find("x◙y"), std::string::npos);
-  EXPECT_NE(utf8.find("tab\there"), std::string::npos);
+  EXPECT_NE(utf8.find("tab○here"), std::string::npos);
   EXPECT_NE(utf8.find("esc ←[2J"), std::string::npos);
   EXPECT_EQ(utf8.find('\x1B'), std::string::npos);
   EXPECT_EQ(readFile(h.work.path + "FILE_ID.DIZ"), diz);

@@ -167,3 +167,20 @@ TEST(Cp437, CopyPrintableRunCopiesWhatPrintableRunFinds) {
     }
   }
 }
+
+// Every length and every place: a control byte anywhere is found, bytes
+// from 0x20 up (the high half too) are none.
+TEST(Cp437, ControlByteIsFoundWhereverItStands) {
+  for (size_t length = 0; length <= 70; ++length) {
+    std::string text(length, '\0');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(0x20 + (i * 37) % 0xE0);
+    EXPECT_FALSE(platform::holdsControlByte(text)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (char control : {'\0', '\t', '\r', '\x1F'}) {
+        std::string with = text;
+        with[at] = control;
+        EXPECT_TRUE(platform::holdsControlByte(with)) << length << " at " << at << " byte " << int(control);
+      }
+    }
+  }
+}

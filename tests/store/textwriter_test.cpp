@@ -42,6 +42,15 @@ TEST(TextWriter, EncodingsOfLineEndsControlBytesAndMarkup) {
       {"utf-8 leaves markup alone", E::Utf8, false, {"<a & b>"}, "<a & b>"},
       {"html escapes markup", E::Html, false, {"<script>&amp;\"'\r\n"}, "&lt;script&gt;&amp;amp;\"'\r\n"},
       {"html converts like utf-8", E::Html, true, {"\xC9\xCD\xBB\r\n"}, "╔═╗\n"},
+      // Stored text carries a zero after its CR and TAB: glyphs, never a
+      // line end or a tab.
+      {"utf-8 marked CR LF: two glyphs", E::Utf8, false, {std::string("one\r\0\nFAKE\r\n", 13)}, "one♪◙FAKE\r\n"},
+      {"utf-8 marked CR LF with lf ends", E::Utf8, true, {std::string("a\r\0\nb\r\n", 8)}, "a♪◙b\n"},
+      {"utf-8 marked CR at the end of a piece", E::Utf8, false, {"a\r", std::string("\0\nb", 3)}, "a♪◙b"},
+      {"utf-8 marked TAB: its glyph; a plain TAB stays", E::Utf8, false, {std::string("a\t\0b\tc", 6)}, "a○b\tc"},
+      {"utf-8 TAB and its mark in two pieces", E::Utf8, false, {"a\t", std::string("\0b", 2)}, "a○b"},
+      {"utf-8 TAB ending the text stays a tab", E::Utf8, false, {"a\t"}, "a\t"},
+      {"html marked CR LF and TAB", E::Html, false, {std::string("<\r\0\n\t\0&", 7)}, "&lt;♪◙○&amp;"},
   };
   for (const EncodingCase& c : cases) {
     EXPECT_EQ(written(c.encoding, c.lf, c.pieces), c.expected) << c.what;
@@ -52,6 +61,7 @@ TEST(TextWriter, PieceBoundariesDoNotChangeTheResult) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += static_cast<char>((i * 37) % 256);
   text += "\r\n<&>\r\r\n\n";
+  text += std::string("one\r\0\nx\t\0y\t\r\n\t", 15);
   for (TextEncoding e : {TextEncoding::Cp437, TextEncoding::Utf8, TextEncoding::Html}) {
     const std::string whole = written(e, true, {text});
     for (size_t step : {1u, 2u, 3u, 7u, 64u}) {
@@ -60,6 +70,19 @@ TEST(TextWriter, PieceBoundariesDoNotChangeTheResult) {
       EXPECT_EQ(written(e, true, pieces), whole) << "step " << step;
     }
   }
+}
+
+TEST(TextWriter, StoredTextIsMarkedOnlyForUtf8AndHtml) {
+  const std::string stored("a\r\nb\tc\0d", 9);
+  std::string out = "x";
+  store::appendStoredText(out, stored, true);
+  EXPECT_EQ(out, std::string("xa\r\0\nb\t\0cd", 10));
+  out = "x";
+  store::appendStoredText(out, stored, false);
+  EXPECT_EQ(out, "x" + stored);
+  out.clear();
+  store::appendStoredText(out, "plain", true);
+  EXPECT_EQ(out, "plain");
 }
 
 TEST(TextWriter, RawMarkupPassesUnescapedAndEndsAHeldCr) {
