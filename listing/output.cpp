@@ -61,6 +61,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
+  store::startWriteBehind(out.writer);
   out.writer.file.path = name;  // messages name the output, not its temporary file
   out.finalPath = r.targetPath;
   if (r.inPlace) {
@@ -88,6 +89,7 @@ void openOutput(ListingOutput& out) {
       out.writer.file.path = "the listing for the terminal";
     } else {
       store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
+      store::startWriteBehind(out.writer);
     }
     return;
   }

@@ -197,6 +197,7 @@ void copySpillFile(const StoreState& stores, TextWriter& out) {
   int code = openTextRead(in, stores.spillFileName);
   if (code != 0) platform::runtimeError(code, "opening " + stores.spillFileName, in.file);
   flushTextWrite(out);
+  finishWriteBehind(out);  // what the writer has goes first
   bool writing = false;
   code = platform::copyRestOfFile(in.file, out.file, writing);
   if (code != 0) {

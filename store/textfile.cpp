@@ -1,11 +1,14 @@
 #include "store/textfile.h"
 
+#include <errno.h>
+
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/exit.h"
+#include "platform/services.h"
 #include "platform/tempfiles.h"
 
 namespace store {
@@ -19,6 +22,15 @@ constexpr char kCtrlZ = 26;
 constexpr size_t kSysopLineBytes = kLineLimit * 3 + 3;
 // Encoded text goes out in larger writes: the kernel takes them faster.
 constexpr size_t kEncodedChunk = 512 * 1024;
+// With a thread writing behind, pieces of this size: several are held at
+// once (one filled, one waiting, one being written).
+constexpr size_t kBehindChunk = 128 * 1024;
+
+// When the buffer goes out.
+size_t flushAt(const TextWriter& w) {
+  if (w.behind) return kBehindChunk;
+  return writesAsStored(w) ? kWriteChunk : kEncodedChunk;
+}
 
 // Makes at least one unread byte available unless the file is done.
 bool fill(TextReader& r) {
@@ -234,6 +246,11 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
   w.lfLineEnds = lfLineEnds;
 }
 
+void startWriteBehind(TextWriter& w) {
+  if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind || platform::services.injectIoError) return;
+  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd);
+}
+
 bool writesAsStored(const TextWriter& w) { return w.encoding == TextEncoding::Cp437 && !w.lfLineEnds; }
 
 std::string_view lineEnd(const TextWriter& w) { return w.lfLineEnds ? "\n" : "\r\n"; }
@@ -242,8 +259,13 @@ namespace {
 
 // Room for `n` more bytes after what the buffer holds; the storage only
 // grows (zeroed once), so nothing is cleared again between flushes.
+// It doubles, but not past a little over the largest chunk: a writer with
+// a thread behind it keeps several buffers.
 char* bufferTail(TextWriter& w, size_t n) {
-  if (w.buffer.size() < w.used + n) w.buffer.resize(std::max(w.used + n, w.buffer.size() * 2));
+  const size_t usualMost = (w.behind ? kBehindChunk : kEncodedChunk) + kReadChunk;
+  if (w.buffer.size() < w.used + n) {
+    w.buffer.resize(std::max(w.used + n, std::min(w.buffer.size() * 2, usualMost)));
+  }
   return w.buffer.data() + w.used;
 }
 
@@ -411,6 +433,21 @@ void writeEncoded(TextWriter& w, std::string_view text) {
 
 }  // namespace
 
+// Waits for the thread's writes and writes directly from here on; the
+// first error of the writer.
+int finishWriteBehind(TextWriter& w) {
+  if (!w.behind) return w.error;
+  int sysError = 0;
+  const int code = w.behind->finish(sysError);
+  w.behind.reset();
+  if (code != 0 && w.error == 0) {
+    w.error = code;
+    w.file.sysError = sysError;
+  }
+  if (w.error != 0 && w.file.sysError == EPIPE) platform::stopOnBrokenPipe();
+  return w.error;
+}
+
 void writeRaw(TextWriter& w, std::string_view text) {
   if (w.pendingCr) {
     w.pendingCr = false;
@@ -418,7 +455,7 @@ void writeRaw(TextWriter& w, std::string_view text) {
   }
   if (w.pendingTab) writePendingTab(w);
   appendBytes(w, text);
-  if (w.used >= (writesAsStored(w) ? kWriteChunk : kEncodedChunk)) flushTextWrite(w);
+  if (w.used >= flushAt(w)) flushTextWrite(w);
 }
 
 void writeText(TextWriter& w, std::string_view text) {
@@ -427,8 +464,14 @@ void writeText(TextWriter& w, std::string_view text) {
     constexpr size_t kSlice = 16 * 1024;
     for (size_t at = 0; at < text.size(); at += kSlice) {
       writeEncoded(w, text.substr(at, kSlice));
-      if (w.used >= kEncodedChunk) flushTextWrite(w);
+      if (w.used >= flushAt(w)) flushTextWrite(w);
     }
+    return;
+  }
+  if (w.behind) {
+    // Copied into the buffers the thread writes from.
+    appendBytes(w, text);
+    if (w.used >= kBehindChunk) flushTextWrite(w);
     return;
   }
   if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
@@ -454,6 +497,8 @@ void memoryTextWrite(TextWriter& w, const std::string& name) {
 
 int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
   if (flushTextWrite(w) != 0) return w.error;
+  // Everything before it is written first; the rest goes out directly.
+  if (finishWriteBehind(w) != 0) return w.error;
   if (w.toMemory) {
     w.memory.replace(static_cast<size_t>(position), bytes.size(), bytes);
     return 0;
@@ -462,6 +507,16 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
 }
 
 int flushTextWrite(TextWriter& w) {
+  if (w.behind && !w.toMemory) {
+    if (w.used != 0 && w.error == 0 && w.isOpen) {
+      w.error = w.behind->handOver(w.buffer, w.used, w.file.sysError);
+      if (w.error == 0) w.bytesWritten += static_cast<int64_t>(w.used);
+      // The reader of the listing went away: as a write of our own would.
+      if (w.error != 0 && w.file.sysError == EPIPE) platform::stopOnBrokenPipe();
+    }
+    w.used = 0;
+    return w.error;
+  }
   if (w.toMemory) {
     w.memory.append(w.buffer.data(), w.used);
     w.bytesWritten += static_cast<int64_t>(w.used);
@@ -474,6 +529,7 @@ int flushTextWrite(TextWriter& w) {
 }
 
 void abandonTextWrite(TextWriter& w) {
+  w.behind.reset();  // its writes end before the file is closed
   if (w.isOpen && !w.attached) platform::closeFile(w.file);
   w = TextWriter{};
 }
@@ -484,7 +540,8 @@ int closeTextWrite(TextWriter& w) {
     writeLoneCr(w);
   }
   if (w.pendingTab) writePendingTab(w);
-  int code = flushTextWrite(w);
+  flushTextWrite(w);
+  int code = finishWriteBehind(w);
   if (w.isOpen && !w.attached) {
     int writeError = w.file.sysError;
     int closeCode = platform::closeFile(w.file);

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <string>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/writebehind.h"
 
 namespace store {
 
@@ -111,6 +113,8 @@ struct TextWriter {
   bool attached = false;  // standard output: never closed here
   bool toMemory = false;  // collect into `memory` instead of writing
   std::string memory;
+  // When set, full buffers are written by its thread while more are made.
+  std::unique_ptr<platform::WriteBehind> behind;
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
@@ -127,6 +131,14 @@ void attachTextWrite(TextWriter& w, int fd, const std::string& name);
 void memoryTextWrite(TextWriter& w, const std::string& name);
 // Set after the writer is opened (opening resets it).
 void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
+// From here the writer's buffers go out in large pieces written by a
+// thread of their own (platform::WriteBehind) while the caller goes on; a
+// failure shows at the next flush or at the close, as before. Not while
+// tests inject I/O faults, which the writes must meet one by one.
+void startWriteBehind(TextWriter& w);
+// Waits until the thread has written everything handed to it and stops
+// it (nothing when none was started); the writer's first error.
+int finishWriteBehind(TextWriter& w);
 // True when the writer passes its text on unchanged.
 bool writesAsStored(const TextWriter& w);
 void writeText(TextWriter& w, std::string_view text);

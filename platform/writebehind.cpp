@@ -1,0 +1,112 @@
+#include "platform/writebehind.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/codes.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMostWaiting = 1;  // pieces handed over and not yet written
+
+// The whole piece, as writeBytes writes it; 0 or the DOS code, with errno.
+int writeAll(int fd, const char* p, size_t count, int& sysError) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sysError = errno;
+      return dosErrorFromErrno(sysError, IoOp::Write);
+    }
+    if (n == 0) {
+      sysError = ENOSPC;
+      return kDosDiskFull;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
+WriteBehind::WriteBehind(int fd) : fd_(fd) {
+  // The thread starts with the termination signals (and a broken pipe)
+  // blocked, and so keeps them blocked: their handlers run in the
+  // program's own thread, and a write to a pipe without a reader gives
+  // EPIPE here instead.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread([this] { run(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+WriteBehind::~WriteBehind() {
+  int ignored = 0;
+  finish(ignored);
+}
+
+void WriteBehind::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+    if (waiting_.empty()) return;  // stopping, and all written
+    Piece piece = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    const bool write = errorCode_ == 0;
+    lock.unlock();
+    int sysError = 0;
+    const int code = write ? writeAll(fd_, piece.bytes.data(), piece.used, sysError) : 0;
+    lock.lock();
+    if (code != 0 && errorCode_ == 0) {
+      errorCode_ = code;
+      errorErrno_ = sysError;
+    }
+    writing_ = false;
+    free_.push_back(std::move(piece.bytes));
+    changed_.notify_all();
+  }
+}
+
+int WriteBehind::failure(int& sysError) {
+  if (errorCode_ != 0) sysError = errorErrno_;
+  return errorCode_;
+}
+
+int WriteBehind::handOver(std::string& buffer, size_t used, int& sysError) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!thread_.joinable()) return failure(sysError);
+  changed_.wait(lock, [this] { return waiting_.size() < kMostWaiting; });
+  if (errorCode_ == 0 && used > 0) {
+    waiting_.push_back(Piece{std::move(buffer), used});
+    changed_.notify_all();
+    if (!free_.empty()) {
+      buffer = std::move(free_.back());
+      free_.pop_back();
+    } else {
+      buffer = std::string();
+    }
+  }
+  return failure(sysError);
+}
+
+int WriteBehind::finish(int& sysError) {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) return failure(sysError);
+    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    stopping_ = true;
+    changed_.notify_all();
+  }
+  thread_.join();
+  free_.clear();
+  return failure(sysError);
+}
+
+}  // namespace platform
