@@ -218,6 +218,8 @@ bool runMenuPass(listing::Pass& pass) {
   const size_t mark = platform::messageMark();
   try {
     runBatchPass(pass);
+    const std::vector<std::string> said = platform::messagesSince(mark);
+    if (!said.empty()) menu::showRunWarnings(said);
     return true;
   } catch (const platform::ProgramExit& e) {
     if (e.code == platform::kExitBrokenPipe) throw;

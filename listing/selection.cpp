@@ -241,6 +241,10 @@ std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area) {
   if (settings::live.maxAccess.get() < area.accessLevel) {
     return "access level " + std::to_string(area.accessLevel) + " above " + std::to_string(settings::live.maxAccess.get());
   }
+  return whyAreaExcludedByName(pass, area);
+}
+
+std::string whyAreaExcludedByName(const Pass& pass, const hostdata::FileArea& area) {
   const std::string& exclude = pass.selection.excludeListPath;
   if (!exclude.empty() && isExcluded(exclude, pass.selection.excludeSource, area.name)) {
     return exclude == excludeTempPath() ? "excluded on the command line" : "excluded by the list " + exclude;

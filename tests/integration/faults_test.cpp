@@ -167,7 +167,8 @@ TEST_F(FaultTest, DamagedConfigurationSizes) {
   h.build("config nodes=1 configsize=6857\n");
   ProgramResult r = h.run({"@OUT.TXT"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Version mismatch -- Please run CONFIG program\n");
+  EXPECT_EQ(r.err, "Version mismatch -- Please run CONFIG program\n  " + h.hostFile("BBS/CONFIG.SL2") +
+                       ": 6857 bytes, not the 6858 of the host version read\n");
 }
 
 TEST_F(FaultTest, ReadOnlyHostStillLists) {

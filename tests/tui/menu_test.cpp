@@ -208,6 +208,38 @@ TEST(TuiMenu, AFailedRunReturnsToTheMenuWithTheSettings) {
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
+// A Run that warned (an area whose database cannot be opened) is not taken
+// for a clean one: the warning is on the screen, wrapped whole, before the
+// menu comes back, and it still reaches standard error when the menu ends.
+TEST(TuiMenu, ARunThatWarnedShowsItsWarningsBeforeTheMenuComesBack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  ASSERT_EQ(unlink((s.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "@OUT.TXT ?") + " 2> " +
+                                            shellQuote(s.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("with these warnings.  Press a key.")) << s.capture();
+  // The rows of a wrapped line start in column 2: joined again they give
+  // the line whole.
+  std::string shown = s.capture();
+  for (size_t at = shown.find("\n "); at != std::string::npos; at = shown.find("\n ", at)) shown.erase(at, 2);
+  EXPECT_TRUE(has(shown, "Quillory: warning: area GAMES skipped: its database " + s.dir() +
+                             "host/BBS/DATA/GAMES.SL2 could not be opened (No such file or directory)"))
+      << shown;
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "work/OUT.TXT"));
+  s.keys({"Space"});
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+  EXPECT_TRUE(has(testsupport::readFile(s.dir() + "stderr"), "Quillory: warning: area GAMES skipped"));
+}
+
 TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
