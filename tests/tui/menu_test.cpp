@@ -226,6 +226,24 @@ TEST(TuiMenu, ARunThatWarnedShowsItsWarningsBeforeTheMenuComesBack) {
   s.type("q");
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
   EXPECT_TRUE(has(testsupport::readFile(s.dir() + "stderr"), "Quillory: warning: area GAMES skipped"));
+
+  // What --verbose says is no warning: a clean Run comes straight back.
+  TmuxSession v;
+  prepare(v);
+  ASSERT_EQ(unlink((v.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(v.start("sh -c " + shellQuote(programCommand(v, "-v -GAMES @OUT.TXT ?") + " 2> " +
+                                            shellQuote(v.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(v.waitFor("Syntax: QUILLORY")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   RUN \u2500")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   HELP \u2500")) << v.capture();
+  EXPECT_FALSE(has(v.capture(), "Press a key")) << v.capture();
+  v.type("q");
+  v.type("q");
+  ASSERT_TRUE(v.waitFor("QUIT-RC=0")) << v.capture();
+  EXPECT_TRUE(has(testsupport::readFile(v.dir() + "stderr"), "Quillory: GAMES: excluded on the command line"));
 }
 
 TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
