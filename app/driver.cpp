@@ -254,6 +254,14 @@ listing::TerminalListing runOnePass() {
   stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
+    // A list file rewritten in X-Config is read again by this pass, in
+    // place of what the command line gave.
+    if (settings::editedLists.include) store::deleteFile(listing::includeTempPath());
+    if (settings::editedLists.exclude) {
+      store::deleteFile(listing::excludeTempPath());
+      run.commandLineLists = listing::CommandLineLists{};
+    }
+    settings::editedLists = settings::EditedLists{};
     // The columns may have changed in X-Config or with a loaded set.
     updateDescColumn();
   }
