@@ -216,10 +216,13 @@ bool runMenuPass(listing::Pass& pass) {
   std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
   const settings::RunPaths pathsBefore = settings::runPaths;
   const size_t mark = platform::messageMark();
+  const long warningsBefore = platform::warningCount();
   try {
     runBatchPass(pass);
+    // Warnings are shown with what else the pass said (--verbose lines);
+    // those alone, or warnings kept quiet, need no key.
     const std::vector<std::string> said = platform::messagesSince(mark);
-    if (!said.empty()) menu::showRunWarnings(said);
+    if (platform::warningCount() != warningsBefore && !said.empty()) menu::showRunWarnings(said);
     return true;
   } catch (const platform::ProgramExit& e) {
     if (e.code == platform::kExitBrokenPipe) throw;
@@ -242,6 +245,14 @@ listing::TerminalListing runOnePass() {
   stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
+    // A list file rewritten in X-Config is read again by this pass, in
+    // place of what the command line gave.
+    if (settings::editedLists.include) store::deleteFile(listing::includeTempPath());
+    if (settings::editedLists.exclude) {
+      store::deleteFile(listing::excludeTempPath());
+      run.commandLineLists = listing::CommandLineLists{};
+    }
+    settings::editedLists = settings::EditedLists{};
     // The columns may have changed in X-Config or with a loaded set.
     updateDescColumn();
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -238,6 +239,80 @@ TEST(TuiMenu, ARunThatWarnedShowsItsWarningsBeforeTheMenuComesBack) {
   s.type("q");
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
   EXPECT_TRUE(has(testsupport::readFile(s.dir() + "stderr"), "Quillory: warning: area GAMES skipped"));
+
+  // What --verbose says is no warning: a clean Run comes straight back.
+  TmuxSession v;
+  prepare(v);
+  ASSERT_EQ(unlink((v.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(v.start("sh -c " + shellQuote(programCommand(v, "-v -GAMES @OUT.TXT ?") + " 2> " +
+                                            shellQuote(v.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(v.waitFor("Syntax: QUILLORY")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   RUN \u2500")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   HELP \u2500")) << v.capture();
+  EXPECT_FALSE(has(v.capture(), "Press a key")) << v.capture();
+  v.type("q");
+  v.type("q");
+  ASSERT_TRUE(v.waitFor("QUIT-RC=0")) << v.capture();
+  EXPECT_TRUE(has(testsupport::readFile(v.dir() + "stderr"), "Quillory: GAMES: excluded on the command line"));
+}
+
+// The list files named on the command line are the ones X-Config's area
+// pages show; once marked there, the next Run lists what the pages show,
+// not the copies the command line made at start.
+TEST(TuiMenu, ListFilesRewrittenInXConfigAreWhatTheNextRunUses) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  testsupport::writeFile(s.dir() + "work/IN.LST", "UPLOADS\r\n");
+  testsupport::writeFile(s.dir() + "work/OUT.LST", "UPLOADS\r\n");
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "/@IN.LST -@OUT.LST @OUT.TXT ?") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  auto runOnce = [&s] {
+    std::filesystem::remove(s.dir() + "work/OUT.TXT");
+    s.type("r");
+    EXPECT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+    s.type("r");
+    EXPECT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+    return testsupport::readFile(s.dir() + "work/OUT.TXT");
+  };
+  std::string first = runOnce();
+  EXPECT_FALSE(has(first, "PKZ204G.EXE")) << "UPLOADS is both included and excluded";
+  EXPECT_FALSE(has(first, "CHESS.ZIP"));
+
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Down", "Enter"});
+  ASSERT_TRUE(s.waitFor("Include list: IN.LST")) << s.capture();
+  s.keys({"Space"});  // GAMES (listed first, by name) marked
+  ASSERT_TRUE(s.waitFor("* GAMES")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Down", "Enter"});
+  ASSERT_TRUE(s.waitFor("Exclude list: OUT.LST")) << s.capture();
+  s.keys({"Down", "Space"});  // UPLOADS unmarked
+  ASSERT_TRUE(s.waitForGone("* UPLOADS")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+  EXPECT_EQ(testsupport::readFile(s.dir() + "work/IN.LST"), "UPLOADS\r\nGAMES\r\n");
+  EXPECT_EQ(testsupport::readFile(s.dir() + "work/OUT.LST"), "");
+
+  const std::string second = runOnce();
+  EXPECT_TRUE(has(second, "PKZ204G.EXE")) << second;
+  EXPECT_TRUE(has(second, "CHESS.ZIP")) << second;
+  EXPECT_LT(second.find("PKZ204G.EXE"), second.find("CHESS.ZIP")) << "in the include list's order";
+  // And so on for every later Run.
+  EXPECT_EQ(runOnce(), second);
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
 TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
