@@ -247,9 +247,9 @@ listing::TerminalListing runOnePass() {
     run.menuPage = menu::runSetupMenu(run.menuPage);
     // A list file rewritten in X-Config is read again by this pass, in
     // place of what the command line gave.
-    if (settings::editedLists.include) store::deleteFile(listing::includeTempPath());
+    if (settings::editedLists.include) listing::removeIncludeTemporary();
     if (settings::editedLists.exclude) {
-      store::deleteFile(listing::excludeTempPath());
+      listing::removeExcludeTemporary();
       run.commandLineLists = listing::CommandLineLists{};
     }
     settings::editedLists = settings::EditedLists{};

@@ -263,9 +263,12 @@ std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::Fi
   return key;
 }
 
+void removeIncludeTemporary() { platform::removeTempFile(includeTemp()); }
+void removeExcludeTemporary() { platform::removeTempFile(excludeTemp()); }
+
 void removeListTemporaries() {
-  platform::removeTempFile(includeTemp());
-  platform::removeTempFile(excludeTemp());
+  removeIncludeTemporary();
+  removeExcludeTemporary();
 }
 
 }  // namespace listing

@@ -70,6 +70,10 @@ std::string whyAreaExcludedByName(const Pass& pass, const hostdata::FileArea& ar
 // blank line or a "#" comment.
 std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas);
 
+// Deletes one list temporary of the run (nothing when it is not made): the
+// next pass takes the list from the settings.
+void removeIncludeTemporary();
+void removeExcludeTemporary();
 // Deletes both list temporaries of the run, each only when it is made.
 void removeListTemporaries();
 
