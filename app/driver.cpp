@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -314,7 +315,16 @@ int runProgram(int argc, char** argv) {
   std::vector<char*> rest;
   splitLinuxOptions(argc, argv, options, rest);
   if (options.help || options.version) {
-    return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
+    if (platform::writeStdout(options.help ? usageText() : versionText())) return 0;
+    // Not written (a full disk): said as a listing to standard output is,
+    // never with a code that means something else.
+    const int err = errno;
+    try {
+      platform::runtimeErrorWithDetail(platform::kDosDiskFull, "writing standard output",
+                                       "  standard output: " + std::string(std::strerror(err)));
+    } catch (const platform::ProgramExit& e) {
+      return e.code;
+    }
   }
   int code = 0;
   listing::TerminalListing held;  // a batch listing for the terminal, shown at the end
