@@ -7,6 +7,7 @@
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <ncursesw/term.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/codes.h"
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
@@ -556,6 +558,16 @@ void consoleResume() {
 
 int consoleTerminalDescriptor() { return con.active ? con.fd : -1; }
 
+namespace {
+bool terminalHungUp(int fd) {
+  struct pollfd p {};
+  p.fd = fd;
+  p.events = POLLIN;
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+}  // namespace
+
 int consoleReadKey(int timeoutMs) {
   if (con.pendingScanCode >= 0) {
     int code = con.pendingScanCode;
@@ -574,7 +586,14 @@ int consoleReadKey(int timeoutMs) {
   wtimeout(stdscr, timeoutMs);
   wint_t wch = 0;
   int r = wget_wch(stdscr, &wch);
-  if (r == ERR) return -1;
+  if (r == ERR) {
+    // No key in time, or no terminal any more: a terminal that hung up
+    // (its window closed while SIGHUP is ignored, as under nohup) answers
+    // every read at once, and a key wait would spin for ever. The run ends
+    // as a hang-up ends it.
+    if (terminalHungUp(con.fd)) stopProgram(kExitSignalBase + SIGHUP);
+    return -1;
+  }
   if (r == KEY_CODE_YES) {
     int key = static_cast<int>(wch);
     if (key == KEY_RESIZE) {

@@ -64,6 +64,8 @@ TmuxSession::~TmuxSession() {
   fs::remove_all(dir_, ec);
 }
 
+void TmuxSession::closeTerminal() { runCommand(tmux() + " kill-server 2>/dev/null"); }
+
 bool TmuxSession::available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 std::string TmuxSession::tmux() const { return "tmux -S " + shellQuote(dir_ + "sock"); }

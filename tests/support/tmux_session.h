@@ -41,6 +41,9 @@ class TmuxSession {
   std::string capture() const;
   // With the colours and attributes as escape sequences.
   std::string capture(bool withAttributes) const;
+  // Closes the terminal as a closed window does: the tmux server goes, and
+  // with it the pane's terminal (the programs in it are hung up).
+  void closeTerminal();
   // Gives the pane (the terminal) a new size.
   void resize(int columns, int rows);
   // Waits up to 30 s until the pane shows `text`; false when it never did.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -343,6 +344,27 @@ TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
     ttyAfter = testsupport::readFile(s.dir() + "stty-after");
   }
   EXPECT_TRUE(has(ttyAfter, " icanon") && has(ttyAfter, " echo ") && has(ttyAfter, "susp = ^Z")) << ttyAfter;
+}
+
+// The window of the menu closed while hang-ups are ignored (nohup): the
+// terminal is gone and no key can come, so the menu ends as a hang-up ends
+// it (129, its temporaries removed) instead of waiting for ever on reads
+// that answer at once.
+TEST(TuiMenu, AMenuWhoseTerminalIsGoneEnds) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  const std::string rc = s.dir() + "rc";
+  ASSERT_TRUE(s.start("sh -c " + shellQuote("trap '' HUP; " + programCommand(s, "/GAMES -UTILS @OUT.TXT ?") +
+                                            "; echo \"RC=$?\" > " + shellQuote(rc))));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  ASSERT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilLINC.TMP.QTMP-").size(), 1u);
+  s.closeTerminal();
+  const std::string ended = waitForLine(rc);
+  EXPECT_EQ(ended, "RC=129\n");
+  // A program that kept waiting is not left running after the test.
+  if (ended.empty()) std::system(("pkill -f " + shellQuote(s.dir())).c_str());
+  EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilL"), std::vector<std::string>{});
 }
 
 // The menu open and idle, its command-line lists made: a nightly run in
