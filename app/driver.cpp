@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -42,18 +43,11 @@ RunState run;
 
 namespace {
 
-// Two runs sharing programDir or the current directory (two nodes' nightly
-// events) would delete each other's list temporaries and spill file: the
-// second run waits for the first.
-void sayWaiting() { platform::writeMessageLine("Waiting for another Quillory run to finish..."); }
-
-void lockRunFiles(const std::string& programDir) {
-  // A directory where no lock file can be made (read-only) gives no lock:
-  // the run goes on as a single one would.
-  platform::acquireRunLock(programDir + "QUILLORY.LCK", sayWaiting);
-  platform::acquireRunLock("DAZOZU.LCK", sayWaiting);
-  // Temporaries that a run killed outright left behind (no live run holds
-  // them): in the current directory, the program directory and $TMPDIR.
+// Temporaries that a run killed outright left behind (no live run holds
+// them): in the current directory, the program directory and $TMPDIR. No
+// run waits for another: every file a run makes for itself has a name of
+// its own.
+void sweepAbandonedTemporaries(const std::string& programDir) {
   platform::removeAbandonedTemporaries("");
   platform::removeAbandonedTemporaries(platform::absoluteLinuxPath(programDir));
   platform::removeAbandonedTemporaries(platform::privateTempDir());
@@ -82,11 +76,9 @@ void startUp() {
 void startUpSettings() {
   settings::dirs.programDir = platform::findProgramDir();
   // An installed binary's directory (~/.config/quillory) is made on the
-  // first run: the run's lock file is its first write. A QUILLORY_HOME
-  // given is taken as it is.
+  // first run. A QUILLORY_HOME given is taken as it is.
   if (platform::getEnv("QUILLORY_HOME").empty()) platform::makeDirectories(settings::dirs.programDir);
-  lockRunFiles(settings::dirs.programDir);
-  removeTemporaryFiles();
+  sweepAbandonedTemporaries(settings::dirs.programDir);
   // A signal removes them too: each is named to its handler when it is made.
   platform::addStopHandler(removeTemporaryFiles);
   run.interactiveMode = false;
@@ -225,8 +217,13 @@ bool runMenuPass(listing::Pass& pass) {
   std::memcpy(static_cast<void*>(&settingsBefore), &settings::live, sizeof settingsBefore);
   const settings::RunPaths pathsBefore = settings::runPaths;
   const size_t mark = platform::messageMark();
+  const long warningsBefore = platform::warningCount();
   try {
     runBatchPass(pass);
+    // Warnings are shown with what else the pass said (--verbose lines);
+    // those alone, or warnings kept quiet, need no key.
+    const std::vector<std::string> said = platform::messagesSince(mark);
+    if (platform::warningCount() != warningsBefore && !said.empty()) menu::showRunWarnings(said);
     return true;
   } catch (const platform::ProgramExit& e) {
     if (e.code == platform::kExitBrokenPipe) throw;
@@ -249,6 +246,14 @@ listing::TerminalListing runOnePass() {
   stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
+    // A list file rewritten in X-Config is read again by this pass, in
+    // place of what the command line gave.
+    if (settings::editedLists.include) listing::removeIncludeTemporary();
+    if (settings::editedLists.exclude) {
+      listing::removeExcludeTemporary();
+      run.commandLineLists = listing::CommandLineLists{};
+    }
+    settings::editedLists = settings::EditedLists{};
     // The columns may have changed in X-Config or with a loaded set.
     updateDescColumn();
   }
@@ -271,15 +276,11 @@ listing::TerminalListing runOnePass() {
   }
   if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
-  if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
+  store::removeSpillFile(pass.stores);
   return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};
 }
 
-void removeTemporaryFiles() {
-  if (settings::dirs.programDir.empty()) return;
-  listing::removeListTemporaries();
-  store::deleteFile(store::kSpillFileName);
-}
+void removeTemporaryFiles() { listing::removeListTemporaries(); }
 
 void startRun(int argc, char** argv) {
   run = RunState{};
@@ -314,7 +315,16 @@ int runProgram(int argc, char** argv) {
   std::vector<char*> rest;
   splitLinuxOptions(argc, argv, options, rest);
   if (options.help || options.version) {
-    return platform::writeStdout(options.help ? usageText() : versionText()) ? 0 : 1;
+    if (platform::writeStdout(options.help ? usageText() : versionText())) return 0;
+    // Not written (a full disk): said as a listing to standard output is,
+    // never with a code that means something else.
+    const int err = errno;
+    try {
+      platform::runtimeErrorWithDetail(platform::kDosDiskFull, "writing standard output",
+                                       "  standard output: " + std::string(std::strerror(err)));
+    } catch (const platform::ProgramExit& e) {
+      return e.code;
+    }
   }
   int code = 0;
   listing::TerminalListing held;  // a batch listing for the terminal, shown at the end

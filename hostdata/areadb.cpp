@@ -115,6 +115,9 @@ bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std:
     } else if (kind == platform::PathKind::other) {
       platform::writeWarning("area " + db.name + " is listed without extended descriptions: " +
                              platform::failurePlace(db.edf.file) + " " + platform::notRegularText(what));
+    } else if (db.edf.openError == platform::kDosReadPastEnd) {
+      platform::writeWarning("area " + db.name + " is listed without extended descriptions: " +
+                             platform::failurePlace(db.edf.file) + " (its header is damaged)");
     }
   }
   return true;

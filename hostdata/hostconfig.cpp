@@ -8,6 +8,7 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/tempfiles.h"
 #include "store/pstring.h"
 
 namespace hostdata {
@@ -18,8 +19,12 @@ namespace {
 
 constexpr int kNodeRecordSize = 128;
 
-[[noreturn]] void versionMismatch() {
+// The second line names the file found (a stray copy in the current
+// directory is looked at before VUZIZ) and what is wrong with it.
+[[noreturn]] void versionMismatch(const std::string& configPath, const std::string& why) {
   platform::writeMessageLine("Version mismatch -- Please run CONFIG program");
+  const std::string linuxPath = platform::absoluteLinuxPath(configPath);
+  platform::writeMessageLine("  " + (linuxPath.empty() ? configPath : linuxPath) + ": " + why);
   closeHostFiles();
   platform::stopProgram(platform::kExitVersionMismatch);
 }
@@ -130,7 +135,10 @@ bool readHostConfig() {
     f.sysError = notRegular;
     hostConfig.failure = platform::failureDetail(f, platform::kDosAccessDenied);
   } else {
-    if (size != kHostConfigSize) versionMismatch();
+    if (size != kHostConfigSize) {
+      versionMismatch(configPath, std::to_string(size) + " bytes, not the " + std::to_string(kHostConfigSize) +
+                                      " of the host version read");
+    }
     if (int openCode = platform::openExisting(hostConfig.configFile, configPath)) {
       ok = false;
       hostConfig.failure = platform::failureDetail(hostConfig.configFile, openCode);
@@ -144,7 +152,10 @@ bool readHostConfig() {
       takeFields();
       sharedLayer.multiNode = hostConfig.nodeCount > 1;
       timeSlice.pauseMethod = hostConfig.record[816];
-      if (hostConfig.configVersion < 200) versionMismatch();
+      if (hostConfig.configVersion < 200) {
+        versionMismatch(configPath, "made by version " + std::to_string(hostConfig.configVersion) +
+                                        " of the host; 200 or later is read");
+      }
     }
   }
   if (ok) {

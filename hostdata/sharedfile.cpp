@@ -236,6 +236,14 @@ bool openShared(SharedFile& f) {
   if (f.openError != 0) return false;
   f.isOpen = true;
   f.lockDepth = 0;
+  // A file too short to hold the 12 header bytes (left empty by a crash, or
+  // made by hand) has a damaged header, as one of record size 0 has: the
+  // caller passes it over instead of ending the run on a short read.
+  if (measureLength(f.file, f.path) < kSharedHeaderBytes) {
+    f.openError = platform::kDosReadPastEnd;
+    closeShared(f);
+    return false;
+  }
   uint8_t bytes[12];
   encodeSharedHeader(f.header, bytes);
   // readHeader, telling a refused lock apart.

@@ -111,11 +111,17 @@ void walkListing(Pass& pass, const ListingSink& sink) {
   // refreshes an entry of the list.
   for (size_t i = 0; i < areas.size(); ++i) {
     const std::string name = areas[i].name;
-    if (!hostdata::openAreaDatabase(pass.database, areas, name)) {
-      warnAreaSkipped(pass.database, name);
-      continue;
+    // An area the sysop excluded by name is not opened at all: a broken
+    // database left out on purpose warns of nothing (and fails no --strict
+    // run), and its files are not touched.
+    std::string leftOut = whyAreaExcludedByName(pass, areas[i]);
+    if (leftOut.empty()) {
+      if (!hostdata::openAreaDatabase(pass.database, areas, name)) {
+        warnAreaSkipped(pass.database, name);
+        continue;
+      }
+      leftOut = whyAreaLeftOut(pass, areas[i]);
     }
-    const std::string leftOut = whyAreaLeftOut(pass, areas[i]);
     if (leftOut.empty()) {
       walkArea(pass, sink, areas[i]);
     } else if (pass.progress.areaLeftOut) {

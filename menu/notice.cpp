@@ -35,22 +35,47 @@ std::string failureOf(const std::string& file, const std::string& failure) {
   return said.rfind(file + ": ", 0) == 0 ? said : file + ": " + said;
 }
 
-void showRunFailure(const std::vector<std::string>& lines) {
-  constexpr size_t kMostLines = 17;  // rows 6..22
+namespace {
+
+// Message lines under the banner in warningColor, each wrapped to the
+// screen's 78 columns so that a long path is read whole (the last rows when
+// there are more than fit), `closing` below them, the bell, and a key
+// awaited.
+void showRunMessages(const std::vector<std::string>& lines, const std::string& closing) {
+  constexpr size_t kMostRows = 17;  // rows 6..22
+  constexpr size_t kWidth = 78;
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    size_t at = 0;
+    do {
+      rows.push_back(line.substr(at, kWidth));
+      at += kWidth;
+    } while (at < line.size());
+  }
   screen::lowerArea(true);
   screen::useColor(screen::ColorRole::warning);
-  const size_t first = lines.size() > kMostLines ? lines.size() - kMostLines : 0;
+  const size_t first = rows.size() > kMostRows ? rows.size() - kMostRows : 0;
   int row = 2;
-  for (size_t i = first; i < lines.size(); ++i) {
+  for (size_t i = first; i < rows.size(); ++i) {
     screen::gotoXY(2, row++);
-    screen::writeClipped(lines[i]);
+    screen::writeClipped(rows[i]);
   }
   screen::useColor(screen::ColorRole::normal);
   screen::gotoXY(2, 20);
-  screen::writeClipped("The run did not finish; the settings are as they were.  Press a key.");
+  screen::writeClipped(closing);
   platform::consoleBell();
   if (screen::waitKey() == 0) screen::waitKey();
   screen::lowerArea(true);
+}
+
+}  // namespace
+
+void showRunFailure(const std::vector<std::string>& lines) {
+  showRunMessages(lines, "The run did not finish; the settings are as they were.  Press a key.");
+}
+
+void showRunWarnings(const std::vector<std::string>& lines) {
+  showRunMessages(lines, "The listing was written with these warnings.  Press a key.");
 }
 
 }  // namespace menu

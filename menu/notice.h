@@ -26,5 +26,9 @@ std::string failureOf(const std::string& file, const std::string& failure);
 // last ones when there are more than fit), the bell, and a key awaited
 // before the menu comes back.
 void showRunFailure(const std::vector<std::string>& lines);
+// A Run from the menu that finished but warned (an area skipped, a list
+// name that is no area): the same display, so that what a batch run would
+// have said on standard error is seen before the menu comes back.
+void showRunWarnings(const std::vector<std::string>& lines);
 
 }  // namespace menu

@@ -275,7 +275,11 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
   std::vector<std::string> areaNames;
   for (const hostdata::FileArea* a : p.areas) areaNames.push_back(a->name);
   const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
-  if (!writeListFile(p.path, bytes, why)) sayOnPromptLine("Not written: " + failureOf(platform::namePart(p.path), why));
+  if (!writeListFile(p.path, bytes, why)) {
+    sayOnPromptLine("Not written: " + failureOf(platform::namePart(p.path), why));
+  } else if (&cfg == &settings::live) {
+    (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
+  }
 }
 
 }  // namespace menu

@@ -29,18 +29,6 @@ struct CleanupSlot {
 };
 CleanupSlot cleanupSlots[kCleanupSlots];
 
-// Blocks the termination signals while it lives.
-struct SignalsBlocked {
-  sigset_t old;
-  SignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kTerminationSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old);
-  }
-  ~SignalsBlocked() { sigprocmask(SIG_SETMASK, &old, nullptr); }
-};
-
 extern "C" void onTerminationSignal(int sig) {
   removeFilesForFatalSignal();
   if (signalTerminalRestore) signalTerminalRestore();
@@ -120,7 +108,7 @@ void removeFilesForFatalSignal() {
 
 void removeOnFatalSignal(const std::string& linuxPath) {
   if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;
-  SignalsBlocked blocked;
+  TerminationSignalsHeld blocked;
   CleanupSlot* free = nullptr;
   for (CleanupSlot& slot : cleanupSlots) {
     if (slot.used && linuxPath == slot.path) return;
@@ -132,7 +120,7 @@ void removeOnFatalSignal(const std::string& linuxPath) {
 }
 
 void keepOnFatalSignal(const std::string& linuxPath) {
-  SignalsBlocked blocked;
+  TerminationSignalsHeld blocked;
   for (CleanupSlot& slot : cleanupSlots) {
     if (slot.used && linuxPath == slot.path) slot.used = 0;
   }

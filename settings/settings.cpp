@@ -147,6 +147,7 @@ bool readFileSet(const std::string& path, FileSetConfig& record, std::string* wh
 }
 
 RunPaths runPaths;
+EditedLists editedLists;
 
 void assignPath(PString<78>& field, std::string& whole, const std::string& value) {
   field = value;

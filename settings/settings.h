@@ -116,6 +116,15 @@ struct RunPaths {
 };
 extern RunPaths runPaths;
 
+// Set by the menu's area pages when they rewrite the include or exclude
+// list file of the live settings: the next pass reads that file again, not
+// the lists the command line gave at start (which applied to the first pass).
+struct EditedLists {
+  bool include = false;
+  bool exclude = false;
+};
+extern EditedLists editedLists;
+
 // Sets the field (cut) and the whole path.
 void assignPath(PString<78>& field, std::string& whole, const std::string& value);
 // The path of the run for a field of the live record.

@@ -169,6 +169,39 @@ TEST_F(AreaDbTest, DamagedEdfIsKeptAndTheAreaHasNoDescriptions) {
   DescriptionLines lines;
   EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
   EXPECT_EQ(readFile(path("GAMES.EDF")), edf);
+  EXPECT_EQ(messages(), "Quillory: warning: area GAMES is listed without extended descriptions: " + path("GAMES.EDF") +
+                            " (its header is damaged)\n");
+}
+
+// A file too short for its 12 header bytes (emptied by a crash, made with
+// touch) is a damaged header like one of record size 0: an .SL2 fails the
+// open, so the area is skipped with its warning; an .EDF leaves the area
+// without descriptions. Neither ends the run.
+TEST_F(AreaDbTest, FilesTooShortForTheirHeaderAreDamagedHeaders) {
+  for (size_t size : {0u, 5u, 11u}) {
+    SCOPED_TRACE(size);
+    closeAreaDatabase(areaDb);
+    std::filesystem::remove(path("GAMES.EDF"));
+    writeFile(path("GAMES.SL2"), Bytes(size, 0x0a));
+    int code = exitCodeOf([&] { EXPECT_FALSE(openAreaDatabase(areaDb, areaList, "GAMES")); });
+    EXPECT_EQ(code, -1);  // returned, no exit
+    EXPECT_EQ(areaDb.sl2.openError, platform::kDosReadPastEnd);
+    EXPECT_FALSE(areaDb.sl2.isOpen);
+    EXPECT_FALSE(std::filesystem::exists(path("GAMES.EDF")));
+    EXPECT_EQ(messages(), "");
+
+    writeArea(areaOwner(1, 1), {fileRecord("A.ZIP", 0, 0, 0, 1)});
+    writeFile(path("GAMES.EDF"), Bytes(size, 0x0a));
+    code = exitCodeOf([&] { EXPECT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES")); });
+    EXPECT_EQ(code, -1);  // returned, no exit
+    EXPECT_FALSE(areaDb.edf.isOpen);
+    DescriptionLines lines;
+    EXPECT_FALSE(readExtendedDescription(areaDb, 1, lines));
+    EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A.ZIP"}));
+    EXPECT_EQ(readFile(path("GAMES.EDF")), Bytes(size, 0x0a));
+    EXPECT_EQ(messages(), "Quillory: warning: area GAMES is listed without extended descriptions: " +
+                              path("GAMES.EDF") + " (its header is damaged)\n");
+  }
 }
 
 TEST_F(AreaDbTest, EdfThatCannotBeCreatedMeansNoDescriptions) {

@@ -1,4 +1,5 @@
 #include "hostdata/host_fixture.h"
+#include "platform/tempfiles.h"
 
 using namespace hostdata;
 using namespace hosttest;
@@ -126,14 +127,22 @@ TEST_F(HostConfigTest, WrongSizeOrOldVersionIsAVersionMismatch) {
   struct Case {
     size_t size;
     int16_t version;
-    int exitCode;  // -1: accepted
-  } cases[] = {{6857, 200, 1}, {6859, 200, 1}, {0, 200, 1}, {6858, 199, 1}, {6858, -5, 1}, {6858, 200, -1}};
+    int exitCode;     // -1: accepted
+    const char* why;  // the second line's reason after the file's path
+  } cases[] = {{6857, 200, 1, "6857 bytes, not the 6858 of the host version read"},
+               {6859, 200, 1, "6859 bytes, not the 6858 of the host version read"},
+               {0, 200, 1, "0 bytes, not the 6858 of the host version read"},
+               {6858, 199, 1, "made by version 199 of the host; 200 or later is read"},
+               {6858, -5, 1, "made by version -5 of the host; 200 or later is read"},
+               {6858, 200, -1, ""}};
   writeFile(path("NODES.SL2"), Bytes(256, 0));
   for (const Case& c : cases) {
     initHostConfig();
     writeFile(path("CONFIG.SL2"), configBytes({1, c.version, "", 0}, c.size));
     EXPECT_EQ(exitCodeOf([] { readHostConfig(); }), c.exitCode) << c.size << " " << c.version;
-    EXPECT_EQ(messages(), c.exitCode == 1 ? "Version mismatch -- Please run CONFIG program\n" : "");
+    EXPECT_EQ(messages(), c.exitCode == 1 ? "Version mismatch -- Please run CONFIG program\n  " +
+                                                platform::absoluteLinuxPath(path("CONFIG.SL2")) + ": " + c.why + "\n"
+                                          : "");
     if (c.exitCode == 1) {
       EXPECT_LT(hostConfig.configFile.fd, 0) << "closed before the exit";
       // A file of the wrong size is not even opened.

@@ -169,6 +169,13 @@ TEST_F(CitizenTest, FullStandardOutputIsNamedAlsoWhenTheSpillFileIsCopied) {
   ProgramResult spilled = runShell("exec \"$0\" 255 >/dev/full", {{"QUILLORY_DRIVES", "C=" + big.path}});
   EXPECT_EQ(spilled.exitCode, 101);
   EXPECT_EQ(spilled.err, expected);
+  // --help and --version on a full disk are no version mismatch (exit 1):
+  // said and ended the same way.
+  for (const char* option : {"--help", "--version"}) {
+    ProgramResult answer = runShell(std::string("exec \"$0\" ") + option + " >/dev/full");
+    EXPECT_EQ(answer.exitCode, 101) << option;
+    EXPECT_EQ(answer.err, expected) << option;
+  }
 }
 
 TEST_F(CitizenTest, HaltSaysWhichHostFileFailedAndWhere) {

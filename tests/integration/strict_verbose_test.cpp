@@ -108,6 +108,32 @@ TEST_F(CronRun, StrictWritesTheListingOnAWarningDuringThePassAndEndsWith65) {
   EXPECT_EQ(h.run({"@OUT.TXT"}).exitCode, 0);
 }
 
+// A sysop who excludes an area whose database is broken has said what to do
+// with it: the run neither warns of it nor fails --strict, and its files
+// (a missing .EDF would be made) are not touched.
+TEST_F(CronRun, AnAreaExcludedByNameIsNotOpened) {
+  std::filesystem::remove(h.hostFile("BBS/DATA/UTILS.SL2"));
+  std::filesystem::remove(h.hostFile("BBS/DATA/GAMES.EDF"));
+  testsupport::writeFile(h.work.path + "SKIP.LST", "UTILS\r\nGAMES\r\n");
+  for (const std::vector<std::string>& exclude : {std::vector<std::string>{"-UTILS", "-GAMES"},
+                                                  std::vector<std::string>{"-@SKIP.LST"}}) {
+    std::vector<std::string> params = exclude;
+    params.insert(params.end(), {"--strict", "-v", "@OUT.TXT"});
+    ProgramResult r = h.run(params);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines = linesOf(r.err);
+    ASSERT_EQ(lines.size(), 3u) << r.err;
+    EXPECT_EQ(lines[0], "Quillory: GAMES: excluded on the command line");
+    EXPECT_EQ(lines[1], "Quillory: UTILS: excluded on the command line");
+    EXPECT_TRUE(written());
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(h.hostFile("BBS/DATA/GAMES.EDF")));
+  }
+  // Not excluded, the same area is still warned about.
+  ProgramResult r = h.run({"--strict", "@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 65);
+  EXPECT_EQ(r.err.rfind("Quillory: warning: area UTILS skipped", 0), 0u) << r.err;
+}
+
 // The summary's figures: areas and files listed, their sizes, the bytes
 // written and where, and a line for every area the selection left out.
 TEST_F(CronRun, VerboseNamesWhatWasLeftOutAndSumsUpTheRun) {

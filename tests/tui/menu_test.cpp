@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,18 @@ void prepare(TmuxSession& s, const std::string& host = kHost) {
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Waits (30 s at most) until the file holds a line (another process writes it).
+std::string waitForLine(const std::string& path) {
+  std::string text;
+  for (int i = 0; i < 600 && !has(text, "\n"); ++i) {
+    text = testsupport::readFile(path);
+    if (!has(text, "\n")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return text;
+}
+
+bool wholeListing(const std::string& listing) { return has(listing, "PKZ204G.EXE") && has(listing, "CHESS.ZIP"); }
 
 TEST(TuiMenu, WalkSaveShellRunAndQuit) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
@@ -124,7 +137,7 @@ TEST(TuiMenu, WalkSaveShellRunAndQuit) {
               has(ttyAfter, "susp = ^Z"))
       << "the terminal is given back as it was\n"
       << ttyAfter;
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "work/DAZOZU.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "work", "DAZOZU.TMP"), std::vector<std::string>{});
 }
 
 TEST(TuiMenu, AListingForTheTerminalIsShownInTheViewer) {
@@ -196,6 +209,112 @@ TEST(TuiMenu, AFailedRunReturnsToTheMenuWithTheSettings) {
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
+// A Run that warned (an area whose database cannot be opened) is not taken
+// for a clean one: the warning is on the screen, wrapped whole, before the
+// menu comes back, and it still reaches standard error when the menu ends.
+TEST(TuiMenu, ARunThatWarnedShowsItsWarningsBeforeTheMenuComesBack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  ASSERT_EQ(unlink((s.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "@OUT.TXT ?") + " 2> " +
+                                            shellQuote(s.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("with these warnings.  Press a key.")) << s.capture();
+  // The rows of a wrapped line start in column 2: joined again they give
+  // the line whole.
+  std::string shown = s.capture();
+  for (size_t at = shown.find("\n "); at != std::string::npos; at = shown.find("\n ", at)) shown.erase(at, 2);
+  EXPECT_TRUE(has(shown, "Quillory: warning: area GAMES skipped: its database " + s.dir() +
+                             "host/BBS/DATA/GAMES.SL2 could not be opened (No such file or directory)"))
+      << shown;
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "work/OUT.TXT"));
+  s.keys({"Space"});
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+  EXPECT_TRUE(has(testsupport::readFile(s.dir() + "stderr"), "Quillory: warning: area GAMES skipped"));
+
+  // What --verbose says is no warning: a clean Run comes straight back.
+  TmuxSession v;
+  prepare(v);
+  ASSERT_EQ(unlink((v.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(v.start("sh -c " + shellQuote(programCommand(v, "-v -GAMES @OUT.TXT ?") + " 2> " +
+                                            shellQuote(v.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(v.waitFor("Syntax: QUILLORY")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   RUN \u2500")) << v.capture();
+  v.type("r");
+  ASSERT_TRUE(v.waitFor("   HELP \u2500")) << v.capture();
+  EXPECT_FALSE(has(v.capture(), "Press a key")) << v.capture();
+  v.type("q");
+  v.type("q");
+  ASSERT_TRUE(v.waitFor("QUIT-RC=0")) << v.capture();
+  EXPECT_TRUE(has(testsupport::readFile(v.dir() + "stderr"), "Quillory: GAMES: excluded on the command line"));
+}
+
+// The list files named on the command line are the ones X-Config's area
+// pages show; once marked there, the next Run lists what the pages show,
+// not the copies the command line made at start.
+TEST(TuiMenu, ListFilesRewrittenInXConfigAreWhatTheNextRunUses) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  testsupport::writeFile(s.dir() + "work/IN.LST", "UPLOADS\r\n");
+  testsupport::writeFile(s.dir() + "work/OUT.LST", "UPLOADS\r\n");
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "/@IN.LST -@OUT.LST @OUT.TXT ?") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  auto runOnce = [&s] {
+    std::filesystem::remove(s.dir() + "work/OUT.TXT");
+    s.type("r");
+    EXPECT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+    s.type("r");
+    EXPECT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+    return testsupport::readFile(s.dir() + "work/OUT.TXT");
+  };
+  std::string first = runOnce();
+  EXPECT_FALSE(has(first, "PKZ204G.EXE")) << "UPLOADS is both included and excluded";
+  EXPECT_FALSE(has(first, "CHESS.ZIP"));
+
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+  s.type("x");
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Down", "Enter"});
+  ASSERT_TRUE(s.waitFor("Include list: IN.LST")) << s.capture();
+  s.keys({"Space"});  // GAMES (listed first, by name) marked
+  ASSERT_TRUE(s.waitFor("* GAMES")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Down", "Enter"});
+  ASSERT_TRUE(s.waitFor("Exclude list: OUT.LST")) << s.capture();
+  s.keys({"Down", "Space"});  // UPLOADS unmarked
+  ASSERT_TRUE(s.waitForGone("* UPLOADS")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   List Format Options")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitFor("   CONFIG \u2500")) << s.capture();
+  EXPECT_EQ(testsupport::readFile(s.dir() + "work/IN.LST"), "UPLOADS\r\nGAMES\r\n");
+  EXPECT_EQ(testsupport::readFile(s.dir() + "work/OUT.LST"), "");
+
+  const std::string second = runOnce();
+  EXPECT_TRUE(has(second, "PKZ204G.EXE")) << second;
+  EXPECT_TRUE(has(second, "CHESS.ZIP")) << second;
+  EXPECT_LT(second.find("PKZ204G.EXE"), second.find("CHESS.ZIP")) << "in the include list's order";
+  // And so on for every later Run.
+  EXPECT_EQ(runOnce(), second);
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+}
+
 TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
@@ -211,19 +330,56 @@ TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
   s.sendText("r");
   ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
   // The run made the include and exclude temporaries; they outlive the pass.
-  ASSERT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
+  ASSERT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilLINC.TMP.QTMP-").size(), 1u);
+  ASSERT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilLEXC.TMP.QTMP-").size(), 1u);
   s.sendKeys("C-c");
   s.sendText("echo \"RC=$?\"; stty -a > " + shellQuote(s.dir() + "stty-after"));
   s.sendKeys("Enter");
   ASSERT_TRUE(s.waitFor("RC=130")) << s.capture();
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLEXC.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilL"), std::vector<std::string>{});
   std::string ttyAfter;
   for (int i = 0; i < 600 && !has(ttyAfter, "susp"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ttyAfter = testsupport::readFile(s.dir() + "stty-after");
   }
   EXPECT_TRUE(has(ttyAfter, " icanon") && has(ttyAfter, " echo ") && has(ttyAfter, "susp = ^Z")) << ttyAfter;
+}
+
+// The menu open and idle, its command-line lists made: a nightly run in
+// the same program and current directories (cron's) runs to its end at
+// once, and so does one typed in the menu's DOS shell.
+TEST(TuiMenu, RunsBesideTheOpenMenuDoNotWaitForIt) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  testsupport::writeFile(s.dir() + "shell.sh", "#!/bin/sh\n" + shellQuote(QUILLORY_BINARY) +
+                                                   " 255 @SHELL.TXT\necho \"rc=$?\" > \"$0.ran\"\n");
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "/GAMES /UPLOADS -UTILS @OUT.TXT ?") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  ASSERT_FALSE(testsupport::namesStartingWith(s.dir() + "home", "QuilLINC.TMP").empty());
+
+  const std::string d = s.dir();
+  testsupport::ProgramResult cron = testsupport::runProgram(
+      {QUILLORY_BINARY, "255", "@CRON.TXT"},
+      {{"VUZIZ", "C:\\BBS"}, {"QUILLORY_DRIVES", "C=" + d + "host"}, {"QUILLORY_HOME", d + "home/"}}, d + "work", -1,
+      20);
+  EXPECT_FALSE(cron.timedOut) << "the nightly run waited for the menu";
+  EXPECT_EQ(cron.exitCode, 0) << cron.err;
+  EXPECT_TRUE(wholeListing(testsupport::readFile(d + "work/CRON.TXT")));
+
+  s.sendText("dd");
+  EXPECT_EQ(waitForLine(d + "shell.sh.ran"), "rc=0\n") << s.capture();
+  EXPECT_TRUE(wholeListing(testsupport::readFile(d + "work/SHELL.TXT")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  // The menu's own run still has its lists.
+  s.sendText("rr");
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  std::string own = testsupport::readFile(d + "work/OUT.TXT");
+  EXPECT_TRUE(wholeListing(own)) << own;
+  s.sendText("qq");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+  EXPECT_EQ(testsupport::namesStartingWith(d + "home", "QuilL"), std::vector<std::string>{});
 }
 
 // A host whose listing is longer than any screen.
