@@ -43,18 +43,11 @@ RunState run;
 
 namespace {
 
-// Two runs sharing programDir or the current directory (two nodes' nightly
-// events) would delete each other's list temporaries and spill file: the
-// second run waits for the first.
-void sayWaiting() { platform::writeMessageLine("Waiting for another Quillory run to finish..."); }
-
-void lockRunFiles(const std::string& programDir) {
-  // A directory where no lock file can be made (read-only) gives no lock:
-  // the run goes on as a single one would.
-  platform::acquireRunLock(programDir + "QUILLORY.LCK", sayWaiting);
-  platform::acquireRunLock("DAZOZU.LCK", sayWaiting);
-  // Temporaries that a run killed outright left behind (no live run holds
-  // them): in the current directory, the program directory and $TMPDIR.
+// Temporaries that a run killed outright left behind (no live run holds
+// them): in the current directory, the program directory and $TMPDIR. No
+// run waits for another: every file a run makes for itself has a name of
+// its own.
+void sweepAbandonedTemporaries(const std::string& programDir) {
   platform::removeAbandonedTemporaries("");
   platform::removeAbandonedTemporaries(platform::absoluteLinuxPath(programDir));
   platform::removeAbandonedTemporaries(platform::privateTempDir());
@@ -83,11 +76,9 @@ void startUp() {
 void startUpSettings() {
   settings::dirs.programDir = platform::findProgramDir();
   // An installed binary's directory (~/.config/quillory) is made on the
-  // first run: the run's lock file is its first write. A QUILLORY_HOME
-  // given is taken as it is.
+  // first run. A QUILLORY_HOME given is taken as it is.
   if (platform::getEnv("QUILLORY_HOME").empty()) platform::makeDirectories(settings::dirs.programDir);
-  lockRunFiles(settings::dirs.programDir);
-  removeTemporaryFiles();
+  sweepAbandonedTemporaries(settings::dirs.programDir);
   // A signal removes them too: each is named to its handler when it is made.
   platform::addStopHandler(removeTemporaryFiles);
   run.interactiveMode = false;
@@ -259,9 +250,9 @@ listing::TerminalListing runOnePass() {
     run.menuPage = menu::runSetupMenu(run.menuPage);
     // A list file rewritten in X-Config is read again by this pass, in
     // place of what the command line gave.
-    if (settings::editedLists.include) store::deleteFile(listing::includeTempPath());
+    if (settings::editedLists.include) listing::removeIncludeTemporary();
     if (settings::editedLists.exclude) {
-      store::deleteFile(listing::excludeTempPath());
+      listing::removeExcludeTemporary();
       run.commandLineLists = listing::CommandLineLists{};
     }
     settings::editedLists = settings::EditedLists{};
@@ -287,15 +278,11 @@ listing::TerminalListing runOnePass() {
   }
   if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
-  if (pass.stores.spillUsed) store::deleteFile(pass.stores.spillFileName);
+  store::removeSpillFile(pass.stores);
   return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};
 }
 
-void removeTemporaryFiles() {
-  if (settings::dirs.programDir.empty()) return;
-  listing::removeListTemporaries();
-  store::deleteFile(store::kSpillFileName);
-}
+void removeTemporaryFiles() { listing::removeListTemporaries(); }
 
 void startRun(int argc, char** argv) {
   run = RunState{};

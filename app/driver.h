@@ -47,8 +47,8 @@ void startRun(int argc, char** argv);
 listing::TerminalListing runOnePass();
 void endRun();
 
-// Deletes the two list temporaries in programDir and the spill file, each
-// only when it exists.
+// Deletes the run's two list temporaries in programDir, each only when it
+// is made (a pass's spill file goes with the pass).
 void removeTemporaryFiles();
 
 }  // namespace app

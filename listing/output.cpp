@@ -230,11 +230,14 @@ void refuseOwnFileAsOutput() {
   const std::string target = platform::followLinks(platform::absoluteLinuxPath(name));
   const std::string base = platform::namePart(target);
   // The run's own files are deleted at its end (a listing there would be
-  // lost) or replaced under a lock the run holds; the lock files' names
-  // are the driver's.
+  // lost). The fixed names of the spill file, the list temporaries and the
+  // run locks are what an older version of the program, perhaps running on
+  // another node, writes, deletes or locks: none of them is replaced.
   bool own = platform::isTemporaryName(base);
-  for (const std::string& file : {std::string(store::kSpillFileName), std::string("DAZOZU.LCK"), includeTempPath(),
-                                  excludeTempPath(), settings::dirs.programDir + "QUILLORY.LCK"}) {
+  const std::string& programDir = settings::dirs.programDir;
+  for (const std::string& file : {std::string(store::kSpillFileName), std::string("DAZOZU.LCK"),
+                                  programDir + kIncludeTempName, programDir + kExcludeTempName,
+                                  programDir + "QUILLORY.LCK"}) {
     if (platform::namesSameFile(target, platform::absoluteLinuxPath(file))) own = true;
   }
   if (own) platform::runtimeError(platform::kDosAccessDenied, "creating " + name + ": that is one of Quillory's own temporary files");

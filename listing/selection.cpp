@@ -1,7 +1,6 @@
 #include "listing/selection.h"
 
 #include <functional>
-#include <set>
 #include <vector>
 
 #include "platform/codes.h"
@@ -19,31 +18,35 @@ namespace listing {
 
 namespace {
 
-// The list temporaries this run has made: only those are appended to; any
-// other file of that name (one left behind, a planted link) is replaced.
-std::set<std::string>& madeTemporaries() {
-  static std::set<std::string> made;
-  return made;
+// The two list temporaries of the run, made at the first name given; each
+// run has its own, so runs sharing programDir never meet.
+platform::TempFile& includeTemp() {
+  static platform::TempFile temp;
+  return temp;
+}
+platform::TempFile& excludeTemp() {
+  static platform::TempFile temp;
+  return temp;
 }
 
-// Lines appended to a list temporary (created when missing), one at a time
-// so that a list file of any size goes through in flat memory. The file is
-// opened at the first line: nothing is created for no lines, as adding
-// names one by one would not.
+// Lines appended to a list temporary (made when the run has none yet), one
+// at a time so that a list file of any size goes through in flat memory.
+// The file is opened at the first line: nothing is made for no lines, as
+// adding names one by one would not.
 struct TempAppender {
-  std::string path;
+  platform::TempFile& temp;
+  const char* baseName;
   store::TextWriter out;
   bool opened = false;
   size_t lines = 0;
 
-  explicit TempAppender(std::string p) : path(std::move(p)) {}
+  TempAppender(platform::TempFile& t, const char* base) : temp(t), baseName(base) {}
   void add(const std::string& line) {
     if (!opened) {
-      const bool made = madeTemporaries().count(path) != 0;
-      int code = made ? store::appendPrivateTextWrite(out, path) : store::createPrivateTextWrite(out, path);
-      if (made && code == platform::kDosFileNotFound) code = store::createPrivateTextWrite(out, path);
-      if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
-      madeTemporaries().insert(path);
+      int code = temp.path.empty()
+                     ? store::createPrivateTextWrite(out, temp, settings::dirs.programDir, baseName)
+                     : store::appendPrivateTextWrite(out, temp);
+      if (code != 0) platform::runtimeError(code, "opening " + settings::dirs.programDir + baseName, out.file);
       opened = true;
     }
     store::writeText(out, line);
@@ -54,7 +57,7 @@ struct TempAppender {
     if (!opened) return;
     opened = false;
     int code = store::closeTextWrite(out);
-    if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
+    if (code != 0) platform::runtimeError(code, "writing " + temp.path, out.file);
   }
 };
 
@@ -87,8 +90,9 @@ std::string givenListToRead(const std::string& path, platform::TempFile& copy) {
 }
 
 // Every line of the existing list file at `path` into the temporary.
-size_t copyListToTemp(const std::string& path, const std::string& tempPath, const LineObserver& eachLine) {
-  TempAppender temp(tempPath);
+size_t copyListToTemp(const std::string& path, platform::TempFile& list, const char* baseName,
+                      const LineObserver& eachLine) {
+  TempAppender temp(list, baseName);
   platform::TempFile copy;
   const std::string source = givenListToRead(path, copy);
   // The sysop's list file may be UTF-8; the temporary holds CP437.
@@ -155,7 +159,7 @@ bool isExcluded(const std::string& listPath, store::TextSource source, const std
 // MAIN.DIR; empty when none exists. A stored list or MAIN.DIR that is used
 // becomes includeListName, as a list file given on the command line does.
 std::string includeListOfPass() {
-  if (store::fileExists(includeTempPath())) return includeTempPath();
+  if (!includeTempPath().empty() && store::fileExists(includeTempPath())) return includeTempPath();
   std::string list = settings::live.includeListName.empty() ? settings::dirs.bbsHomeDir + "MAIN.DIR"
                                                              : settings::includeListPath();
   if (!isUsableListFile(list)) return {};
@@ -182,18 +186,18 @@ std::string excludeListOfPass(const CommandLineLists& given) {
 
 }  // namespace
 
-std::string includeTempPath() { return settings::dirs.programDir + "QuilLINC.TMP"; }
-std::string excludeTempPath() { return settings::dirs.programDir + "QuilLEXC.TMP"; }
+std::string includeTempPath() { return includeTemp().path; }
+std::string excludeTempPath() { return excludeTemp().path; }
 
 void addIncludeName(const std::string& name) {
-  TempAppender temp(includeTempPath());
+  TempAppender temp(includeTemp(), kIncludeTempName);
   temp.add(name);
   temp.finish();
 }
 
 void addExcludeName(CommandLineLists& given, const std::string& name) {
   given.excludeGiven = true;
-  TempAppender temp(excludeTempPath());
+  TempAppender temp(excludeTemp(), kExcludeTempName);
   temp.add(name);
   temp.finish();
   given.excludeLines = true;
@@ -202,14 +206,14 @@ void addExcludeName(CommandLineLists& given, const std::string& name) {
 void addIncludeListFile(const std::string& path, const LineObserver& eachLine) {
   if (platform::pathKind(path) == platform::PathKind::missing) return;
   settings::assignPath(settings::live.includeListName, settings::runPaths.includeListName, path);
-  copyListToTemp(path, includeTempPath(), eachLine);
+  copyListToTemp(path, includeTemp(), kIncludeTempName, eachLine);
 }
 
 void addExcludeListFile(CommandLineLists& given, const std::string& path, const LineObserver& eachLine) {
   given.excludeGiven = true;
   if (platform::pathKind(path) == platform::PathKind::missing) return;
   settings::assignPath(settings::live.excludeListName, settings::runPaths.excludeListName, path);
-  if (copyListToTemp(path, excludeTempPath(), eachLine) > 0) given.excludeLines = true;
+  if (copyListToTemp(path, excludeTemp(), kExcludeTempName, eachLine) > 0) given.excludeLines = true;
 }
 
 void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
@@ -259,10 +263,12 @@ std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::Fi
   return key;
 }
 
+void removeIncludeTemporary() { platform::removeTempFile(includeTemp()); }
+void removeExcludeTemporary() { platform::removeTempFile(excludeTemp()); }
+
 void removeListTemporaries() {
-  store::deleteFile(includeTempPath());
-  store::deleteFile(excludeTempPath());
-  madeTemporaries().clear();
+  removeIncludeTemporary();
+  removeExcludeTemporary();
 }
 
 }  // namespace listing

@@ -2,10 +2,10 @@
 // order.
 //
 // Names given on the command line are collected, one per line with CR LF,
-// in two temporary files in programDir while the command line is applied
-// (first pass only): QuilLINC.TMP (include) and QuilLEXC.TMP (exclude).
-// They belong to the run (deleted at start and at exit) and apply to every
-// pass. Lists that come from the settings are taken as the settings stand
+// in two temporary files of the run in programDir while the command line
+// is applied (first pass only): QuilLINC.TMP.QTMP-XXXXXX (include) and
+// QuilLEXC.TMP.QTMP-XXXXXX (exclude), each made at its first name, locked
+// while the run lives and deleted at its end. They apply to every pass. Lists that come from the settings are taken as the settings stand
 // at each pass:
 //   - the include list orders the host's areas for the pass: the include
 //     temporary when the command line gave includes, else the file set's
@@ -26,8 +26,15 @@
 
 namespace listing {
 
-std::string includeTempPath();  // programDir + "QuilLINC.TMP"
-std::string excludeTempPath();  // programDir + "QuilLEXC.TMP"
+// The names the list temporaries start with. The bare names are no files
+// of this program's (an older one may still use them): never written nor
+// deleted.
+constexpr char kIncludeTempName[] = "QuilLINC.TMP";
+constexpr char kExcludeTempName[] = "QuilLEXC.TMP";
+
+// The run's list temporaries; empty while none is made.
+std::string includeTempPath();
+std::string excludeTempPath();
 
 // Command line: appends one name as a line to the include (exclude) file.
 void addIncludeName(const std::string& name);
@@ -63,7 +70,11 @@ std::string whyAreaExcludedByName(const Pass& pass, const hostdata::FileArea& ar
 // blank line or a "#" comment.
 std::string nameOfNoArea(const std::string& line, const std::vector<hostdata::FileArea>& hostAreas);
 
-// Deletes both list temporaries, each only when it exists.
+// Deletes one list temporary of the run (nothing when it is not made): the
+// next pass takes the list from the settings.
+void removeIncludeTemporary();
+void removeExcludeTemporary();
+// Deletes both list temporaries of the run, each only when it is made.
 void removeListTemporaries();
 
 }  // namespace listing

@@ -513,30 +513,6 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
   return found;
 }
 
-int acquireRunLock(const std::string& path, void (*beforeWaiting)()) {
-  ResolvedPath r = resolvePath(path);
-  if (!r.ok) return kDosPathNotFound;
-  static std::vector<std::string> held;
-  if (std::find(held.begin(), held.end(), r.path) != held.end()) return 0;
-  int fd = ::open(r.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return dosErrorFromErrno(errno, IoOp::Create);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    if (beforeWaiting) beforeWaiting();
-    // Blocks in the kernel until the other run ends: no spinning.
-    while (::fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
-      if (errno != EINTR) {
-        ::close(fd);
-        return dosErrorFromErrno(errno, IoOp::Lock);
-      }
-    }
-  }
-  held.push_back(r.path);
-  return 0;  // the descriptor stays open (and locked) until the process ends
-}
-
 int copyRestOfFile(DosFile& from, DosFile& to, bool& writing) {
   writing = true;
   if (from.fd < 0 || to.fd < 0) return kDosFileNotOpen;

@@ -157,14 +157,6 @@ struct FoundFile {
 std::vector<FoundFile> findFiles(const std::string& pattern);
 void unlinkLinuxFile(const std::string& linuxPath);
 
-
-// Takes an exclusive lock on the file `path` (created when missing) for the
-// rest of the process, waiting while another process holds it;
-// `beforeWaiting` (may be null) is called once before such a wait. A path
-// this process already holds is not locked again (a second lock would wait
-// for the process's own).
-int acquireRunLock(const std::string& path, void (*beforeWaiting)());
-
 // Appends everything from `from`'s position to its end at `to`'s position,
 // inside the kernel where it can (copy_file_range), else by reading and
 // writing. Returns the DOS error code; `writing` tells whether it was `to`

@@ -73,6 +73,7 @@ int startReplacing(FileReplacement& r, const std::string& linuxPath, bool mayWri
     r.temp.file.fd = -1;  // the writer owns and closes it; holdFd keeps the lock
     return 0;
   }
+  r.sysError = r.temp.file.sysError;
   if (!mayWriteInPlace) return code;
   struct stat st {};
   if (::stat(r.targetPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return code;
@@ -90,8 +91,10 @@ int startReplacing(FileReplacement& r, const std::string& linuxPath, bool mayWri
 
 int beginReplacement(FileReplacement& r, const std::string& linuxPath, bool mayWriteInPlace) {
   const int code = startReplacing(r, linuxPath, mayWriteInPlace);
-  // The system's reason of the last step tried, for the failure's message.
-  if (code != 0) r.sysError = errno;
+  // The system's reason, for the failure's message: the temporary's own
+  // when it could not be made (a later look at a missing listing would only
+  // say that it is missing), else that of the last step tried.
+  if (code != 0 && r.sysError == 0) r.sysError = errno;
   return code;
 }
 
@@ -130,7 +133,7 @@ int replaceFileContents(const std::string& path, const void* data, size_t count,
   if (code != 0) {
     if (failure) {
       *failure = r.readOnly ? r.targetPath + ": " + kReadOnlyReason
-                            : failureDetail(directoryOf(followLinks(linuxPath)), code, errno).substr(2);
+                            : failureDetail(directoryOf(followLinks(linuxPath)), code, r.sysError).substr(2);
     }
     return code;
   }

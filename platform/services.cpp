@@ -92,6 +92,7 @@ Services realServices() {
   s.largestFreeBlock = realLargestFreeBlock;
   s.injectIoError = nullptr;
   s.dosVersion = 70;
+  s.namelessTemporaries = true;
   return s;
 }
 

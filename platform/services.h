@@ -42,6 +42,9 @@ struct Services {
   int (*injectIoError)(IoOp op, const char* linuxPath);
   // DOS version as major * 10 + minor / 10.
   int dosVersion;
+  // False to make temporaries as on a file system without nameless files
+  // (their other way is tested so).
+  bool namelessTemporaries;
 };
 
 extern Services services;

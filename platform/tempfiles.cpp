@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <strings.h>
 #include <cstring>
@@ -70,14 +72,88 @@ bool namesSameFile(const std::string& a, const std::string& b) {
   return dirA == dirB && ::strcasecmp(nameA.c_str(), nameB.c_str()) == 0;
 }
 
+namespace {
+
+// When this process started, by the coarse clock that stamps files (a
+// stamp is never behind it): the sweep leaves alone whatever was changed
+// since. A file a killed run changed in the last tick before this run
+// started is left for a later run too.
+struct timespec processStart() {
+  static const struct timespec start = [] {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return ts;
+  }();
+  return start;
+}
+// Taken while the program starts, before any run of it can sweep.
+[[maybe_unused]] const struct timespec startTaken = processStart();
+
+bool madeAfterStart(const struct stat& st) {
+  const struct timespec start = processStart();
+  if (st.st_ctim.tv_sec != start.tv_sec) return st.st_ctim.tv_sec > start.tv_sec;
+  return st.st_ctim.tv_nsec >= start.tv_nsec;
+}
+
+// Six characters of [A-Za-z0-9] for a new name.
+void fillRandomPart(std::string& name) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[kRandomPart];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    unsigned long mix = static_cast<unsigned long>(ts.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20);
+    for (unsigned char& b : bytes) {
+      b = static_cast<unsigned char>(mix);
+      mix = mix * 6364136223846793005UL + 1442695040888963407UL;
+    }
+  }
+  for (size_t i = 0; i < kRandomPart; ++i) name[name.size() - kRandomPart + i] = kLetters[bytes[i] % 62];
+}
+
+// The file is made without a name, locked, and only then linked under a
+// new name of the pattern: no other run's sweep ever sees it unlocked.
+// Returns the descriptor, -1 with errno set when the directory refuses
+// the file, or -2 when the file system cannot make a nameless file.
+int createNamedLocked(const std::string& linuxDir, std::string& name) {
+  if (!services.namelessTemporaries) return -2;
+  int fd = ::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -2 : -1;
+  lockWhole(fd);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fillRandomPart(name);
+    // Linking never replaces what holds the name (a file, a planted link).
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return fd;
+    if (errno == EEXIST) continue;
+    // Without /proc the descriptor itself is linked, where that is allowed.
+    if (errno == ENOENT && ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return fd;
+    if (errno == EEXIST) continue;
+    break;
+  }
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return err == ENOENT || err == EPERM ? -2 : -1;
+}
+
+}  // namespace
+
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName) {
   t = TempFile{};
   std::string name = linuxDir + baseName + kTemporaryMark + std::string(kRandomPart, 'X');
-  // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
-  // name is tried), mode 0600.
   // Made and named for removal with the termination signals held back.
   TerminationSignalsHeld held;
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  int fd = createNamedLocked(linuxDir, name);
+  if (fd == -2) {
+    // mkostemp: O_CREAT | O_EXCL (a planted name or link fails and another
+    // name is tried), mode 0600; locked at once. A sweep leaves a file
+    // younger than the sweeping run alone, so the moment between the two
+    // steps cannot lose it.
+    name.replace(name.size() - kRandomPart, kRandomPart, kRandomPart, 'X');
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) lockWhole(fd);
+  }
   if (fd < 0) {
     t.file.sysError = errno;
     return dosErrorFromErrno(t.file.sysError, IoOp::Create);
@@ -89,7 +165,6 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
       return code;
     }
   }
-  lockWhole(fd);
   t.holdFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   t.file.fd = fd;
   t.file.writable = true;
@@ -136,7 +211,10 @@ void removeAbandonedTemporaries(const std::string& directory) {
     struct stat st {};
     // Only this user's files, and only when no live run holds the lock (the
     // name still naming the file that was opened).
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && lockWhole(fd) &&
+    // A file made after this run started may be a live run's that is not
+    // locked yet: it is left for a later run.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !madeAfterStart(st) &&
+        lockWhole(fd) &&
         ::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
       ::unlink(path.c_str());
     }
@@ -145,41 +223,23 @@ void removeAbandonedTemporaries(const std::string& directory) {
   ::closedir(d);
 }
 
-int createExclusiveFile(DosFile& f, const std::string& path) {
-  if (int code = prepareOpen(f, path, IoOp::Create)) return code;
-  const std::string& linuxPath = f.linuxPath;
-  // Made and named for removal with the termination signals held back.
-  TerminationSignalsHeld held;
-  int fd = -1;
-  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = ::open(linuxPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST && attempt == 0) {
-      // Whatever holds the name (a file left behind, a planted link) goes;
-      // a link is removed, never followed.
-      ::unlink(linuxPath.c_str());
-      continue;
-    }
-    if (fd < 0) {
-      f.sysError = errno;  // for the failure's second line
-      return dosErrorFromErrno(f.sysError, IoOp::Create);
-    }
+DosFile appendToTempFile(const TempFile& t) {
+  DosFile f;
+  f.path = t.path;
+  f.linuxPath = t.path;
+  if (t.holdFd < 0) {
+    f.sysError = EBADF;
+    return f;
   }
-  f.fd = fd;
-  f.writable = true;
-  removeOnFatalSignal(absoluteLinuxPath(path));
-  return 0;
-}
-
-int appendNoFollow(DosFile& f, const std::string& path) {
-  if (int code = prepareOpen(f, path, IoOp::Open)) return code;
-  int fd = ::open(f.linuxPath.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  // A second descriptor of the open file itself: no name is looked up again.
+  f.fd = ::fcntl(t.holdFd, F_DUPFD_CLOEXEC, 0);
+  if (f.fd < 0) {
     f.sysError = errno;
-    return f.sysError == ELOOP ? kDosAccessDenied : dosErrorFromErrno(f.sysError, IoOp::Open);
+    return f;
   }
-  f.fd = fd;
+  ::lseek(f.fd, 0, SEEK_END);
   f.writable = true;
-  return 0;
+  return f;
 }
 
 }  // namespace platform

@@ -8,9 +8,12 @@
 // behind; the next run removes every such file of its user that no live
 // run holds (removeAbandonedTemporaries).
 //
-// The fixed-name temporaries (the spill file and the two list files) are
-// guarded by the run locks instead; they too are created exclusively, and
-// appended to without following a link.
+// A file is made without a name, locked, and then linked under its name,
+// so a sweep never finds a live run's temporary unlocked; where the file
+// system cannot do that, the sweep leaves files younger than its own run.
+//
+// Nothing a run makes for itself has a fixed name: two runs in the same
+// directories never share a file, and none waits for another.
 #pragma once
 
 #include <string>
@@ -27,9 +30,10 @@ struct TempFile {
   int holdFd = -1;   // keeps the lock while `file` is closed by its writer
 };
 
-// Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/").
-// Returns the DOS error code (the system's reason in t.file.sysError). The
-// file is registered for removal by a signal.
+// Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/"), or
+// in the current directory for an empty linuxDir. Returns the DOS error
+// code; on failure t.file.sysError holds the system's reason. The file is
+// registered for removal by a signal.
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
 // Closes and deletes it (nothing when there is none).
 void removeTempFile(TempFile& t);
@@ -50,11 +54,10 @@ std::string privateTempDir();
 // The directory part of a Linux path with its trailing "/" ("./" for none).
 std::string directoryOf(const std::string& linuxPath);
 
-// A fixed-name temporary (DOS path): created exclusively with mode 0600,
-// a file or link already there deleted first; or opened for appending
-// without following a link. DOS error codes.
-int createExclusiveFile(DosFile& f, const std::string& path);
-int appendNoFollow(DosFile& f, const std::string& path);
+// The temporary opened again for writing at its end, through the run's own
+// descriptor (never its name); fd is -1 when that fails (sysError says why).
+// The caller closes it.
+DosFile appendToTempFile(const TempFile& t);
 
 // True when the two Linux paths name one file: the same file when both
 // exist, else the same name (ASCII case-blind) in the same directory.

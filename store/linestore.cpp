@@ -140,20 +140,17 @@ void writeStoreTo(LineStore& s, TextWriter& out, bool marked) {
   clearStore(s);
 }
 
-void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool create) {
-  if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
-  TextWriter out;
-  int code = create ? createPrivateTextWrite(out, path) : appendPrivateTextWrite(out, path);
-  if (code != 0) platform::runtimeError(code, "opening " + path, out.file);
-  writeStoreTo(s, out, stores.marksStoredText);
-  code = closeTextWrite(out);
-  if (code != 0) platform::runtimeError(code, "writing " + path, out.file);
-  if (stores.hooks.flushDone) stores.hooks.flushDone();
+StoreState::~StoreState() { removeSpillFile(*this); }
+
+void removeSpillFile(StoreState& stores) {
+  platform::removeTempFile(stores.spill);
+  stores.spillFileName.clear();
+  stores.spillUsed = false;
 }
 
 void flushToSpill(StoreState& stores, LineStore& s) {
+  if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
   if (stores.directOutput) {
-    if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
     if (stores.directSink && stores.marksStoredText) {
       stores.directSink(s.bytes);
       clearStore(s);
@@ -166,10 +163,19 @@ void flushToSpill(StoreState& stores, LineStore& s) {
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }
-  // The first flush of a pass makes the spill file anew, never through a
-  // name or link that is already there.
-  writeStore(stores, s, stores.spillFileName, !stores.spillUsed);
+  // The first flush of a pass makes its spill file, a name of its own that
+  // never was there before; later flushes append through its descriptor.
+  TextWriter out;
+  int code = stores.spillUsed ? appendPrivateTextWrite(out, stores.spill)
+                              : createPrivateTextWrite(out, stores.spill, "", kSpillFileName);
+  const std::string what = stores.spillUsed ? stores.spillFileName : std::string(kSpillFileName);
+  if (code != 0) platform::runtimeError(code, "opening " + what, out.file);
+  stores.spillFileName = stores.spill.path;
   stores.spillUsed = true;
+  writeStoreTo(s, out, stores.marksStoredText);
+  code = closeTextWrite(out);
+  if (code != 0) platform::runtimeError(code, "writing " + stores.spillFileName, out.file);
+  if (stores.hooks.flushDone) stores.hooks.flushDone();
 }
 
 void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take) {

@@ -5,7 +5,9 @@
 // never written out. The listing store is flushed to the spill file
 // DAZOZU.TMP in the current directory whenever the next store would take it
 // past 65,000 bytes; the output step copies the spill file in front of what
-// is still in memory.
+// is still in memory. The spill file is the pass's own: it is named
+// DAZOZU.TMP.QTMP-XXXXXX (a temporary of platform/tempfiles.h), so passes of
+// other runs in the same directory never meet, and it goes with the pass.
 //
 // Stores grow as needed: one area's file lines may exceed 65,000 bytes and
 // an expanded mask or area header may exceed 4,000; nothing is cut.
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/tempfiles.h"
 #include "store/textfile.h"
 
 namespace store {
@@ -38,7 +41,9 @@ struct StoreHooks {
   void (*flushDone)() = nullptr;
 };
 
-// The spill file of a listing pass, in the current directory.
+// The name the spill files of a listing pass start with, in the current
+// directory. The bare name is no file of this program's (an older one may
+// still use it): it is never written nor deleted.
 constexpr const char kSpillFileName[] = "DAZOZU.TMP";
 
 // The four stores of one listing pass and its spill file. A pass builds its
@@ -48,7 +53,8 @@ struct StoreState {
   LineStore areaFilesStore;
   LineStore areaHeaderStore;
   LineStore maskStore;
-  std::string spillFileName = kSpillFileName;
+  platform::TempFile spill;  // made at the first flush
+  std::string spillFileName;  // its path once made
   bool spillUsed = false;
   // When set, flushes go straight to the listing being written instead of
   // to the spill file.
@@ -62,7 +68,17 @@ struct StoreState {
   // zero byte goes on to the writer (which turns the marks into glyphs and
   // drops them), through the spill file too.
   bool marksStoredText = false;
+
+  StoreState() = default;
+  // The spill file goes with the stores, also when a fatal stop unwinds the
+  // pass.
+  ~StoreState();
+  StoreState(const StoreState&) = delete;
+  StoreState& operator=(const StoreState&) = delete;
 };
+
+// Deletes the spill file of the stores (nothing when there is none).
+void removeSpillFile(StoreState& stores);
 
 // Free-memory checks and allocation (exit code 203 with the shortfall message).
 void allocateStores(StoreState& stores);
@@ -84,9 +100,6 @@ void appendStore(StoreState& stores, LineStore& source);
 // Writes the store's non-zero bytes (with `marked`, all of them) to the end
 // of the open writer and clears the store.
 void writeStoreTo(LineStore& s, TextWriter& out, bool marked = false);
-// Appends the store to the private file at `path`, made anew when `create`;
-// a failure ends the run through the unchecked-I/O exit.
-void writeStore(StoreState& stores, LineStore& s, const std::string& path, bool create);
 void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
 void copySpillFile(const StoreState& stores, TextWriter& out);

@@ -218,12 +218,28 @@ int createTextWrite(TextWriter& w, const std::string& path) {
   return openTextWrite(w, path, platform::createFile);
 }
 
-int createPrivateTextWrite(TextWriter& w, const std::string& path) {
-  return openTextWrite(w, path, platform::createExclusiveFile);
+int createPrivateTextWrite(TextWriter& w, platform::TempFile& t, const std::string& linuxDir,
+                           const std::string& baseName) {
+  w = TextWriter{};
+  int code = platform::createTempFile(t, linuxDir, baseName);
+  if (code != 0) {
+    w.file.path = linuxDir + baseName;  // where it was to be made
+    w.file.linuxPath = w.file.path;
+    w.file.sysError = t.file.sysError;
+    return code;
+  }
+  w.file = t.file;
+  t.file.fd = -1;  // the writer closes it; the hold keeps the lock
+  w.isOpen = true;
+  return 0;
 }
 
-int appendPrivateTextWrite(TextWriter& w, const std::string& path) {
-  return openTextWrite(w, path, platform::appendNoFollow);
+int appendPrivateTextWrite(TextWriter& w, const platform::TempFile& t) {
+  w = TextWriter{};
+  w.file = platform::appendToTempFile(t);
+  if (w.file.fd < 0) return platform::dosErrorFromErrno(w.file.sysError, platform::IoOp::Open);
+  w.isOpen = true;
+  return 0;
 }
 
 void adoptTextWrite(TextWriter& w, const platform::DosFile& file) {

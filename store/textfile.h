@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/tempfiles.h"
 #include "platform/writebehind.h"
 
 namespace store {
@@ -118,11 +119,12 @@ struct TextWriter {
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
-// A temporary of fixed name: made exclusively with mode 0600 (whatever held
-// the name deleted first, a link never followed), or appended to without
-// following a link. The file is registered for removal by a signal.
-int createPrivateTextWrite(TextWriter& w, const std::string& path);
-int appendPrivateTextWrite(TextWriter& w, const std::string& path);
+// A temporary of the run: made as linuxDir + baseName + ".QTMP-XXXXXX"
+// (platform::createTempFile: exclusive, mode 0600, locked, removed by a
+// signal), or appended to through its own descriptor.
+int createPrivateTextWrite(TextWriter& w, platform::TempFile& t, const std::string& linuxDir,
+                           const std::string& baseName);
+int appendPrivateTextWrite(TextWriter& w, const platform::TempFile& t);
 // Writes to a file opened elsewhere; closeTextWrite closes it.
 void adoptTextWrite(TextWriter& w, const platform::DosFile& file);
 // Writes to an already open descriptor (standard output).

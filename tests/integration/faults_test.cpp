@@ -297,10 +297,9 @@ TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
     tb.join();
     ASSERT_EQ(a.exitCode, 0) << a.err;
     ASSERT_EQ(b.exitCode, 0) << b.err;
-    // The run that came second may say that it waited, and nothing else.
-    for (const std::string* err : {&a.err, &b.err}) {
-      EXPECT_TRUE(err->empty() || *err == "Waiting for another Quillory run to finish...\n") << *err;
-    }
+    // Neither waits for the other, and neither has anything to say.
+    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(b.err, "");
     EXPECT_EQ(testsupport::readFile(h.work.path + "A.TXT"), expectA);
     EXPECT_EQ(testsupport::readFile(h.work.path + "B.TXT"), expectB);
   }

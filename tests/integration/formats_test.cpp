@@ -333,7 +333,7 @@ TEST(HtmlListing, StandardOutputGetsTheSamePage) {
   ProgramResult r = runAt(h, {"--format=html", "255"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(r.out == page);
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "DAZOZU.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP"), std::vector<std::string>{});
   ProgramResult j = runAt(h, {"--format=json", "255"});
   ASSERT_EQ(j.exitCode, 0) << j.err;
   EXPECT_TRUE(j.out == listing(h, {"--format=json"}));

@@ -188,8 +188,8 @@ TEST(LargeListing, FileAndStandardOutputAgreeWithAndWithoutSpill) {
   std::string streamed = testsupport::readFile(h.work.path + "OUT.TXT");
   ASSERT_GT(streamed.size(), 200000u);
   EXPECT_TRUE(run({"255"}).out == streamed);
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "DAZOZU.TMP"));
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT.QTMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP"), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "OUT.TXT.QTMP"), std::vector<std::string>{});
 
   // A header mask with a field of the walk's results: the spill path.
   run({"-N:COUNTED", "-W", "255"});  // saved without an output file

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -215,31 +217,74 @@ TEST_F(ReplacementTest, PlantedLinkAtTheTemporaryNameIsNotFollowed) {
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
 }
 
-// The spill file: a link planted after the run removed the old one (the
-// run waits for another node's lock on its first area meanwhile).
-TEST_F(ReplacementTest, PlantedLinkAtTheSpillFileIsNotFollowed) {
+// The old fixed names of the spill file and the list temporaries belong to
+// no run of this version (an older one on another node may use them): a
+// link planted there is not followed, files there keep what they hold, and
+// the run's own temporaries, of names of their own, are gone at its end.
+TEST_F(ReplacementTest, OldFixedTemporaryNamesAreLeftAlone) {
   h.build(spillingHost());
-  const std::string spill = h.work.path + "DAZOZU.TMP";
   writeFile(h.work.path + "victim.txt", "keep me");
-  writeFile(spill, "left by an earlier run");
-  LockHolder node(h.hostFile("BBS/DATA/UPLOADS.SL2"));
-  ASSERT_GT(node.pid, 0);
-  int pipeFds[2];
-  ASSERT_EQ(pipe(pipeFds), 0);
-  Started run = start(h, {"-S"}, pipeFds[1]);
-  close(pipeFds[1]);
-  ASSERT_TRUE(waitUntil([&] { return !testsupport::fileExistsOnDisk(spill); }));
-  ASSERT_EQ(::symlink("victim.txt", spill.c_str()), 0);
-  node.letGo();
-  std::string listing;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) listing.append(buf, static_cast<size_t>(n));
-  close(pipeFds[0]);
-  EXPECT_EQ(run.wait(), 0) << readFile(run.errPath);
-  EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
-  EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(spill));
+  ASSERT_EQ(::symlink("victim.txt", (h.work.path + "DAZOZU.TMP").c_str()), 0);
+  writeFile(h.home.path + "QuilLINC.TMP", "UTILS\r\n");
+  writeFile(h.home.path + "QuilLEXC.TMP", "UPLOADS\r\n");
+  for (const std::vector<std::string>& params :
+       {std::vector<std::string>{"/UPLOADS", "-UTILS", "--format=html"},
+        std::vector<std::string>{"/UPLOADS", "-UTILS", "@OUT.TXT"}}) {
+    ProgramResult r = h.run(params);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string listing = params.back() == "@OUT.TXT" ? out() : r.out;
+    EXPECT_NE(listing.find("F100899.ZIP"), std::string::npos);
+    EXPECT_EQ(listing.find("PKZIP.EXE"), std::string::npos);
+    EXPECT_EQ(readFile(h.work.path + "victim.txt"), "keep me");
+    struct stat st {};
+    ASSERT_EQ(::lstat((h.work.path + "DAZOZU.TMP").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFile(h.home.path + "QuilLINC.TMP"), "UTILS\r\n");
+    EXPECT_EQ(readFile(h.home.path + "QuilLEXC.TMP"), "UPLOADS\r\n");
+    EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP."), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::namesStartingWith(h.home.path, "QuilL"),
+              (std::vector<std::string>{"QuilLEXC.TMP", "QuilLINC.TMP"}));
+  }
+}
+
+// Two runs in the same program and current directories at once: the first
+// is held with its spill file and list temporaries made (waiting for
+// another node's lock, or stopped with SIGSTOP) while the second, with
+// other names and its own spill file, runs from start to end. Neither
+// waits for the other; both listings are whole.
+TEST_F(ReplacementTest, RunsInTheSameDirectoriesNeverWaitForEachOther) {
+  h.build(spillingHost());
+  // HTML pages to standard output: each collected in its run's spill file.
+  const std::vector<std::string> firstParams{"/UPLOADS", "/UTILS", "-OTHER", "--format=html"};
+  const std::vector<std::string> secondParams{"/UPLOADS", "-GAMES", "--format=html"};
+  const std::string expectFirst = h.run(firstParams).out;
+  const std::string expectSecond = h.run(secondParams).out;
+  ASSERT_NE(expectFirst.find("PKZIP.EXE"), std::string::npos);
+  ASSERT_EQ(expectSecond.find("PKZIP.EXE"), std::string::npos);
+  ASSERT_NE(expectSecond.find("F100899.ZIP"), std::string::npos);
+  for (bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "first run stopped" : "first run waiting for a node");
+    LockHolder node(h.hostFile("BBS/DATA/UTILS.SL2"));
+    ASSERT_GT(node.pid, 0);
+    Started first = start(h, firstParams);
+    ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, "DAZOZU.TMP"); }));
+    ASSERT_TRUE(anyNameStartsWith(h.home.path, "QuilLINC.TMP"));
+    if (stopped) {
+      ASSERT_EQ(kill(first.pid, SIGSTOP), 0);
+      node.letGo();
+    }
+    std::vector<std::string> argv{QUILLORY_BINARY};
+    argv.insert(argv.end(), secondParams.begin(), secondParams.end());
+    ProgramResult second = testsupport::runProgram(argv, h.env(), h.work.path, -1, 20);
+    EXPECT_FALSE(second.timedOut) << "the second run waited for the first";
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, expectSecond);
+    if (stopped) kill(first.pid, SIGCONT);
+    node.letGo();
+    EXPECT_EQ(first.wait(), 0) << readFile(first.errPath);
+    EXPECT_EQ(readFile(h.work.path + "stdout.txt"), expectFirst);
+    EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+  }
 }
 
 // An output that is a link: the file it points to gets the listing and the
@@ -287,6 +332,42 @@ TEST_F(ReplacementTest, NoTemporaryPossibleWritesInPlaceWithOneWarning) {
             "previous listing could not be kept while writing\n");
 }
 
+// A new listing where no file may be made: the message gives the system's
+// true reason (not that of a later look at the missing listing).
+TEST_F(ReplacementTest, NewListingWhereNoFileMayBeMadeSaysWhy) {
+  h.build(kTwoAreas);
+  const std::string closed = h.work.path + "closed/";
+  ASSERT_EQ(::mkdir(closed.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"unwritable", "Permission denied"}, Case{"read-only mount", "Read-only file system"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string output = closed + "NEW.TXT";
+    ProgramResult r;
+    if (std::string(c.what) == "unwritable") {
+      ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+      r = h.runWithPermissions({"@" + output});
+      ::chmod(closed.c_str(), 0755);
+    } else {
+      // A mount of its own, read-only, in a namespace of its own.
+      ProgramResult probe = testsupport::runProgram({"/usr/bin/unshare", "-rm", "true"}, {}, "");
+      if (probe.exitCode != 0) {
+        std::cout << "no mount namespace here (" << probe.err << "): the read-only case is not run\n";
+        continue;
+      }
+      const std::string script = "mount --bind " + closed + " " + closed + " && mount -o remount,bind,ro " + closed +
+                                 " " + closed + " && exec " + QUILLORY_BINARY + " @" + output;
+      r = testsupport::runProgram({"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script}, h.env(), h.work.path);
+    }
+    EXPECT_EQ(r.exitCode, 5);
+    EXPECT_EQ(r.err, "Runtime error 5 creating " + output + "\n  " + output + ": " + c.reason + "\n");
+    EXPECT_EQ(namesIn(closed), std::vector<std::string>{});
+  }
+}
+
 // The program's own files as the output: refused before anything is
 // written, and nothing of that name is left.
 TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
@@ -325,8 +406,8 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
     std::string marker;
   };
   const Case cases[] = {
-      {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP"},
-      {"stdout page", {"--format=html"}, "DAZOZU.TMP"},
+      {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP-"},
+      {"stdout page", {"--format=html"}, "DAZOZU.TMP.QTMP-"},
       {"stdout text", {}, ""},
   };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
@@ -339,9 +420,9 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
       if (!c.marker.empty()) {
         ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.work.path, c.marker); })) << c.marker;
       } else {
-        ASSERT_TRUE(waitUntil([&] { return testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"); }));
+        ASSERT_TRUE(waitUntil([&] { return anyNameStartsWith(h.home.path, "QuilLINC.TMP.QTMP-"); }));
       }
-      ASSERT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "QuilLINC.TMP"));
+      ASSERT_TRUE(anyNameStartsWith(h.home.path, "QuilLINC.TMP.QTMP-"));
       kill(run.pid, sig);
       EXPECT_EQ(run.wait(), 128 + sig) << "signal " << sig;
       EXPECT_EQ(leftovers(h), std::vector<std::string>{}) << "signal " << sig << " " << c.what;
@@ -378,6 +459,24 @@ TEST_F(ReplacementTest, NextRunRemovesWhatAKilledRunLeft) {
     run.wait();
   }
   ASSERT_FALSE(leftovers(h).empty());
+  // A sweep spares what changed since its run started (it may be a live
+  // run's): the next run starts once the files' clock is past them.
+  struct timespec newest {};
+  for (const std::string* dir : {&h.work.path, &h.home.path}) {
+    for (const std::string& n : leftovers(h)) {
+      struct stat st {};
+      if (::stat((*dir + n).c_str(), &st) == 0 &&
+          (st.st_ctim.tv_sec > newest.tv_sec ||
+           (st.st_ctim.tv_sec == newest.tv_sec && st.st_ctim.tv_nsec > newest.tv_nsec))) {
+        newest = st.st_ctim;
+      }
+    }
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec > newest.tv_sec || (now.tv_sec == newest.tv_sec && now.tv_nsec > newest.tv_nsec);
+  }));
   ProgramResult next = h.run({"/UTILS", "@OTHER.TXT"});
   EXPECT_EQ(next.exitCode, 0) << next.err;
   EXPECT_EQ(leftovers(h), std::vector<std::string>{});

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,25 @@ class SelectionTest : public ::testing::Test {
     platform::setMessageCapture(true);
   }
   void TearDown() override {
+    listing::removeListTemporaries();
     platform::resetServices();
     platform::setMessageCapture(false);
+  }
+
+  // The run's list temporary that starts with `baseName` in programDir
+  // ("" when there is none); the one listing keeps the path of.
+  std::string temporaryNamed(const std::string& baseName) const {
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(baseName + ".QTMP-", 0) == 0) found = entry.path().string();
+    }
+    return found;
+  }
+  bool anyListTemporary() const { return !temporaryNamed("QuilLINC.TMP").empty() || !temporaryNamed("QuilLEXC.TMP").empty(); }
+  std::string includeTemporaryText() const {
+    EXPECT_EQ(temporaryNamed("QuilLINC.TMP"), listing::includeTempPath());
+    return testsupport::readFile(listing::includeTempPath());
   }
 
   // A new pass selecting from the host's areas.
@@ -73,13 +91,13 @@ TEST_F(SelectionTest, MainDirGivesOrderAndDropsTheRest) {
   // MAIN.DIR becomes the include list; it is read where it is, so a later
   // pass reads it again as it then stands.
   EXPECT_EQ(settings::live.includeListName.str(), dir.path() + "bbs/MAIN.DIR");
-  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_FALSE(anyListTemporary());
 }
 
 TEST_F(SelectionTest, MissingMainDirLeavesEveryArea) {
   select();
   EXPECT_EQ(names(), (std::vector<std::string>{"DOCS", "GAMES", "UPLOADS", "UTILS"}));
-  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
+  EXPECT_FALSE(anyListTemporary());
   EXPECT_TRUE(settings::live.includeListName.empty());
 }
 
@@ -93,7 +111,7 @@ TEST_F(SelectionTest, IncludeListNamingNoAreaKeepsEveryArea) {
 TEST_F(SelectionTest, NameGivenTwiceIsListedTwice) {
   listing::addIncludeName("UPLOADS");
   listing::addIncludeName("UPLOADS");
-  EXPECT_EQ(dir.read("QuilLINC.TMP"), "UPLOADS\r\nUPLOADS\r\n");
+  EXPECT_EQ(includeTemporaryText(), "UPLOADS\r\nUPLOADS\r\n");
   select();
   EXPECT_EQ(names(), (std::vector<std::string>{"UPLOADS", "UPLOADS"}));
 }
@@ -129,8 +147,7 @@ TEST_F(SelectionTest, MissingListFileChangesNothing) {
   listing::addExcludeListFile(given, dir.path() + "NONE.LST");
   EXPECT_EQ(settings::live.includeListName.str(), "KEEP.LST");
   EXPECT_EQ(settings::live.excludeListName.str(), "KEEPX.LST");
-  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
-  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+  EXPECT_FALSE(anyListTemporary());
   EXPECT_FALSE(given.excludeLines);
 }
 
@@ -139,7 +156,7 @@ TEST_F(SelectionTest, ListFileNameIsCutTo78) {
   dir.write(longName, "GAMES\r\n");
   listing::addIncludeListFile(dir.path() + longName);
   EXPECT_EQ(settings::live.includeListName.str(), (dir.path() + longName).substr(0, 78));
-  EXPECT_EQ(dir.read("QuilLINC.TMP"), "GAMES\r\n");
+  EXPECT_EQ(includeTemporaryText(), "GAMES\r\n");
 }
 
 TEST_F(SelectionTest, ExcludeWinsOverInclude) {
@@ -184,7 +201,8 @@ TEST_F(SelectionTest, ExcludeListWithBlankLinesExcludesOnlyItsNames) {
   EXPECT_TRUE(given.excludeLines);
   select();
   EXPECT_EQ(settings::live.excludeListName.str(), dir.path() + "EXCL.LST");
-  EXPECT_EQ(dir.read("QuilLEXC.TMP"), "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
+  EXPECT_EQ(temporaryNamed("QuilLEXC.TMP"), listing::excludeTempPath());
+  EXPECT_EQ(testsupport::readFile(listing::excludeTempPath()), "\r\n   \r\n  games \t\r\n\x01\r\nUTILS\r\n");
   struct Case {
     const char* name;
     bool selected;
@@ -214,8 +232,7 @@ TEST_F(SelectionTest, StoredListsAreTakenAsTheSettingsStandAtEachPass) {
   EXPECT_FALSE(selected(area("GAMES")));
   EXPECT_TRUE(selected(area("UTILS")));
   // The stored lists are not copied into the command line's temporaries.
-  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
-  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+  EXPECT_FALSE(anyListTemporary());
 
   // The names changed in the settings (as in X-Config) before the next pass.
   settings::live.includeListName.assign(dir.path() + "UPLOADS.LST");
@@ -299,9 +316,12 @@ TEST_F(SelectionTest, StoredExcludeListNotUsedAfterCommandLineExclude) {
 TEST_F(SelectionTest, RemoveListTemporariesDeletesBoth) {
   listing::addIncludeName("A");
   listing::addExcludeName(given, "B");
+  ASSERT_FALSE(temporaryNamed("QuilLINC.TMP").empty());
+  ASSERT_FALSE(temporaryNamed("QuilLEXC.TMP").empty());
   listing::removeListTemporaries();
-  EXPECT_FALSE(dir.exists("QuilLINC.TMP"));
-  EXPECT_FALSE(dir.exists("QuilLEXC.TMP"));
+  EXPECT_FALSE(anyListTemporary());
+  EXPECT_EQ(listing::includeTempPath(), "");
+  EXPECT_EQ(listing::excludeTempPath(), "");
   listing::removeListTemporaries();  // nothing left: no failure
 }
 
@@ -320,7 +340,7 @@ TEST_F(SelectionTest, TempFileFailuresEndTheRun) {
   settings::dirs.programDir = dir.path();
   listing::addExcludeName(given, "A");
   select();
-  std::filesystem::remove(dir.path() + "QuilLEXC.TMP");
+  std::filesystem::remove(listing::excludeTempPath());
   EXPECT_EQ(testsupport::exitCodeOf([this] { selected(area("GAMES")); }), 2);
 }
 
@@ -339,8 +359,9 @@ TEST_F(SelectionTest, ReadFailureOnExistingListFileEndsTheRun) {
 
 namespace {
 
-// A link planted at a list temporary's name is replaced, never written
-// through; the temporary is made for this user alone.
+// The old fixed names of the list temporaries are no files of the run: a
+// link planted there is neither followed nor removed, and the run's own
+// temporary, beside it, is made for this user alone.
 TEST_F(SelectionTest, ListTemporaryNeverWritesThroughAPlantedLink) {
   dir.write("victim.txt", "keep me");
   ASSERT_EQ(::symlink((dir.path() + "victim.txt").c_str(), (dir.path() + "QuilLINC.TMP").c_str()), 0);
@@ -349,10 +370,13 @@ TEST_F(SelectionTest, ListTemporaryNeverWritesThroughAPlantedLink) {
   EXPECT_EQ(testsupport::readFile(dir.path() + "victim.txt"), "keep me");
   struct stat st {};
   ASSERT_EQ(::lstat((dir.path() + "QuilLINC.TMP").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(listing::includeTempPath().c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(testsupport::readFile(dir.path() + "QuilLINC.TMP"), "UPLOADS\r\nUTILS\r\n");
+  EXPECT_EQ(includeTemporaryText(), "UPLOADS\r\nUTILS\r\n");
   listing::removeListTemporaries();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "QuilLINC.TMP"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(LineStoreTest, SmallBodyStaysInMemory) {
   EXPECT_EQ(store::storeCount(stores.listingStore), 12);  // 5 + filler + 5 + filler
   EXPECT_EQ(store::storeCount(stores.areaFilesStore), 0);
   EXPECT_FALSE(stores.spillUsed);
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(dir.path + "DAZOZU.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(dir.path, "DAZOZU.TMP"), std::vector<std::string>{});
   EXPECT_EQ(assemble(), "one\r\ntwo\r\n");  // filler zeros never written
 }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -35,17 +37,25 @@ struct HostRun {
   }
 
   // The same run where file permissions count: as `nobody` when the test
-  // runs as root (the three folders are opened to it first), else as the
-  // test's own user.
+  // runs as root, else as the test's own user. Nobody gets its own copy of
+  // the program and may read and search the host and program folders (not
+  // write them); what may be done in the work folder stays the test's
+  // choice.
   ProgramResult runWithPermissions(const std::vector<std::string>& params, const EnvList& extra = {}) const {
     std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
     if (::geteuid() != 0) return runProgram(argv, env(extra), work.path);
-    // Opened to it for reading and searching; what may be written stays the test's choice.
-    for (const std::string* dir : {&host.path, &home.path}) {
-      struct stat st {};
-      if (::stat(dir->c_str(), &st) == 0) ::chmod(dir->c_str(), (st.st_mode & 07777) | 0555);
+    const std::string closed = pathOthersCannotSearch(temporaryDirectory());
+    if (!closed.empty()) {
+      ProgramResult r;
+      r.err = "the unprivileged user cannot reach the test's folders: " + closed +
+              " is closed to others (give TMPDIR a directory others may search)";
+      ADD_FAILURE() << r.err;
+      return r;
     }
+    openTreeToOthers(host.path);
+    openTreeToOthers(home.path);
+    argv[0] = binaryForOtherUser(QUILLORY_BINARY);
     return runProgram(argv, env(extra), work.path, kNobodyUid);
   }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,17 @@
 
 namespace testsupport {
 
+std::string temporaryDirectory() {
+  const char* given = std::getenv("TMPDIR");
+  std::string dir = given && *given ? given : "/tmp";
+  if (dir.back() != '/') dir.push_back('/');
+  return dir;
+}
+
 TempDir::TempDir() {
-  char pattern[] = "/tmp/quillory-test-XXXXXX";
-  char* made = ::mkdtemp(pattern);
-  if (!made) throw std::runtime_error("mkdtemp failed");
+  std::string pattern = temporaryDirectory() + "quillory-test-XXXXXX";
+  char* made = ::mkdtemp(pattern.data());
+  if (!made) throw std::runtime_error("mkdtemp failed in " + temporaryDirectory());
   path = std::string(made) + "/";
 }
 
@@ -38,6 +46,17 @@ std::string readFile(const std::string& path) {
 bool fileExistsOnDisk(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ScopedCwd::ScopedCwd(const std::string& dir) {

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
+// $TMPDIR, else /tmp, with a trailing "/".
+std::string temporaryDirectory();
+
+// A fresh directory (mode 0700) in temporaryDirectory().
 struct TempDir {
   std::string path;  // with a trailing "/"
   TempDir();
@@ -17,6 +22,8 @@ struct TempDir {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool fileExistsOnDisk(const std::string& path);
+// The names in `dir` that start with `prefix`, sorted.
+std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix);
 
 // Changes the working directory for the lifetime of the object.
 struct ScopedCwd {

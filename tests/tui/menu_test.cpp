@@ -51,6 +51,18 @@ void prepare(TmuxSession& s, const std::string& host = kHost) {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Waits (30 s at most) until the file holds a line (another process writes it).
+std::string waitForLine(const std::string& path) {
+  std::string text;
+  for (int i = 0; i < 600 && !has(text, "\n"); ++i) {
+    text = testsupport::readFile(path);
+    if (!has(text, "\n")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return text;
+}
+
+bool wholeListing(const std::string& listing) { return has(listing, "PKZ204G.EXE") && has(listing, "CHESS.ZIP"); }
+
 TEST(TuiMenu, WalkSaveShellRunAndQuit) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
@@ -125,7 +137,7 @@ TEST(TuiMenu, WalkSaveShellRunAndQuit) {
               has(ttyAfter, "susp = ^Z"))
       << "the terminal is given back as it was\n"
       << ttyAfter;
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "work/DAZOZU.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "work", "DAZOZU.TMP"), std::vector<std::string>{});
 }
 
 TEST(TuiMenu, AListingForTheTerminalIsShownInTheViewer) {
@@ -346,19 +358,56 @@ TEST(TuiMenu, CtrlCInTheMenuEndsTheProgramWithTheTemporariesRemoved) {
   s.sendText("r");
   ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
   // The run made the include and exclude temporaries; they outlive the pass.
-  ASSERT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
+  ASSERT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilLINC.TMP.QTMP-").size(), 1u);
+  ASSERT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilLEXC.TMP.QTMP-").size(), 1u);
   s.sendKeys("C-c");
   s.sendText("echo \"RC=$?\"; stty -a > " + shellQuote(s.dir() + "stty-after"));
   s.sendKeys("Enter");
   ASSERT_TRUE(s.waitFor("RC=130")) << s.capture();
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLINC.TMP"));
-  EXPECT_FALSE(testsupport::fileExistsOnDisk(s.dir() + "home/QuilLEXC.TMP"));
+  EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilL"), std::vector<std::string>{});
   std::string ttyAfter;
   for (int i = 0; i < 600 && !has(ttyAfter, "susp"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ttyAfter = testsupport::readFile(s.dir() + "stty-after");
   }
   EXPECT_TRUE(has(ttyAfter, " icanon") && has(ttyAfter, " echo ") && has(ttyAfter, "susp = ^Z")) << ttyAfter;
+}
+
+// The menu open and idle, its command-line lists made: a nightly run in
+// the same program and current directories (cron's) runs to its end at
+// once, and so does one typed in the menu's DOS shell.
+TEST(TuiMenu, RunsBesideTheOpenMenuDoNotWaitForIt) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  testsupport::writeFile(s.dir() + "shell.sh", "#!/bin/sh\n" + shellQuote(QUILLORY_BINARY) +
+                                                   " 255 @SHELL.TXT\necho \"rc=$?\" > \"$0.ran\"\n");
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "/GAMES /UPLOADS -UTILS @OUT.TXT ?") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  ASSERT_FALSE(testsupport::namesStartingWith(s.dir() + "home", "QuilLINC.TMP").empty());
+
+  const std::string d = s.dir();
+  testsupport::ProgramResult cron = testsupport::runProgram(
+      {QUILLORY_BINARY, "255", "@CRON.TXT"},
+      {{"VUZIZ", "C:\\BBS"}, {"QUILLORY_DRIVES", "C=" + d + "host"}, {"QUILLORY_HOME", d + "home/"}}, d + "work", -1,
+      20);
+  EXPECT_FALSE(cron.timedOut) << "the nightly run waited for the menu";
+  EXPECT_EQ(cron.exitCode, 0) << cron.err;
+  EXPECT_TRUE(wholeListing(testsupport::readFile(d + "work/CRON.TXT")));
+
+  s.sendText("dd");
+  EXPECT_EQ(waitForLine(d + "shell.sh.ran"), "rc=0\n") << s.capture();
+  EXPECT_TRUE(wholeListing(testsupport::readFile(d + "work/SHELL.TXT")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  // The menu's own run still has its lists.
+  s.sendText("rr");
+  ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  std::string own = testsupport::readFile(d + "work/OUT.TXT");
+  EXPECT_TRUE(wholeListing(own)) << own;
+  s.sendText("qq");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+  EXPECT_EQ(testsupport::namesStartingWith(d + "home", "QuilL"), std::vector<std::string>{});
 }
 
 // A host whose listing is longer than any screen.
