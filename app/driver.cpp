@@ -243,7 +243,9 @@ listing::TerminalListing runOnePass() {
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
   finishSettings();
-  stopOnEarlyWarnings();
+  // Only before the first pass: a menu's later passes follow Runs whose
+  // warnings came while listing, and the listing was written.
+  if (run.passesStarted++ == 0) stopOnEarlyWarnings();
   if (run.interactiveMode) {
     run.menuPage = menu::runSetupMenu(run.menuPage);
     // A list file rewritten in X-Config is read again by this pass, in

@@ -31,6 +31,7 @@ struct RunState {
   int32_t feedEntries = 50;            // --feed-entries
   settings::FileSetLoad startupFileSet;  // what the start-up load found
   long warningsBefore = 0;  // platform::warningCount() when the run started
+  int passesStarted = 0;    // runOnePass calls so far (the menu runs many)
 };
 extern RunState run;
 

@@ -342,8 +342,8 @@ namespace {
 constexpr int64_t kCacheBudget = 6 << 20;
 constexpr int64_t kWholeFileBlockBytes = 64 * 1024;  // one read of the file held whole
 // A larger file is read in no particular order, and a cache of a part of
-// it saves few reads: it keeps to less.
-constexpr int64_t kPartCacheBudget = 2 << 20;
+// it saves few reads: it keeps to much less.
+constexpr int64_t kPartCacheBudget = 512 << 10;
 
 // Chooses the cache's layout for the file as long as it is now: the whole
 // file in blocks of 64 KB, or one record per slot.

@@ -260,6 +260,34 @@ TEST(TuiMenu, ARunThatWarnedShowsItsWarningsBeforeTheMenuComesBack) {
   EXPECT_TRUE(has(testsupport::readFile(v.dir() + "stderr"), "Quillory: GAMES: excluded on the command line"));
 }
 
+// --strict in the menu: a Run that warned while listing wrote its listing;
+// the menu goes on, and the exit code at Quit says that warnings came.
+TEST(TuiMenu, StrictLetsTheMenuGoOnAfterARunThatWarned) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  ASSERT_EQ(unlink((s.dir() + "host/BBS/DATA/GAMES.SL2").c_str()), 0);
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "--strict @OUT.TXT ?") + " 2> " +
+                                            shellQuote(s.dir() + "stderr") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  for (int run = 0; run < 2; ++run) {
+    s.type("r");
+    ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+    s.type("r");
+    ASSERT_TRUE(s.waitFor("with these warnings.  Press a key.")) << s.capture();
+    s.keys({"Space"});
+    ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
+  }
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(s.dir() + "work/OUT.TXT"));
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=65")) << s.capture();
+  const std::string err = testsupport::readFile(s.dir() + "stderr");
+  EXPECT_TRUE(has(err, "Quillory: --strict: 2 warnings; the listing was written, exit code 65")) << err;
+  EXPECT_FALSE(has(err, "nothing was written")) << err;
+}
+
 // The list files named on the command line are the ones X-Config's area
 // pages show; once marked there, the next Run lists what the pages show,
 // not the copies the command line made at start.
