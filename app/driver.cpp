@@ -297,6 +297,7 @@ void startRun(int argc, char** argv) {
   }
   takeOutputFormat();
   platform::warnDrivesWithoutDirectory();
+  platform::warnHomeWithoutDirectory();
   startUp();
   startUpSettings();
   hostdata::readAreas();

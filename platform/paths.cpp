@@ -113,6 +113,15 @@ void warnDrivesWithoutDirectory() {
   }
 }
 
+void warnHomeWithoutDirectory() {
+  const std::string dir = getEnv("QUILLORY_HOME");
+  if (dir.empty()) return;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  writeWarning("QUILLORY_HOME: " + dir + (::stat(dir.c_str(), &st) == 0 ? " is no directory" : " does not exist") +
+               ": no file set or mask is read from it");
+}
+
 bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir) {
   for (const auto& m : maps) {
     if (m.letter == letter) {

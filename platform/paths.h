@@ -37,6 +37,9 @@ std::vector<DriveMapping> driveMappings();
 // A warning for each entry of QUILLORY_DRIVES whose directory does not
 // exist (a PATH-style "C=/x:D=/mnt" is one such entry).
 void warnDrivesWithoutDirectory();
+// A warning when QUILLORY_HOME is set but names no directory (a typo in a
+// crontab or an environment file): no file set or mask would be found.
+void warnHomeWithoutDirectory();
 // The directory of a drive letter (upper case) in `maps`; false when unmapped.
 bool findDrive(const std::vector<DriveMapping>& maps, char letter, std::string& dir);
 

@@ -122,8 +122,10 @@ TEST_F(CitizenTest, FailedSaveIsAWarningAndTheListingIsStillWritten) {
   testsupport::writeFile(h.home.path + "plain-file", "");
   ProgramResult r = h.run({"-N:weekly", "-W", "@OUT.TXT"}, {{"QUILLORY_HOME", h.home.path + "plain-file/sets"}});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "Quillory: warning: -W: the settings could not be saved as WEEKLY.CFG: " + h.home.path +
-                       "plain-file/sets/WEEKLY.CFG: Not a directory\n");
+  EXPECT_EQ(r.err, "Quillory: warning: QUILLORY_HOME: " + h.home.path +
+                       "plain-file/sets does not exist: no file set or mask is read from it\n"
+                       "Quillory: warning: -W: the settings could not be saved as WEEKLY.CFG: " +
+                       h.home.path + "plain-file/sets/WEEKLY.CFG: Not a directory\n");
   EXPECT_NE(listing().find("PKZIP.EXE"), std::string::npos);
   // A file set that -W is about to make is no missing file set.
   r = h.run({"-N:weekly", "-W", "@OUT.TXT"});
@@ -223,6 +225,32 @@ TEST_F(CitizenTest, ADriveMappedToNoDirectoryIsWarnedAbout) {
       EXPECT_EQ(r.exitCode, 0);
     }
   }
+}
+
+// A QUILLORY_HOME that names no directory finds no file set or mask: said
+// at once, not left for the sysop to guess from a bare listing.
+TEST_F(CitizenTest, AProgramDirectoryThatIsNoDirectoryIsWarnedAbout) {
+  testsupport::writeFile(h.work.path + "afile", "x");
+  const std::string warning = "Quillory: warning: QUILLORY_HOME: ";
+  const struct {
+    std::string home;
+    std::string said;  // empty: no warning
+  } cases[] = {
+      {h.home.path, ""},
+      {h.work.path + "no/such/home", warning + h.work.path + "no/such/home does not exist: no file set or mask is read from it\n"},
+      {h.work.path + "afile", warning + h.work.path + "afile is no directory: no file set or mask is read from it\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home);
+    ProgramResult r = h.run({"@OUT.TXT"}, {{"QUILLORY_HOME", c.home}});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_TRUE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT"));
+  }
+  // Under --strict it is an error known before the listing.
+  ProgramResult strict = h.run({"--strict", "@OUT2.TXT"}, {{"QUILLORY_HOME", h.work.path + "afile"}});
+  EXPECT_EQ(strict.exitCode, 65);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT2.TXT"));
 }
 
 TEST_F(CitizenTest, NewOutputKeepsTheSpellingTypedAndAnExistingOneItsOwn) {
