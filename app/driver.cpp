@@ -96,15 +96,19 @@ void startUpSettings() {
   run.startupFileSet = settings::loadFileSet(run.argc, run.argv);
 }
 
-// The run display follows the pass through these.
-listing::Progress statusRowsProgress() {
+// The run display follows the pass through these; `rows` are the pass's
+// status rows.
+listing::Progress statusRowsProgress(screen::StatusRows& rows) {
   listing::Progress p;
-  p.passStarted = screen::beginRunDisplay;
-  p.areaStarted = screen::showAreaAndFreeMemory;
-  p.areaNumber = screen::showAreaNumber;
-  p.building = screen::showBuilding;
-  p.filesListed = screen::showFilesListed;
-  p.creatingFile = screen::showCreatingFile;
+  p.context = &rows;
+  p.passStarted = [](void*) { screen::beginRunDisplay(); };
+  p.areaStarted = [](void* c, const std::string& area) {
+    static_cast<screen::StatusRows*>(c)->showAreaAndFreeMemory(area);
+  };
+  p.areaNumber = [](void*, int areasListed) { screen::showAreaNumber(areasListed); };
+  p.building = [](void* c, const std::string& area) { static_cast<screen::StatusRows*>(c)->showBuilding(area); };
+  p.filesListed = [](void* c, int filesListed) { static_cast<screen::StatusRows*>(c)->showFilesListed(filesListed); };
+  p.creatingFile = [](void*, const std::string& outputName) { screen::showCreatingFile(outputName); };
   p.storeHooks.cacheUsed = screen::showCacheUsed;
   p.storeHooks.flushing = screen::showFlushing;
   p.storeHooks.flushDone = screen::endFlushing;
@@ -169,7 +173,7 @@ void stopOnEarlyWarnings() {
 }
 
 // --verbose: each area the selection leaves out, and why.
-void sayAreaLeftOut(const std::string& areaName, const std::string& why) {
+void sayAreaLeftOut(void*, const std::string& areaName, const std::string& why) {
   platform::writeMessageLine("Quillory: " + areaName + ": " + why);
 }
 
@@ -259,6 +263,9 @@ listing::TerminalListing runOnePass() {
     // The columns may have changed in X-Config or with a loaded set.
     updateDescColumn();
   }
+  // Made before the pass and dropped after it: what the pass left to be
+  // painted is painted then, and nothing of it waits for the next pass.
+  screen::StatusRows statusRows;
   listing::Pass pass;
   pass.output.format = run.outputFormat;
   pass.startTimeText = run.startTimeText;
@@ -267,7 +274,7 @@ listing::TerminalListing runOnePass() {
   pass.output.archiveName = run.options.zipArchive;
   pass.output.feedEntries = run.feedEntries;
   pass.output.baseUrl = run.options.baseUrl;
-  pass.progress = statusRowsProgress();
+  pass.progress = statusRowsProgress(statusRows);
   if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
   const uint64_t startedMs = platform::services.monotonicMs();
   bool finished = true;

@@ -110,7 +110,7 @@ void beginFeed(Pass& pass) {
   pass.output.formState = std::make_shared<FeedState>();
   feed(pass).heap.reserve(static_cast<size_t>(std::min<int32_t>(pass.output.feedEntries, 4096)));
   openListingOutput(pass);
-  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::live.outputFileName.str());
 }
 
 void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {

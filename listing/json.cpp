@@ -197,7 +197,7 @@ namespace {
 
 void beginJsonDocument(Pass& pass) {
   openListingOutput(pass);
-  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::live.outputFileName.str());
+  if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::live.outputFileName.str());
   putLine(pass, "{");
   putLine(pass, std::string("  \"program\": ") + jsonString(store::kProgramName) + ",");
   putLine(pass, std::string("  \"version\": ") + jsonString(store::kProgramVersion) + ",");

@@ -59,7 +59,7 @@ void addToWrapBuffer(std::string& buffer, std::string_view text) {
 void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
   LineStore& dest = pass.stores.areaFilesStore;
   const int column = effectiveDescColumn();
-  if (pass.progress.areaStarted) pass.progress.areaStarted(pass.counters.currentAreaName);
+  if (pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
 
   bool linesRead = false;
   bool extraRan = false;

@@ -327,7 +327,7 @@ void assembleOutput(Pass& pass) {
   // date after the last drawing before each write, so it shows the state
   // the run is waiting in.
   const bool mayWait = out.toStdout && !out.toTerminal;
-  if (pass.progress.creatingFile) pass.progress.creatingFile(settings::outputPath());
+  if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::outputPath());
   if (mayWait) platform::consoleRefresh(true);
   const bool html = out.format.form == ListingForm::Html;
   // A streamed page whose walk wrote nothing yet starts here.

@@ -92,7 +92,7 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   pass.stores.marksStoredText = pass.output.format.utf8 || pass.output.format.form == ListingForm::Html;
   StoresGuard guard(pass.stores);
   loadDirMask(pass);
-  if (pass.progress.passStarted) pass.progress.passStarted();
+  if (pass.progress.passStarted) pass.progress.passStarted(pass.progress.context);
   selectAreas(pass, given, hostAreas);
   const ListingForm form = pass.output.format.form;
   const bool site = form == ListingForm::Html && outputIsSiteDirectory(settings::outputPath());

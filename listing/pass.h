@@ -24,17 +24,19 @@
 namespace listing {
 
 // How a pass tells what it is doing. The program points these at the run
-// display's status rows; a null entry shows nothing.
+// display's status rows; a null entry shows nothing. Each is handed
+// `context`, what the program keeps for this pass's display.
 struct Progress {
-  void (*passStarted)() = nullptr;  // masks loaded; the run display may be drawn
-  void (*areaStarted)(const std::string& areaName) = nullptr;  // before each area and description
-  void (*areaNumber)(int areasListed) = nullptr;
-  void (*building)(const std::string& areaName) = nullptr;  // for every file and area
-  void (*filesListed)(int filesListed) = nullptr;
-  void (*creatingFile)(const std::string& outputName) = nullptr;
+  void* context = nullptr;
+  void (*passStarted)(void* context) = nullptr;  // masks loaded; the run display may be drawn
+  void (*areaStarted)(void* context, const std::string& areaName) = nullptr;  // before each area and description
+  void (*areaNumber)(void* context, int areasListed) = nullptr;
+  void (*building)(void* context, const std::string& areaName) = nullptr;  // for every file and area
+  void (*filesListed)(void* context, int filesListed) = nullptr;
+  void (*creatingFile)(void* context, const std::string& outputName) = nullptr;
   // An area the selection leaves out (access level, attributes, an exclude
   // name or list), with why: "attribute B excluded".
-  void (*areaLeftOut)(const std::string& areaName, const std::string& why) = nullptr;
+  void (*areaLeftOut)(void* context, const std::string& areaName, const std::string& why) = nullptr;
   store::StoreHooks storeHooks;
 };
 

@@ -107,7 +107,7 @@ void beginSite(Pass& pass) {
   }
   s.taken.insert("index");
   readManifest(s);
-  if (pass.progress.creatingFile) pass.progress.creatingFile(output);
+  if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
 }
 
 void siteAreaBegin(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {

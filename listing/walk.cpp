@@ -55,22 +55,22 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   for (size_t i = 0; i < listed.size(); ++i) {
     if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
     hostdata::readListedEntry(db, listed[i], entry);
-    if (pass.progress.building) pass.progress.building(c.currentAreaName);
+    if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
     ++c.filesListed;
     if (sink.file) sink.file(pass, area, entry);
     ++c.areaFileCount;
     c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
     c.bytesListed += int64_t(entry.sizeBlocks) * 128;
-    if (pass.progress.filesListed) pass.progress.filesListed(c.filesListed);
+    if (pass.progress.filesListed) pass.progress.filesListed(pass.progress.context, c.filesListed);
   }
 }
 
 void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   PassCounters& c = pass.counters;
   c.currentAreaName = area.name;
-  if (pass.progress.areaStarted) pass.progress.areaStarted(area.name);
+  if (pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, area.name);
   ++c.areasListed;
-  if (pass.progress.areaNumber) pass.progress.areaNumber(c.areasListed);
+  if (pass.progress.areaNumber) pass.progress.areaNumber(pass.progress.context, c.areasListed);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
   const hostdata::AreaDbHeader& header = pass.database.header;
@@ -88,7 +88,7 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
   walkFiles(pass, sink, area);
-  if (pass.progress.building) pass.progress.building(area.name);
+  if (pass.progress.building) pass.progress.building(pass.progress.context, area.name);
   if (sink.areaEnd && !sink.areaEnd(pass, area, header)) --c.areasListed;
 }
 
@@ -125,7 +125,7 @@ void walkListing(Pass& pass, const ListingSink& sink) {
     if (leftOut.empty()) {
       walkArea(pass, sink, areas[i]);
     } else if (pass.progress.areaLeftOut) {
-      pass.progress.areaLeftOut(name, leftOut);
+      pass.progress.areaLeftOut(pass.progress.context, name, leftOut);
     }
     hostdata::closeAreaDatabase(pass.database);
   }

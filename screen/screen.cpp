@@ -64,18 +64,29 @@ void putChar(uint8_t ch) {
 
 }  // namespace
 
-void (*deferredDrawing)() = nullptr;
+void (*deferredDrawing)(void* context) = nullptr;
 
-void deferDrawing(void (*paint)()) {
-  if (deferredDrawing && deferredDrawing != paint) runDeferredDrawing();
+namespace {
+void* deferredContext = nullptr;
+}  // namespace
+
+void deferDrawing(void (*paint)(void* context), void* context) {
+  if (deferredDrawing && (deferredDrawing != paint || deferredContext != context)) runDeferredDrawing();
   deferredDrawing = paint;
+  deferredContext = context;
   platform::consoleBeforeDraw = settleScreen;
 }
 
 void runDeferredDrawing() {
-  void (*paint)() = deferredDrawing;
+  void (*paint)(void*) = deferredDrawing;
+  void* context = deferredContext;
   deferredDrawing = nullptr;  // the painting itself uses the primitives
-  if (paint) paint();
+  deferredContext = nullptr;
+  if (paint) paint(context);
+}
+
+void settleDrawingOf(const void* context) {
+  if (deferredDrawing && deferredContext == context) runDeferredDrawing();
 }
 
 void resetScreen() {

@@ -53,13 +53,16 @@ extern ScreenState state;
 // primitive below, and the console before it draws, first runs what was
 // put off (settleScreen), so nobody can tell the difference. `paint` must
 // draw with these primitives and depend on nothing that changes without
-// them.
-extern void (*deferredDrawing)();
-void deferDrawing(void (*paint)());
+// them. `context` is handed to `paint`; its owner paints what it put off
+// before it goes (settleDrawingOf), so nothing points at it afterwards.
+extern void (*deferredDrawing)(void* context);
+void deferDrawing(void (*paint)(void* context), void* context);
 void runDeferredDrawing();
 inline void settleScreen() {
   if (deferredDrawing) runDeferredDrawing();
 }
+// Runs what was put off when it was put off with `context`.
+void settleDrawingOf(const void* context);
 
 // Blank screen in attribute 7, full-screen window, default palette.
 void resetScreen();

@@ -42,15 +42,6 @@ void shown() { platform::consoleRefresh(false); }
 // and "Free Memory:" each rewrite their row from their first column on
 // ("Free Memory:" covers all that "Building:" draws), and "Processed Files:"
 // has a row of its own.
-struct PendingRows {
-  uint64_t sequence = 0;
-  uint64_t buildingAt = 0, filesAt = 0, freeMemoryAt = 0;  // 0: nothing to paint
-  std::string buildingArea;
-  int filesListed = 0;
-  std::string freeMemoryArea;
-  int64_t freeMemory = 0;
-};
-PendingRows pending;
 
 void paintBuilding(const std::string& areaName) {
   label(30, 3, "Building: ");
@@ -72,10 +63,7 @@ void paintFreeMemory(const std::string& areaName, int64_t free) {
   value(42, 3, areaName, true);
 }
 
-void paintPendingRows() {
-  PendingRows rows = std::move(pending);
-  pending = PendingRows{};
-  pending.sequence = rows.sequence;
+void paintPendingRows(StatusRows::Pending rows) {
   for (;;) {
     uint64_t next = 0;
     for (uint64_t at : {rows.buildingAt, rows.filesAt, rows.freeMemoryAt}) {
@@ -95,14 +83,6 @@ void paintPendingRows() {
   }
 }
 
-// Keeps a call for painting later; the terminal is brought up to date when
-// its interval has passed, which paints it.
-void putOff(uint64_t& at) {
-  at = ++pending.sequence;
-  screen::deferDrawing(paintPendingRows);
-  shown();
-}
-
 }  // namespace
 
 void showAreaNumber(int areasListed) {
@@ -111,9 +91,34 @@ void showAreaNumber(int areasListed) {
   shown();
 }
 
-void showFilesListed(int filesListed) {
-  pending.filesListed = filesListed;
-  putOff(pending.filesAt);
+StatusRows::~StatusRows() {
+  try {
+    screen::settleDrawingOf(this);
+  } catch (...) {
+    // Painting into the screen model fails only when memory runs out; the
+    // rows are then left unpainted rather than ending the program here.
+  }
+}
+
+void StatusRows::paint(void* rows) {
+  StatusRows& self = *static_cast<StatusRows*>(rows);
+  Pending due = std::move(self.pending_);
+  self.pending_ = Pending{};
+  self.pending_.sequence = due.sequence;
+  paintPendingRows(std::move(due));
+}
+
+// Keeps a call for painting later; the terminal is brought up to date when
+// its interval has passed, which paints it.
+void StatusRows::putOff(uint64_t& at) {
+  at = ++pending_.sequence;
+  screen::deferDrawing(paint, this);
+  shown();
+}
+
+void StatusRows::showFilesListed(int filesListed) {
+  pending_.filesListed = filesListed;
+  putOff(pending_.filesAt);
 }
 
 namespace {
@@ -147,19 +152,19 @@ void endFlushing() {
   shown();
 }
 
-void showAreaAndFreeMemory(const std::string& areaName) {
+void StatusRows::showAreaAndFreeMemory(const std::string& areaName) {
   // A DOS heap never held more than six digits; today's figure is capped at
   // eight so it cannot run into "Processing: " at column 30.
   int64_t free = platform::services.largestFreeBlock();
   if (free > 99999999) free = 99999999;
-  pending.freeMemoryArea = areaName;
-  pending.freeMemory = free;
-  putOff(pending.freeMemoryAt);
+  pending_.freeMemoryArea = areaName;
+  pending_.freeMemory = free;
+  putOff(pending_.freeMemoryAt);
 }
 
-void showBuilding(const std::string& areaName) {
-  pending.buildingArea = areaName;
-  putOff(pending.buildingAt);
+void StatusRows::showBuilding(const std::string& areaName) {
+  pending_.buildingArea = areaName;
+  putOff(pending_.buildingAt);
 }
 
 void showCreatingFile(const std::string& outputFileName) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/video.h"
 #include "screen/screen_fixture.h"
 
 using namespace screen;
@@ -14,16 +15,19 @@ using namespace testsupport;
 
 namespace {
 
-class StatusLines : public ScreenTest {};
+class StatusLines : public ScreenTest {
+ protected:
+  StatusRows rows;  // the status rows of the pass being shown
+};
 
 int64_t fixedFreeMemory() { return 123456; }
 
 TEST_F(StatusLines, LabelsAndValuesAtTheirColumns) {
   platform::services.largestFreeBlock = fixedFreeMemory;
   showAreaNumber(7);
-  showFilesListed(1234);
+  rows.showFilesListed(1234);
   showCacheUsed(65000);
-  showAreaAndFreeMemory("UPLOADS");
+  rows.showAreaAndFreeMemory("UPLOADS");
   showCreatingFile("");
 
   EXPECT_EQ(screenLine(21), "       Processing Directory #: 7                      Processed Files: 1234");
@@ -45,14 +49,14 @@ TEST_F(StatusLines, LabelsAndValuesAtTheirColumns) {
 }
 
 TEST_F(StatusLines, ShorterValuesLeaveNoTrace) {
-  showBuilding("A_VERY_LONG_AREA");
-  showBuilding("DOCS");
+  rows.showBuilding("A_VERY_LONG_AREA");
+  rows.showBuilding("DOCS");
   EXPECT_EQ(screenLine(23), "                             Building:   DOCS");
-  showAreaAndFreeMemory("LONGNAME");
-  showBuilding("X");
+  rows.showAreaAndFreeMemory("LONGNAME");
+  rows.showBuilding("X");
   EXPECT_EQ(screenLine(23).substr(29), "Building:   X");  // "Processing: " is gone
-  showFilesListed(100000);
-  showFilesListed(9);
+  rows.showFilesListed(100000);
+  rows.showFilesListed(9);
   EXPECT_EQ(screenText(21, 72, 80), "9        ");
   showCacheUsed(40000);
   showCacheUsed(12);
@@ -62,17 +66,17 @@ TEST_F(StatusLines, ShorterValuesLeaveNoTrace) {
 // showBuilding is called for every file with the same name; anything that
 // changed the row in between is covered again.
 TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
-  showBuilding("UPLOADS");
+  rows.showBuilding("UPLOADS");
   const std::string drawn = screenLine(23);
-  showBuilding("UPLOADS");
+  rows.showBuilding("UPLOADS");
   EXPECT_EQ(screenLine(23), drawn);
-  showAreaAndFreeMemory("UPLOADS");
-  showBuilding("UPLOADS");
+  rows.showAreaAndFreeMemory("UPLOADS");
+  rows.showBuilding("UPLOADS");
   EXPECT_EQ(screenLine(23).substr(29), drawn.substr(29));  // "Processing: " is gone again
   screen::fullScreen();
   screen::gotoXY(45, 23);
   screen::writeText("junk");
-  showBuilding("UPLOADS");
+  rows.showBuilding("UPLOADS");
   EXPECT_EQ(screenLine(23).substr(29), drawn.substr(29));
   EXPECT_TRUE(attrSpan(23, 42, 48, kValue));
   // The cursor and colour are left as the drawing leaves them.
@@ -83,15 +87,15 @@ TEST_F(StatusLines, RepeatedBuildingLineIsRedrawnWhenTheRowChanged) {
 TEST_F(StatusLines, AlternatingLinesAndANewPaletteAreDrawnInFull) {
   platform::services.largestFreeBlock = fixedFreeMemory;
   for (int i = 0; i < 3; ++i) {
-    showBuilding("GAMES");
+    rows.showBuilding("GAMES");
     EXPECT_EQ(screenLine(23).substr(29), "Building:   GAMES");
-    showAreaAndFreeMemory("GAMES");
+    rows.showAreaAndFreeMemory("GAMES");
     EXPECT_EQ(screenLine(23), "       Free Memory: 123456   Processing: GAMES");
   }
-  showBuilding("GAMES");
+  rows.showBuilding("GAMES");
   uint8_t colours[8] = {0x07, 0x70, 0x2A, 0x07, 0x3B, 0x0C, 0x0F, 0x07};
   screen::setPaletteFromHost(colours);
-  showBuilding("GAMES");
+  rows.showBuilding("GAMES");
   EXPECT_TRUE(attrSpan(23, 30, 39, 0x3B));
   EXPECT_TRUE(attrSpan(23, 42, 46, 0x2A));
 }
@@ -111,7 +115,7 @@ TEST_F(StatusLines, FlushingBlinksInWarningColourAndGoesAway) {
 
 TEST_F(StatusLines, LongNamesNeverSpillIntoOtherRows) {
   showCreatingFile("");
-  showBuilding(std::string(60, 'N'));
+  rows.showBuilding(std::string(60, 'N'));
   EXPECT_EQ(screenText(23, 42, 80), std::string(39, 'N'));
   EXPECT_EQ(screenText(24, 25, 39), "Creating File: ");
   // An output path running past row 24 continues on row 25 but never
@@ -155,6 +159,7 @@ int64_t countingFreeMemory() { return freeMemoryCounter += 40977; }
 
 std::vector<ScreenSnapshot> statusSequence(bool paintEachAtOnce) {
   screen::resetScreen();
+  StatusRows rows;
   freeMemoryCounter = 0;
   platform::services.largestFreeBlock = countingFreeMemory;
   const std::string names[] = {"GAMES", "UPLOADS", "A_VERY_LONG_AREA_NAME_THAT_RUNS_ON_TO_THE_EDGE", "X"};
@@ -162,9 +167,9 @@ std::vector<ScreenSnapshot> statusSequence(bool paintEachAtOnce) {
   std::vector<ScreenSnapshot> seen;
   for (int i = 0; i < 4000; ++i) {
     switch (rng() % 12) {
-      case 0: case 1: case 2: showBuilding(names[rng() % 4]); break;
-      case 3: case 4: case 5: showFilesListed(static_cast<int>(rng() % 3000000)); break;
-      case 6: case 7: showAreaAndFreeMemory(names[rng() % 4]); break;
+      case 0: case 1: case 2: rows.showBuilding(names[rng() % 4]); break;
+      case 3: case 4: case 5: rows.showFilesListed(static_cast<int>(rng() % 3000000)); break;
+      case 6: case 7: rows.showAreaAndFreeMemory(names[rng() % 4]); break;
       case 8: showAreaNumber(static_cast<int>(rng() % 600)); break;
       case 9: showCacheUsed(static_cast<long>(rng() % 70000)); break;
       case 10: {  // other drawing over the status rows, in a window of its own
@@ -195,6 +200,34 @@ TEST_F(StatusLines, PaintingLateLeavesTheScreenAsPaintingAtOnce) {
   ASSERT_EQ(atOnce.size(), late.size());
   ASSERT_GT(atOnce.size(), 50u);
   for (size_t i = 0; i < atOnce.size(); ++i) EXPECT_TRUE(atOnce[i] == late[i]) << "snapshot " << i;
+}
+
+// The cells of `row` as the model holds them now, without painting what is
+// put off first.
+std::string unsettledLine(int row) {
+  std::string s(reinterpret_cast<const char*>(platform::screenImage.chars[row - 1]), 80);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST_F(StatusLines, APassLeavesNothingToPaintIntoTheNext) {
+  platform::services.largestFreeBlock = fixedFreeMemory;
+  {
+    StatusRows first;
+    first.showFilesListed(4321);
+    first.showAreaAndFreeMemory("FIRST");
+    first.showBuilding("FIRST");
+    EXPECT_EQ(unsettledLine(21), "") << "put off while the pass runs";
+  }
+  // Dropped with its pass: painted then, and nothing waits to be painted.
+  EXPECT_EQ(screen::deferredDrawing, nullptr);
+  EXPECT_EQ(unsettledLine(21), "                                                      Processed Files: 4321");
+  EXPECT_EQ(unsettledLine(23), "       Free Memory: 123456   Building:   FIRST");
+
+  fillScreenImage(' ', kNormal);
+  StatusRows second;
+  second.showBuilding("SECOND");
+  EXPECT_EQ(screenLine(21), "");
+  EXPECT_EQ(screenLine(23), "                             Building:   SECOND");
 }
 
 TEST_F(StatusLines, FollowTheStatusPanelRow) {

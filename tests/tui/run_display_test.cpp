@@ -111,10 +111,11 @@ TEST(TuiChild, DrawRunDisplay) {
   ASSERT_TRUE(platform::consoleOpen(platform::ConsoleMode::Batch));
   screen::hideCursor();
   screen::drawRunDisplay(runSettings());
-  screen::showAreaAndFreeMemory("UPLOADS");
+  screen::StatusRows rows;
+  rows.showAreaAndFreeMemory("UPLOADS");
   screen::showAreaNumber(1);
-  screen::showBuilding("UPLOADS");
-  screen::showFilesListed(12);
+  rows.showBuilding("UPLOADS");
+  rows.showFilesListed(12);
   screen::showCacheUsed(4096);
   screen::showCreatingFile("");
   platform::writeMessageLine("deferred line");
