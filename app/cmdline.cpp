@@ -189,31 +189,51 @@ void applyFileSetOption(const std::string& typed, const std::string& value) {
   }
 }
 
-void applyOption(const std::string& typed, char which, const std::string& value) {
+// An option that sets a setting of the table (-U:, -W:, -E:), read by the
+// setting's kind.
+void applySettingOption(const std::string& typed, const settings::Setting& s, const std::string& value) {
   long n = 0;
-  switch (which) {
-    case 'N':
-      applyFileSetOption(typed, value);
-      break;
-    case 'W':
+  switch (s.kind) {
+    case settings::SettingKind::column:
       // Only columns 0..75 are usable; a negative number is no column.
+      // 0 asks for the column to be worked out from the listing's layout.
       if (parseNumber(value, n) && n >= 0 && n < 76) {
-        settings::live.descColumn = static_cast<uint8_t>(n);
+        settings::live.*s.field = static_cast<uint8_t>(n);
         settings::live.autoDescColumn = n == 0 ? 1 : 0;
       } else {
         warnIgnored(typed, "the column is a number 0..75");
       }
       break;
-    case 'U':
+    case settings::SettingKind::character:
       if (value.empty()) {  // nothing after the colon: unchanged
         warnIgnored(typed, "no character after the colon");
         break;
       }
       if (parseNumber(value, n)) {
-        settings::live.underlineChar = static_cast<uint8_t>(n & 0xFF);
+        settings::live.*s.field = static_cast<uint8_t>(n & 0xFF);
       } else {
-        settings::live.underlineChar = static_cast<uint8_t>(value[0]);
+        settings::live.*s.field = static_cast<uint8_t>(value[0]);
       }
+      break;
+    case settings::SettingKind::characterSet:
+      for (char c : value) {
+        unsigned code = static_cast<unsigned char>(c);
+        if (code >= 32) settings::live.wrapCharSet.flip(code);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void applyOption(const std::string& typed, char which, const std::string& value) {
+  if (const settings::Setting* s = settings::settingOfOption(which)) {
+    applySettingOption(typed, *s, value);
+    return;
+  }
+  switch (which) {
+    case 'N':
+      applyFileSetOption(typed, value);
       break;
     case 'R':
       warnBadLimiter(typed, parseDateLimiter(value));
@@ -221,12 +241,6 @@ void applyOption(const std::string& typed, char which, const std::string& value)
     case 'A':
       warnOtherAttributeLetters(typed, value);
       excludeAttributes(value);
-      break;
-    case 'E':
-      for (char c : value) {
-        unsigned code = static_cast<unsigned char>(c);
-        if (code >= 32) settings::live.wrapCharSet.flip(code);
-      }
       break;
     default:
       warnIgnored(typed, std::string(1, which) + ": is no option (see quillory --help)");

@@ -26,6 +26,12 @@ std::string toggleLines() {
   return lines;
 }
 
+// The --help line of the setting set by the option -X:value.
+std::string optionLine(char letter) {
+  const settings::Setting* s = settings::settingOfOption(letter);
+  return std::string("  -") + letter + ":" + (s ? s->optionUsage : "") + "\n";
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -40,11 +46,9 @@ Commands:
   /NAME  -NAME  include / exclude the area NAME (includes set the order)
   /@FILE -@FILE include / exclude the areas named in FILE, one per line
   -N:NAME       use the file set NAME.CFG of the program directory
-  -W:NN         column of extended descriptions (0..75, 0 = worked out)
-  -U:X          underline character of the column key (a character or code)
-  -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
-  -E:CHARS      flip the characters' membership of the wrap set
-  @FILE         write the listing to FILE (else to the file set's output,
+)" + optionLine('W') + optionLine('U') +
+         R"(  -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
+)" + optionLine('E') + R"(  @FILE         write the listing to FILE (else to the file set's output,
                 or standard output when it names none)
   @-            write the listing to standard output, whatever the file
                 set names

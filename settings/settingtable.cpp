@@ -37,10 +37,12 @@ const std::array<Setting, 15> kSettings = {{
     {nullptr, K::saveRequest, 'W', "Write (save) runtime config.", "save the settings as the file set", 0, nullptr, {}},
     // Set on the command line by the options -U:, -W: and -E:.
     {&C::underlineChar, K::character, 0, nullptr, nullptr, 1, "Underline Char........ ",
-     {6, 8, "Underline character... "}},
-    {&C::descColumn, K::column, 0, nullptr, nullptr, 3, "Indent Column......... ", {42, 5, "Description Column.... "}},
+     {6, 8, "Underline character... "}, 'U', "X          underline character of the column key (a character or code)"},
+    {&C::descColumn, K::column, 0, nullptr, nullptr, 3, "Indent Column......... ", {42, 5, "Description Column.... "},
+     'W', "NN         column of extended descriptions (0..75, 0 = worked out)"},
     // The panel shows the wrap set as two lists of its own (rows 11 and 12).
-    {nullptr, K::characterSet, 0, nullptr, nullptr, 14, "Word Wrap Char Set.... ", {}},
+    {nullptr, K::characterSet, 0, nullptr, nullptr, 14, "Word Wrap Char Set.... ", {}, 'E',
+     "CHARS      flip the characters' membership of the wrap set"},
 }};
 
 }  // namespace
@@ -56,6 +58,12 @@ std::span<const Setting> settingTable() { return kSettings; }
 const Setting* settingOfToggle(char letter) {
   for (const Setting& s : kSettings)
     if (s.toggle != 0 && s.toggle == letter) return &s;
+  return nullptr;
+}
+
+const Setting* settingOfOption(char letter) {
+  for (const Setting& s : kSettings)
+    if (s.option != 0 && s.option == letter) return &s;
   return nullptr;
 }
 

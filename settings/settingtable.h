@@ -64,6 +64,8 @@ struct Setting {
   int formatOption;               // 1..14 on List Format Options; 0: not there
   const char* formatLabel;
   PanelEntry panel;
+  char option = 0;                  // the command-line option -X:value; 0: none
+  const char* optionUsage = nullptr;  // its line of the commands of --help, after "  -X:"
 };
 
 // In the order of the toggles in the help texts; the settings without a
@@ -72,6 +74,8 @@ std::span<const Setting> settingTable();
 
 // The setting of a toggle letter, or nullptr.
 const Setting* settingOfToggle(char letter);
+// The setting of an option letter (-X:value), or nullptr.
+const Setting* settingOfOption(char letter);
 // The setting of List Format Options option 1..14.
 const Setting& formatSetting(int option);
 // The setting of a record field, or nullptr.

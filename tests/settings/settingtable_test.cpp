@@ -33,6 +33,7 @@ TEST(SettingTable, EveryLetterOptionAndPanelCellOnce) {
   std::set<char> letters;
   std::set<int> options;
   std::set<std::pair<int, int>> cells;
+  std::set<char> optionLetters;
   for (const Setting& s : settingTable()) {
     SCOPED_TRACE(s.formatLabel ? s.formatLabel : s.togglesPage);
     if (s.toggle) {
@@ -51,12 +52,23 @@ TEST(SettingTable, EveryLetterOptionAndPanelCellOnce) {
       EXPECT_TRUE(cells.insert({s.panel.column, s.panel.row}).second) << s.panel.label;
       EXPECT_EQ(std::string(s.panel.label).size(), 23u) << s.panel.label;
     }
+    if (s.option) {
+      EXPECT_TRUE(optionLetters.insert(s.option).second) << "option -" << s.option << ":";
+      EXPECT_NE(s.optionUsage, nullptr);
+      EXPECT_EQ(settingOfOption(s.option), &s);
+      EXPECT_TRUE(isTyped(s.kind) || s.kind == SettingKind::characterSet) << "the command line reads a value";
+    }
     if (isSwitch(s.kind) || isTyped(s.kind)) {
       ASSERT_NE(s.field, nullptr) << "a switch or typed setting is a byte of the record";
       EXPECT_EQ(settingOfField(s.field), &s);
     }
   }
   EXPECT_EQ(std::string(letters.begin(), letters.end()), "1BDEFORSUWYZ");
+  // N, R and A are options of their own (file set, dates, attributes).
+  EXPECT_EQ(std::string(optionLetters.begin(), optionLetters.end()), "EUW");
+  EXPECT_EQ(settingOfOption('N'), nullptr);
+  EXPECT_EQ(settingOfOption('R'), nullptr);
+  EXPECT_EQ(settingOfOption('A'), nullptr);
   EXPECT_EQ(options.size(), 14u);
   EXPECT_EQ(*options.begin(), 1);
   EXPECT_EQ(*options.rbegin(), 14);
