@@ -190,6 +190,12 @@ void wrapText(std::string_view text, LineStore& dest, int indent, bool markStore
   const size_t n = text.size();
   const size_t blanks = static_cast<size_t>(std::max(indent, 0));
   std::string& out = dest.bytes;
+  // An unmarked line is put together here behind the indent, which is
+  // written once, and appended in one piece. A line takes at most w + 1
+  // characters and a hyphen or the blank, then CR LF.
+  char line[256];
+  const bool inOnePiece = !marked && blanks + w + 3 <= sizeof line;
+  if (inOnePiece) std::fill_n(line, blanks, ' ');
   size_t p = 0;
   while (p < n) {
     // The last blank at p + 1 .. p + w; the byte after the text counts as
@@ -215,6 +221,14 @@ void wrapText(std::string_view text, LineStore& dest, int indent, bool markStore
     while (length > 1 && begin < end && static_cast<unsigned char>(text[begin]) <= 32) {
       ++begin;
       --length;
+    }
+    if (inOnePiece) {
+      char* o = std::copy_n(text.data() + begin, end - begin, line + blanks);
+      if (hyphen) *o++ = '-';
+      *o++ = '\r';
+      *o++ = '\n';
+      out.append(line, static_cast<size_t>(o - line));
+      continue;
     }
     out.append(blanks, ' ');
     if (marked) {

@@ -54,6 +54,8 @@ TEST(WrapText, BreaksAtTheLastBlankInReachAndHyphenatesLongWords) {
        lines({std::string(76, 'x') + " ", "y "})},
       {"one more and it is broken", std::string(77, 'x') + " ", 0, lines({std::string(76, 'x') + "-", "x "})},
       {"a damaged column still makes progress", "ab", 80, lines({blanks(80) + "a-", blanks(80) + "b-"})},
+      {"a deep indent with a line ending at its blank", "a b", 252, lines({blanks(252) + "a ", blanks(252) + "b-"})},
+      {"one blank deeper", "a b", 253, lines({blanks(253) + "a ", blanks(253) + "b-"})},
       {"nothing to wrap", "", 38, ""},
   };
   for (const Case& c : cases) {
