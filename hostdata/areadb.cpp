@@ -151,10 +151,11 @@ namespace {
 // 32 bits and the text's length into the high ones: one load finds both.
 using Expansion = uint64_t;
 
-const Expansion* expansionTable(int flags) {
-  static Expansion tables[3][256];
-  static bool built = false;
-  if (!built) {
+// The three tables (high-bit spaces; digrams; both), built when the program
+// starts: a line's decoding then finds its table without a test.
+struct ExpansionTables {
+  Expansion tables[3][256];
+  ExpansionTables() {
     for (int f = 0; f < 3; ++f) {
       bool highBit = f != 1;
       bool digrams = f != 0;
@@ -181,9 +182,12 @@ const Expansion* expansionTable(int flags) {
         tables[f][c] = text | (uint64_t(out.size()) << 32);
       }
     }
-    built = true;
   }
-  return tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
+};
+const ExpansionTables kExpansionTables;
+
+inline const Expansion* expansionTable(int flags) {
+  return kExpansionTables.tables[(flags & 6) == 2 ? 0 : (flags & 6) == 4 ? 1 : 2];
 }
 
 // Longest text after the flags byte that the table pass takes: twice it
