@@ -200,14 +200,24 @@ constexpr size_t kTableTextLimit = kLineLimit / 2;
 const uint8_t* expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* table, char* out,
                              size_t& decoded) {
   char* o = out;
-  while (in < inEnd) {
-    const Expansion e = table[*in];
+  // One byte's text out; false (and nothing written) for a stop.
+  auto take = [&o, table](const uint8_t* at) {
+    const Expansion e = table[*at];
     const uint32_t length = static_cast<uint32_t>(e >> 32);
-    if (length == 0) break;
+    if (length == 0) return false;
     writeLe32(reinterpret_cast<uint8_t*>(o), static_cast<uint32_t>(e));
     o += length;
-    ++in;
+    return true;
+  };
+  // Two bytes a round, one end test for both; a last odd byte after.
+  while (in + 1 < inEnd && take(in)) {
+    if (!take(in + 1)) {
+      ++in;
+      break;
+    }
+    in += 2;
   }
+  if (in + 1 == inEnd && take(in)) ++in;
   decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
   return in;
 }

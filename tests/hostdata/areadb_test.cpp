@@ -44,6 +44,12 @@ TEST(DecodeEdfLine, EveryFormOfTheStoredLine) {
       {"two runs", bytes({1, 2, 'a', '.', 1, 3, 'b'}), "aa.bbb"},
       {"empty", "", ""},
       {"flags byte alone", bytes({6}), ""},
+      {"one byte after the flags", bytes({6, 28}), "the"},
+      {"an odd length", bytes({2, 'a', 0xE2, 'c'}), "a bc"},
+      {"a run mark first", bytes({6, 1, 3, 'x', 'y'}), "xxxy"},
+      {"a run mark second", bytes({6, 'a', 1, 3, 'x'}), "axxx"},
+      {"a run mark third", bytes({6, 'a', 'b', 1, 2, 'x'}), "abxx"},
+      {"a run mark last", bytes({6, 'a', 'b', 1}), bytes({'a', 'b', 1})},
   };
   for (const Case& c : cases) {
     std::string line = c.stored;
