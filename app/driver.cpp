@@ -22,6 +22,7 @@
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -96,14 +97,18 @@ void startUpSettings() {
   run.startupFileSet = settings::loadFileSet(run.argc, run.argv);
 }
 
-// The run display follows the pass through these.
+// The run display follows the pass through these. Without a terminal
+// nothing is shown: the calls made for every file are left out (a host may
+// hold a million), the few made per area and per pass stay.
 listing::Progress statusRowsProgress() {
   listing::Progress p;
   p.passStarted = screen::beginRunDisplay;
-  p.areaStarted = screen::showAreaAndFreeMemory;
   p.areaNumber = screen::showAreaNumber;
-  p.building = screen::showBuilding;
-  p.filesListed = screen::showFilesListed;
+  if (platform::consoleActive()) {
+    p.areaStarted = screen::showAreaAndFreeMemory;
+    p.building = screen::showBuilding;
+    p.filesListed = screen::showFilesListed;
+  }
   p.creatingFile = screen::showCreatingFile;
   p.storeHooks.cacheUsed = screen::showCacheUsed;
   p.storeHooks.flushing = screen::showFlushing;
