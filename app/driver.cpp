@@ -22,6 +22,7 @@
 #include "menu/setupmenu.h"
 #include "menu/viewer.h"
 #include "platform/codes.h"
+#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -97,17 +98,23 @@ void startUpSettings() {
 }
 
 // The run display follows the pass through these; `rows` are the pass's
-// status rows.
+// status rows. Without a terminal nothing is shown: the calls made for
+// every file are left out (a host may hold a million), the few made per
+// area and per pass stay.
 listing::Progress statusRowsProgress(screen::StatusRows& rows) {
   listing::Progress p;
   p.context = &rows;
   p.passStarted = [](void*) { screen::beginRunDisplay(); };
-  p.areaStarted = [](void* c, const std::string& area) {
-    static_cast<screen::StatusRows*>(c)->showAreaAndFreeMemory(area);
-  };
   p.areaNumber = [](void*, int areasListed) { screen::showAreaNumber(areasListed); };
-  p.building = [](void* c, const std::string& area) { static_cast<screen::StatusRows*>(c)->showBuilding(area); };
-  p.filesListed = [](void* c, int filesListed) { static_cast<screen::StatusRows*>(c)->showFilesListed(filesListed); };
+  if (platform::consoleActive()) {
+    p.areaStarted = [](void* c, const std::string& area) {
+      static_cast<screen::StatusRows*>(c)->showAreaAndFreeMemory(area);
+    };
+    p.building = [](void* c, const std::string& area) { static_cast<screen::StatusRows*>(c)->showBuilding(area); };
+    p.filesListed = [](void* c, int filesListed) {
+      static_cast<screen::StatusRows*>(c)->showFilesListed(filesListed);
+    };
+  }
   p.creatingFile = [](void*, const std::string& outputName) { screen::showCreatingFile(outputName); };
   p.storeHooks.cacheUsed = screen::showCacheUsed;
   p.storeHooks.flushing = screen::showFlushing;
