@@ -22,7 +22,6 @@ using testsupport::ProgramResult;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-const char kFaketime[] = "/usr/bin/faketime";
 const char kPython[] = "/usr/bin/python3";
 const char kUnzip[] = "/usr/bin/unzip";
 
@@ -37,12 +36,7 @@ file PKZIP.EXE size=40k date=93-04-01 desc="zip"
 
 // 14:21:38 on 2 April 1994: DOS time keeps even seconds, so this one is exact.
 ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params) {
-  std::vector<std::string> argv{kFaketime, "-f", "1994-04-02 14:21:38", QUILLORY_BINARY};
-  argv.insert(argv.end(), params.begin(), params.end());
-  testsupport::EnvList extra{{"TZ", "UTC"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-  return testsupport::runProgram(argv, h.env(extra), h.work.path);
+  return h.runAt("1994-04-02 14:21:38", params);
 }
 
 // A host with the DIZ mask in its file set ZIPS.

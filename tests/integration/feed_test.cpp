@@ -21,16 +21,10 @@ using testsupport::JsonValue;
 using testsupport::ProgramResult;
 using testsupport::readFile;
 
-const char kFaketime[] = "/usr/bin/faketime";
 const char kPython[] = "/usr/bin/python3";
 
 ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params, const char* when = "1994-04-02 12:00:00") {
-  std::vector<std::string> argv{kFaketime, "-f", when, QUILLORY_BINARY};
-  argv.insert(argv.end(), params.begin(), params.end());
-  testsupport::EnvList extra{{"TZ", "UTC"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-  return testsupport::runProgram(argv, h.env(extra), h.work.path);
+  return h.runAt(when, params);
 }
 
 JsonValue parseFeed(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -27,21 +28,13 @@ using testsupport::ProgramResult;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-const char kFaketime[] = "/usr/bin/faketime";
 const char kTidy[] = "/usr/bin/tidy";
 const char kPython[] = "/usr/bin/python3";
 
 // A run with the clock stopped, so %T, %D and the JSON's time agree
 // between runs.
 ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params, testsupport::EnvList extra = {}) {
-  std::vector<std::string> argv{kFaketime, "-f", "1994-04-02 12:00:00", QUILLORY_BINARY};
-  argv.insert(argv.end(), params.begin(), params.end());
-  extra.emplace_back("TZ", "UTC");
-  extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
-  // Under the sanitizers the preloaded clock comes before their runtime.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-  return testsupport::runProgram(argv, h.env(extra), h.work.path);
+  return h.runAt("1994-04-02 12:00:00", params, std::move(extra));
 }
 
 // Runs and returns the file written (OUT.TXT by default).

@@ -24,17 +24,11 @@ using testsupport::ProgramResult;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-const char kFaketime[] = "/usr/bin/faketime";
 const char kTidy[] = "/usr/bin/tidy";
 const char kPython[] = "/usr/bin/python3";
 
 ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params) {
-  std::vector<std::string> argv{kFaketime, "-f", "1994-04-02 12:00:00", QUILLORY_BINARY};
-  argv.insert(argv.end(), params.begin(), params.end());
-  testsupport::EnvList extra{{"TZ", "UTC"}, {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-  return testsupport::runProgram(argv, h.env(extra), h.work.path);
+  return h.runAt("1994-04-02 12:00:00", params);
 }
 
 JsonValue parsePage(const std::string& path) {

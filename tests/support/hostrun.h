@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ struct HostRun {
   ProgramResult run(const std::vector<std::string>& params, const EnvList& extra = {}) const {
     std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
+    return runProgram(argv, env(extra), work.path);
+  }
+
+  // A run with the clock stopped at `when` ("1994-04-02 12:00:00", local
+  // time UTC), so the times a listing shows agree between runs.
+  ProgramResult runAt(const std::string& when, const std::vector<std::string>& params, EnvList extra = {}) const {
+    std::vector<std::string> argv{"/usr/bin/faketime", "-f", when, QUILLORY_BINARY};
+    argv.insert(argv.end(), params.begin(), params.end());
+    extra.emplace_back("TZ", "UTC");
+    extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+    // Under the sanitizers the preloaded clock comes before their runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    extra.emplace_back("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
     return runProgram(argv, env(extra), work.path);
   }
 
