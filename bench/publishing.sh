@@ -15,36 +15,10 @@ zip_goal=${BENCH_ZIP_GOAL:-1.5}
 feed_goal=${BENCH_FEED_GOAL:-1.2}
 sizes=${BENCH_SIZES:-"medium big"}
 timer="python3 $here/pairs.py"
-hosts=$build/bench-hosts
 work=$build/bench-publishing
 rm -rf "$work"
 mkdir -p "$hosts" "$work"
 
-shape_of() {
-  case $1 in
-    medium) echo "50 2000" ;;
-    large) echo "500 2000" ;;
-    big) echo "100 10000" ;;
-    wide) echo "50 20000" ;;
-    huge) echo "1 200000" ;;
-    *) echo "unknown host size: $1" >&2; exit 2 ;;
-  esac
-}
-# The same hosts as bench/run.sh, reused when already built.
-make_host() {
-  dir=$hosts/$1
-  set -- $(shape_of "$1")
-  opts="--areas $1 --files $2 --edf-share 0.33 --edf-lines 3-15 --seed 1"
-  if [ -f "$dir/.bench-options" ] && [ "$(cat "$dir/.bench-options")" = "$opts" ]; then return; fi
-  echo "building a host ($opts)..." >&2
-  rm -rf "$dir"
-  # shellcheck disable=SC2086
-  "$mkhost" --generate $opts "$dir" >/dev/null
-  echo "$opts" >"$dir/.bench-options"
-}
-calc() { awk "BEGIN { print $1 }"; }
-above() { [ "$(calc "($1 > $2) ? 1 : 0")" = 1 ]; }
-have_option() { "$prog" --help 2>/dev/null | grep -q -- "$1"; }
 
 status=0
 printf '%-7s %-6s %10s %10s %8s %8s\n' host cell form_s base_s ratio goal
@@ -66,7 +40,7 @@ for size in $sizes; do
   }
   run_cell zip "$env && exec '$prog' 255 --zip @OUT.TXT >/dev/null 2>&1" \
     "$text && gzip -1 -c '$work/OUT.TXT' >'$work/OUT.GZ'" "$zip_goal"
-  if have_option '|atom'; then
+  if have_option '--format=[a-z|]*atom'; then
     run_cell atom "$env && exec '$prog' 255 --format=atom @OUT.XML >/dev/null 2>&1" "$text" "$feed_goal"
   fi
 done

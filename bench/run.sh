@@ -36,42 +36,10 @@ command -v python3 >/dev/null || { echo "python3 is needed for the benchmarks" >
 [ -x /usr/bin/time ] || { echo "/usr/bin/time (GNU time) is needed for the benchmarks" >&2; exit 2; }
 timer="python3 $here/pairs.py"
 
-hosts=$build/bench-hosts
 work=$build/bench-work
 mkdir -p "$hosts"
 rm -rf "$work"
 mkdir -p "$work"
-
-shape_of() {
-  case $1 in
-    medium) echo "50 2000" ;;
-    large) echo "500 2000" ;;
-    big) echo "100 10000" ;;
-    wide) echo "50 20000" ;;
-    huge) echo "1 200000" ;;
-    *) echo "unknown host size: $1" >&2; exit 2 ;;
-  esac
-}
-
-# A host is reused when its marker says it was built completely with the
-# same generator options.
-make_host() {
-  size=$1
-  dir=$hosts/$size
-  set -- $(shape_of "$size")
-  opts="--areas $1 --files $2 --edf-share 0.33 --edf-lines 3-15 --seed 1"
-  if [ -f "$dir/.bench-options" ] && [ "$(cat "$dir/.bench-options")" = "$opts" ]; then return; fi
-  echo "building the $size host ($opts)..." >&2
-  rm -rf "$dir"
-  # shellcheck disable=SC2086
-  "$mkhost" --generate $opts "$dir" >/dev/null
-  echo "$opts" >"$dir/.bench-options"
-}
-
-calc() { awk "BEGIN { print $1 }"; }
-above() { [ "$(calc "($1 > $2) ? 1 : 0")" = 1 ]; }
-
-have_option() { "$prog" --help 2>/dev/null | grep -Eq -- "$1"; }
 
 # Cells: name:form-options:path. Paths: file (@OUT.TXT), stdout (> OUT.TXT),
 # pipe (| cat > /dev/null).
