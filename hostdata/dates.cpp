@@ -127,4 +127,11 @@ std::string longDateText(const CalendarDate& date, bool dayFirst) {
   return text;
 }
 
+bool isCalendarDate(int year, int month, int day) {
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (month == 2 && day == 29) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1];
+}
+
 }  // namespace hostdata

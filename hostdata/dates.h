@@ -29,6 +29,9 @@ void readToday();
 uint16_t fullYear(uint16_t year);
 bool isLeapYear(uint16_t year);
 int daysInMonth(uint16_t year, int month);
+// Whether the day exists in the Gregorian calendar (1900 had no 29
+// February, 2000 had one): what a date written for other programs may name.
+bool isCalendarDate(int year, int month, int day);
 std::string monthName(int month);
 std::string dayName(int weekday);
 int weekdayBack(int weekday, unsigned n);

@@ -17,14 +17,8 @@ namespace {
 
 constexpr char kDizName[] = "FILE_ID.DIZ";
 
-// Where the name part of a path starts.
-size_t namePartStart(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? 0 : cut + 1;
-}
-
 std::string withExtension(const std::string& path, const std::string& extension) {
-  const size_t start = namePartStart(path);
+  const size_t start = path.size() - platform::namePart(path).size();
   const size_t dot = path.rfind('.');
   // A dot that begins the name (".listing") is no extension.
   const size_t stem = dot != std::string::npos && dot > start ? dot : path.size();
@@ -45,7 +39,7 @@ std::string memberNameForStdout(const std::string& archiveName, ListingForm form
                           : form == ListingForm::Json ? ".JSN"
                           : form == ListingForm::Atom ? ".XML"
                                                       : ".TXT";
-  return withExtension(archiveName.substr(namePartStart(archiveName)), extension);
+  return withExtension(platform::namePart(archiveName), extension);
 }
 
 std::string archivePath(const ListingOutput& out) {

@@ -31,13 +31,6 @@ std::string lowerAscii(std::string text) {
 
 void appendPercentEncoded(std::string& out, std::string_view cp437);
 
-bool isCalendarDate(int year, int month, int day) {
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  if (month == 2 && day == 29) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1];
-}
-
 // "+01:00" for the run's offset from UTC.
 std::string utcOffsetText(int minutes) {
   const int m = minutes < 0 ? -minutes : minutes;
@@ -118,7 +111,7 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEn
   const int year = hostdata::fullYear(entry.fileDate[0]);
   const uint64_t order = f.seen++;
   // A damaged date has no place in time: it is in the listing, not the feed.
-  if (!isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) return;
+  if (!hostdata::isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) return;
   FeedEntry candidate;
   candidate.day = year * 10000 + entry.fileDate[1] * 100 + entry.fileDate[2];
   candidate.order = order;
@@ -285,7 +278,7 @@ std::string fileTagUri(const std::string& authority, const std::string& area, co
                        const uint8_t fileDate[3]) {
   std::string out;
   const int year = hostdata::fullYear(fileDate[0]);
-  if (!isCalendarDate(year, fileDate[1], fileDate[2])) return "";
+  if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) return "";
   out = "tag:" + authority + "," + isoDay(year, fileDate[1], fileDate[2]) + ":";
   appendPercentEncoded(out, area);
   out += '/';

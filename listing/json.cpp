@@ -24,13 +24,6 @@ void putLine(Pass& pass, std::string_view text) {
   put(pass, store::lineEnd(pass.output.writer));
 }
 
-bool isCalendarDate(int year, int month, int day) {
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return false;
-  if (month == 2 && day == 29) return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1];
-}
-
 std::string isoDate(int year, int month, int day) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d\"", year, month, day);
@@ -39,7 +32,7 @@ std::string isoDate(int year, int month, int day) {
 
 std::string settingsDate(const settings::StoredDate& d) {
   const hostdata::CalendarDate c = d.get();
-  if (!isCalendarDate(c.year, c.month, c.day)) return "null";
+  if (!hostdata::isCalendarDate(c.year, c.month, c.day)) return "null";
   return isoDate(c.year, c.month, c.day);
 }
 
@@ -87,7 +80,7 @@ void appendNumber(std::string& out, int64_t n) {
 // Appends "YYYY-MM-DD" in quotes, or null.
 void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
   const int year = hostdata::fullYear(fileDate[0]);
-  if (!isCalendarDate(year, fileDate[1], fileDate[2])) {
+  if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) {
     out += "null";
     return;
   }

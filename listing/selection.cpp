@@ -230,6 +230,11 @@ void selectAreas(Pass& pass, const CommandLineLists& given, const std::vector<ho
 }
 
 std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area) {
+  std::string why = whyAreaLeftOutByHeader(area);
+  return why.empty() ? whyAreaExcludedByName(pass, area) : why;
+}
+
+std::string whyAreaLeftOutByHeader(const hostdata::FileArea& area) {
   std::string letters;
   for (unsigned n = 1; n <= 24; ++n) {
     if (area.attributes.has(n) && !settings::live.allowedAttributes.has(n)) {
@@ -241,7 +246,7 @@ std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area) {
   if (settings::live.maxAccess.get() < area.accessLevel) {
     return "access level " + std::to_string(area.accessLevel) + " above " + std::to_string(settings::live.maxAccess.get());
   }
-  return whyAreaExcludedByName(pass, area);
+  return {};
 }
 
 std::string whyAreaExcludedByName(const Pass& pass, const hostdata::FileArea& area) {

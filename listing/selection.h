@@ -60,7 +60,10 @@ bool isAreaSelected(const Pass& pass, const hostdata::FileArea& area);
 // Why the area is not listed ("attribute B excluded", "access level 100
 // above 50", "excluded by the list ..."), or empty when it is.
 std::string whyAreaLeftOut(const Pass& pass, const hostdata::FileArea& area);
-// The part of that which needs no database: the exclude list naming the
+// The part of that which the database's header gives: the attributes and
+// the access level, or empty.
+std::string whyAreaLeftOutByHeader(const hostdata::FileArea& area);
+// The part which needs no database: the exclude list naming the
 // area ("excluded on the command line", "excluded by the list ..."), or
 // empty.
 std::string whyAreaExcludedByName(const Pass& pass, const hostdata::FileArea& area);

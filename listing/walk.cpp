@@ -31,16 +31,18 @@ void listFiles(hostdata::AreaDatabase& db) {
   }
 }
 
-// Keeps the files in range, and gives the area's totals before its files
-// are listed.
-void keepFilesInRange(Pass& pass) {
+// Keeps the files in range; with countTotals the area's counters hold its
+// totals before its files are listed.
+void keepFilesInRange(Pass& pass, bool countTotals) {
   PassCounters& c = pass.counters;
   const hostdata::CalendarDate oldest = settings::live.oldestDate.get();
   const hostdata::CalendarDate newest = settings::live.newestDate.get();
   hostdata::keepListed(pass.database, [&](const hostdata::AreaOrder::Record& r) {
     if (!fileDateInRange(r.fileDate, oldest, newest)) return false;
-    ++c.areaFileCount;
-    c.areaByteTotal += int64_t(r.sizeBlocks) * 128;
+    if (countTotals) {
+      ++c.areaFileCount;
+      c.areaByteTotal += int64_t(r.sizeBlocks) * 128;
+    }
     return true;
   });
 }
@@ -77,12 +79,8 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   pass.database.order.listed.clear();
   if (header.fileCount != 0) {
     listFiles(pass.database);
-    keepFilesInRange(pass);
-  }
-  // The totals are the area begin's only when the form asks for them.
-  if (!sink.totalsFirst) {
-    c.areaByteTotal = 0;
-    c.areaFileCount = 0;
+    // The totals are the area begin's only when the form asks for them.
+    keepFilesInRange(pass, sink.totalsFirst);
   }
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   c.areaByteTotal = 0;
@@ -93,10 +91,6 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 }
 
 }  // namespace
-
-bool fileDateInRange(const hostdata::FileEntry& entry) {
-  return fileDateInRange(entry.fileDate, settings::live.oldestDate.get(), settings::live.newestDate.get());
-}
 
 bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
                      const hostdata::CalendarDate& newest) {
@@ -120,7 +114,8 @@ void walkListing(Pass& pass, const ListingSink& sink) {
         warnAreaSkipped(pass.database, name);
         continue;
       }
-      leftOut = whyAreaLeftOut(pass, areas[i]);
+      // The exclude list was read above; the header decides the rest.
+      leftOut = whyAreaLeftOutByHeader(areas[i]);
     }
     if (leftOut.empty()) {
       walkArea(pass, sink, areas[i]);

@@ -42,9 +42,8 @@ struct ListingSink {
 // The walk over pass.selection.areas, from begin to end.
 void walkListing(Pass& pass, const ListingSink& sink);
 
-// True when the file's date lies inside the configured range.
-bool fileDateInRange(const hostdata::FileEntry& entry);
-// The same for a stored date, against the range given.
+// True when a stored file date lies inside the range given (oldest
+// exclusive, newest inclusive).
 bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
                      const hostdata::CalendarDate& newest);
 

@@ -84,10 +84,6 @@ void moveHighlight(Manager& m, int i) {
   m.previous = i;
 }
 
-// A typed name as a file-set name: upper case, leading blanks off, no
-// directory, cut at its first "." (the rule every settings write uses).
-std::string typedSetName(const std::string& text) { return settings::fileSetNameFrom(text); }
-
 // Whether `entry` holds the settings that are loaded: the live record's
 // file is that entry's file.
 bool isLoadedSet(const FileSetEntry& entry) {
@@ -124,7 +120,7 @@ bool add(Manager& m, bool fromKey) {
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
   const EditResult typed = editField("", 8);
-  std::string name = typedSetName(typed.text);
+  std::string name = settings::fileSetNameFrom(typed.text);
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
@@ -194,7 +190,7 @@ bool rename(Manager& m) {
   const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
   const EditResult typed = editField(shownName(old), 8);
-  std::string newName = typedSetName(typed.text);
+  std::string newName = settings::fileSetNameFrom(typed.text);
   int highlight = m.current;
   if (!typed.cancelled() && !newName.empty()) {
     const std::string newFile = newName + ".CFG";
