@@ -61,6 +61,17 @@ class Pty {
     std::lock_guard<std::mutex> lock(mutex_);
     output_.clear();
   }
+  // Waits (two seconds at most) until the output has not grown for 100 ms:
+  // all that a program which has ended wrote has been read.
+  void waitForQuiet() {
+    size_t seen = output().size();
+    for (int quiet = 0, i = 0; quiet < 10 && i < 200; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      size_t now = output().size();
+      quiet = now == seen ? quiet + 1 : 0;
+      seen = now;
+    }
+  }
   // Waits up to two seconds for `needle` to appear in the output.
   bool waitFor(const std::string& needle) {
     for (int i = 0; i < 200; ++i) {
@@ -370,6 +381,9 @@ TEST_F(Console, TheScreenIsClearedOnTheWayOutWithoutPaddingMarks) {
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), bySignal ? 128 + SIGINT : 0);
       ASSERT_TRUE(pty.waitFor("MENU TEXT"));
+      // The child has ended; what it wrote after the text may still be on
+      // its way through the reader.
+      pty.waitForQuiet();
       std::string out = pty.output();
       size_t drawn = out.find("MENU TEXT");
       size_t cleared = out.rfind(clear);
