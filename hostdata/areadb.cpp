@@ -307,26 +307,26 @@ void decodeEdfLine(std::string& line) {
   line.assign(out, decodeEdfLineTo(reinterpret_cast<const uint8_t*>(line.data()), line.size(), out, scratch));
 }
 
-bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
-  SharedFile& edf = db.edf;
+namespace {
+
+enum class ChainRead { None, Read, Failed };
+
+// A description's chain from record n into `out`. `inFile(link)` tells
+// whether the .EDF holds that record (false: the chain ends there);
+// `fetch(n, buffer)` gives its bytes (at least kRecordBytes), or null when
+// it cannot be read now, which gives Failed (the lines read so far are
+// then of no use). `records` has room for one record.
+template <typename InFile, typename Fetch>
+ChainRead readDescriptionChain(int32_t n, DescriptionLines& out, EdfScratch& scratch, RecordSet& seen,
+                               const InFile& inFile, const Fetch& fetch) {
   out.clear();
-  // The end test takes the file's length afresh whenever a link lies beyond
-  // the length last seen; host files only grow, so a link inside that
-  // length needs no new measurement (each one would cost a system call).
-  int32_t& count = db.edfRecordsSeen;
-  auto inFile = [&](int32_t link) {
-    if (link > count) count = recordCount(edf);
-    return link <= count;
-  };
-  if (!edf.isOpen || n <= 0 || !inFile(n)) return false;
+  if (n <= 0 || !inFile(n)) return ChainRead::None;
   // A caller that keeps its DescriptionLines between files reuses its
   // memory: the text is sized once and lines are decoded into it in place.
   if (out.text.size() < DescriptionLines::kCapacity) out.text.resize(DescriptionLines::kCapacity);
-  std::vector<uint8_t>& buffer = db.scratch.record;
-  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
   // A line that goes on in the next record is gathered here; one that lies
   // inside a record is decoded straight from it. Never over 255 bytes.
-  std::string& pending = db.scratch.pending;
+  std::string& pending = scratch.pending;
   pending.clear();
   size_t lines = 0;
   // A line decoded at the end of the text gets its end mark and blank.
@@ -336,12 +336,16 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
     out.text[out.length++] = ' ';
     ++lines;
   };
-  RecordSet& seen = db.edfSeen;
   clearRecordSet(seen);
   int records = 0;
+  ChainRead result = ChainRead::Read;
   while (n > 0 && inFile(n) && !recordSeen(seen, n) && lines < kMaxDescriptionLines &&
          records++ < kMaxDescriptionRecords) {
-    const uint8_t* record = readRecordView(edf, n, buffer.data(), kRecordBytes);
+    const uint8_t* record = fetch(n);
+    if (!record) {
+      result = ChainRead::Failed;
+      break;
+    }
     markRecord(seen, n);
     size_t length = std::min<size_t>(record[1], kEdfTextLimit);
     const uint8_t* text = record + 2;
@@ -381,7 +385,7 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
         }
         // Room: each line takes at most 256 bytes with its blank, and the
         // capacity leaves kDecodedLineRoom after the last one.
-        addLine(decodeEdfLineTo(stored, storedLength, out.text.data() + out.length, db.scratch));
+        addLine(decodeEdfLineTo(stored, storedLength, out.text.data() + out.length, scratch));
       }
       pending.clear();
       i = end + 1;
@@ -389,7 +393,62 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
     n = readLe32s(record + kEdfNextLink);
   }
   clearRecordSet(seen);
+  return result;
+}
+
+}  // namespace
+
+bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
+  SharedFile& edf = db.edf;
+  out.clear();
+  if (!edf.isOpen) return false;
+  // The end test takes the file's length afresh whenever a link lies beyond
+  // the length last seen; host files only grow, so a link inside that
+  // length needs no new measurement (each one would cost a system call).
+  int32_t& count = db.edfRecordsSeen;
+  auto inFile = [&](int32_t link) {
+    if (link > count) count = recordCount(edf);
+    return link <= count;
+  };
+  std::vector<uint8_t>& buffer = db.scratch.record;
+  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
+  auto fetch = [&](int32_t record) { return readRecordView(edf, record, buffer.data(), kRecordBytes); };
+  return readDescriptionChain(n, out, db.scratch, db.edfSeen, inFile, fetch) == ChainRead::Read;
+}
+
+bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest) {
+  std::vector<uint8_t>& buffer = reader.scratch.record;
+  buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  const uint8_t* record = recordWhileShared(db.sl2, n, buffer.data(), kRecordBytes);
+  if (!record) return false;
+  decodeFileEntryInto(record, dest);
   return true;
+}
+
+DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n,
+                                                   DescriptionLines& out) {
+  const SharedFile& edf = db.edf;
+  out.clear();
+  if (!edf.isOpen) return DescriptionRead::None;
+  bool measured = true;
+  auto inFile = [&](int32_t link) {
+    if (link > reader.edfRecordsKnown && edf.recordSize > 0) {
+      const int64_t length = platform::lengthWhileShared(edf.file);
+      if (length < 0) {
+        measured = false;
+        return false;
+      }
+      reader.edfRecordsKnown =
+          static_cast<int32_t>(std::clamp<int64_t>((length - edf.dataOffset) / edf.recordSize, 0, INT32_MAX));
+    }
+    return edf.recordSize > 0 && link <= reader.edfRecordsKnown;
+  };
+  std::vector<uint8_t>& buffer = reader.scratch.record;
+  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
+  auto fetch = [&](int32_t record) { return recordWhileShared(edf, record, buffer.data(), kRecordBytes); };
+  const ChainRead read = readDescriptionChain(n, out, reader.scratch, reader.edfSeen, inFile, fetch);
+  if (!measured || read == ChainRead::Failed) return DescriptionRead::Failed;
+  return read == ChainRead::Read ? DescriptionRead::Read : DescriptionRead::None;
 }
 
 void freeDescriptionLines(DescriptionLines& lines) {

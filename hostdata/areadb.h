@@ -153,6 +153,25 @@ void decodeEdfLine(std::string& line);
 constexpr size_t kDecodedLineRoom = 512;
 size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& scratch);
 
+// Reading an open database's files on another thread while its own thread
+// leaves the database alone (a walk's records read ahead of it): only what
+// the read caches hold whole, and the files themselves by plain reads that
+// never wait, retry, warn or stop the run. Where that is not enough the
+// answer says so, and the database's own thread reads that file itself.
+// Each such reader keeps a SharedReader of its own.
+struct SharedReader {
+  RecordSet edfSeen{{}, true, {}};
+  int32_t edfRecordsKnown = 0;  // .EDF length in records as this reader last measured it
+  EdfScratch scratch;
+};
+// False when the record could not be read so.
+bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest);
+// None: the file has no extended description (as readExtendedDescription
+// answers false); Failed: it could not be read so.
+enum class DescriptionRead { None, Read, Failed };
+DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n,
+                                                   DescriptionLines& out);
+
 // Decoders of the stored forms (also used by the walk and the fuzzers).
 AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);
 FileEntry decodeFileEntry(const uint8_t* bytes256);

@@ -454,6 +454,26 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
+bool readWholeIntoCache(SharedFile& f) {
+  if (!recordsHeldWhole(f)) return false;
+  const int32_t count = recordCount(f);
+  for (int32_t n = 1; n <= count; n += static_cast<int32_t>(f.cacheBlockRecords)) {
+    if (!cachedRecord(f, n)) break;  // the file ends sooner than measured: read as it is met
+  }
+  return true;
+}
+
+const uint8_t* recordWhileShared(const SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes) {
+  if (!f.isOpen || n < 1 || f.recordSize == 0) return nullptr;
+  if (f.cacheWhole) {
+    if (const uint8_t* held = heldRecord(f, n)) {
+      if (f.recordSize >= minBytes) return held;
+    }
+  }
+  if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
+  return platform::readWhileShared(f.file, recordPosition(f, n), buffer, f.recordSize) ? buffer : nullptr;
+}
+
 bool holdsRecord(SharedFile& f, int32_t n, int32_t& known, bool wait) {
   if (n <= known) return true;
   for (int attempts = 0;; ++attempts) {

@@ -8,6 +8,7 @@
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/output.h"
+#include "listing/walk.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
 #include "settings/settings.h"
@@ -75,16 +76,15 @@ FeedState& feed(Pass& pass) { return *static_cast<FeedState*>(pass.output.formSt
 // The description as the listing has it: the line, then the extended
 // lines as stored, else the file's two further lines.
 std::string entryText(Pass& pass, const hostdata::FileEntry& entry) {
-  hostdata::DescriptionLines& desc = pass.buffers.description;
   std::string text;
   for (char c : entry.description) {
     if (c != kLineBreak) text += c;
   }
   if (entry.edfRecord != 0) {
-    if (hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) {
-      for (size_t i = 0; i < desc.count(); ++i) {
+    if (const hostdata::DescriptionLines* desc = fileDescription(pass, entry)) {
+      for (size_t i = 0; i < desc->count(); ++i) {
         text += kLineBreak;
-        text += desc.line(i);
+        text += desc->line(i);
       }
     }
   } else {

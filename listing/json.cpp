@@ -102,7 +102,6 @@ void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
 // Extended description lines as stored; a file without a chain has its
 // two further lines instead, as the text listing shows them.
 void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::FileEntry& entry) {
-  hostdata::DescriptionLines& desc = pass.buffers.description;
   out += "\"extendedDescription\": [";
   bool first = true;
   auto item = [&](std::string_view line) {
@@ -111,8 +110,8 @@ void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::Fil
     appendJsonString(out, line);
   };
   if (entry.edfRecord != 0) {
-    if (hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) {
-      for (size_t i = 0; i < desc.count(); ++i) item(desc.line(i));
+    if (const hostdata::DescriptionLines* desc = fileDescription(pass, entry)) {
+      for (size_t i = 0; i < desc->count(); ++i) item(desc->line(i));
     }
   } else if (!entry.extraLines[0].empty()) {
     for (const std::string& extra : entry.extraLines) {
@@ -248,7 +247,8 @@ void endJsonDocument(Pass& pass) {
 }  // namespace
 
 const ListingSink& jsonSink() {
-  static const ListingSink sink = {beginJsonDocument, beginJsonArea, writeJsonFile, endJsonArea, endJsonDocument};
+  static const ListingSink sink = {beginJsonDocument, beginJsonArea, writeJsonFile, endJsonArea, endJsonDocument,
+                                   false, [] { return true; }};
   return sink;
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "listing/readahead.h"
+#include "listing/walk.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
 #include "store/sizes.h"
@@ -56,19 +58,28 @@ void addToWrapBuffer(std::string& buffer, std::string_view text) {
   buffer.append(text, 0, std::min(room, text.size()));
 }
 
-void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
-  LineStore& dest = pass.stores.areaFilesStore;
-  const int column = effectiveDescColumn();
-  if (pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
+// The wrap buffer's memory: checked (exit 203 when short), or with
+// `memoryAsked` only noted for the one who checks.
+void askWrapMemory(bool* memoryAsked) {
+  if (memoryAsked) {
+    *memoryAsked = true;
+  } else {
+    store::checkWrapBufferMemory();
+  }
+}
 
+void buildExtendedDescription(LineStore& dest, LineBuffers& buffers, bool marksStoredText,
+                              const hostdata::FileEntry& entry, const hostdata::DescriptionLines* lines,
+                              bool* memoryAsked) {
+  const int column = effectiveDescColumn();
   bool linesRead = false;
   bool extraRan = false;
   if (entry.edfRecord != 0) {
-    hostdata::DescriptionLines& desc = pass.buffers.description;
-    if (!hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc)) return;
+    if (!lines) return;
+    const hostdata::DescriptionLines& desc = *lines;
     linesRead = !desc.empty();
     // Asked once for the whole description: most hold no control byte.
-    const bool marked = pass.stores.marksStoredText && store::needsMarks(desc.joined());
+    const bool marked = marksStoredText && store::needsMarks(desc.joined());
 
     // First pass: marker lines go out at once; the others decide whether
     // the text is re-wrapped and how wide it is.
@@ -79,7 +90,7 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     // Where each line's text starts once leading characters of code 32 or
     // below are gone (at least one character stays); marker lines get
     // npos after they are written.
-    std::vector<size_t>& textStart = pass.buffers.textStart;
+    std::vector<size_t>& textStart = buffers.textStart;
     textStart.resize(count);
     for (size_t i = 0; i < count; ++i) {
       const std::string_view line = desc.line(i);
@@ -101,13 +112,13 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
     }
 
     if (wrap) {
-      store::checkWrapBufferMemory();
+      askWrapMemory(memoryAsked);
       if (joinedAsStored) {
         // The decoded text already holds each line followed by a blank.
         std::string_view joined = desc.joined();
         wrapText(joined.substr(0, std::min(joined.size(), size_t(store::kWrapBufferLimit))), dest, column - 1, marked);
       } else {
-        std::string& buffer = pass.buffers.wrap;
+        std::string& buffer = buffers.wrap;
         buffer.clear();
         for (size_t i = 0; i < count; ++i) {
           if (textStart[i] == std::string::npos) continue;
@@ -131,8 +142,8 @@ void buildExtendedDescription(Pass& pass, const hostdata::FileEntry& entry) {
       }
     }
   } else if (!entry.extraLines[0].empty()) {
-    store::checkWrapBufferMemory();
-    std::string& buffer = pass.buffers.wrap;
+    askWrapMemory(memoryAsked);
+    std::string& buffer = buffers.wrap;
     buffer.clear();
     for (const std::string& extra : entry.extraLines) {
       if (extra.empty()) continue;
@@ -241,11 +252,28 @@ void wrapText(std::string_view text, LineStore& dest, int indent, bool markStore
   }
 }
 
+bool layoutReadsDescriptions() { return !settings::live.dirInfoOnly && !settings::live.shortDescriptions; }
+
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   if (settings::live.dirInfoOnly) return;
+  const bool descriptions = !settings::live.shortDescriptions;
+  if (descriptions && pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
+  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->laidOut) {
+    // Laid out by the walk's helper as it read the file ahead.
+    if (file->memoryAsked) store::checkWrapBufferMemory();
+    pass.stores.areaFilesStore.bytes.append(file->text);
+    return;
+  }
+  const hostdata::DescriptionLines* description =
+      descriptions && entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr;
+  layOutFile(pass.stores.areaFilesStore, pass.buffers, pass.stores.marksStoredText, entry, description, nullptr);
+}
+
+void layOutFile(LineStore& destStore, LineBuffers& buffers, bool marksStoredText, const hostdata::FileEntry& entry,
+                const hostdata::DescriptionLines* description, bool* memoryAsked) {
   // Put together in one piece and appended once: a host may hold a million
   // files. The pass keeps the line's buffer between files.
-  std::string& scratch = pass.buffers.fileLine;
+  std::string& scratch = buffers.fileLine;
   const size_t room = entry.fileName.size() + entry.description.size() + 128;
   if (scratch.size() < room) scratch.resize(room);
   char* const line = scratch.data();
@@ -278,9 +306,9 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   *o++ = ' ';
   *o++ = ' ';
   o = std::copy_n(entry.description.data(), entry.description.size(), o);
-  std::string& dest = pass.stores.areaFilesStore.bytes;
+  std::string& dest = destStore.bytes;
   const std::string_view built(line, static_cast<size_t>(o - line));
-  if (pass.stores.marksStoredText && store::needsMarks(built)) {
+  if (marksStoredText && store::needsMarks(built)) {
     // The columns between never hold a control byte: marking the line
     // marks the name and the description (laid out as stored, so the
     // columns are those of the code page 437 line).
@@ -291,7 +319,9 @@ void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
     *o++ = '\n';
     dest.append(line, static_cast<size_t>(o - line));
   }
-  if (!settings::live.shortDescriptions) buildExtendedDescription(pass, entry);
+  if (!settings::live.shortDescriptions) {
+    buildExtendedDescription(destStore, buffers, marksStoredText, entry, description, memoryAsked);
+  }
 }
 
 void buildColumnKey(LineStore& dest) {

@@ -15,9 +15,23 @@
 
 namespace listing {
 
+// Whether buildFileLines asks for extended descriptions on the live
+// settings.
+bool layoutReadsDescriptions();
+
 // The file's line and description lines, appended to the pass's
 // areaFilesStore.
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry);
+
+// The same into `dest` with the buffers given, from the file and its
+// extended description (read already: null when it has none or its .EDF
+// link is 0), so that the walk's helpers can lay out files they read ahead.
+// With `memoryAsked` null the wrap buffer's memory is checked as the
+// description is laid out (exit 203 when short); otherwise it is only set
+// when it would have been, for the caller to check before the text is used.
+// Nothing else of the pass is used: the settings are only read.
+void layOutFile(store::LineStore& dest, LineBuffers& buffers, bool marksStoredText, const hostdata::FileEntry& entry,
+                const hostdata::DescriptionLines* description, bool* memoryAsked);
 
 // The built-in area header (seven or eight lines) into the pass's
 // areaHeaderStore.

@@ -67,7 +67,8 @@ bool textAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
   return areaShown(pass);
 }
 
-const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput, true};
+const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput, true,
+                               layoutReadsDescriptions, true};
 
 }  // namespace
 

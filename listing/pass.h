@@ -74,6 +74,8 @@ struct LineBuffers {
   hostdata::DescriptionLines description;  // the file's extended description
 };
 
+struct ReadAheadFile;
+
 struct Pass {
   std::string startTimeText;  // %T of the list header mask
   platform::LocalDateTime startTime;  // the same moment: the archive members' date and time
@@ -83,6 +85,7 @@ struct Pass {
   MaskState masks;
   PassSelection selection;
   hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
+  const ReadAheadFile* readAhead = nullptr;  // the file being listed, as the walk read it ahead; null: not
   LineBuffers buffers;
   platform::Cp437Warnings cp437Warnings;  // the sysop's UTF-8 files warned about this pass
   ListingOutput output;

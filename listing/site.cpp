@@ -190,7 +190,8 @@ void endSite(Pass& pass) {
   pass.output.formState.reset();
 }
 
-const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite};
+const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite, false, layoutReadsDescriptions,
+                               true};
 
 }  // namespace
 

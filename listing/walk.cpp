@@ -1,6 +1,7 @@
 #include "listing/walk.h"
 
 #include "hostdata/dates.h"
+#include "listing/readahead.h"
 #include "listing/selection.h"
 #include "platform/codes.h"
 #include "platform/files.h"
@@ -47,24 +48,63 @@ void keepFilesInRange(Pass& pass, bool countTotals) {
   });
 }
 
-// Every file of the open area in range, in the configured order.
-void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
   PassCounters& c = pass.counters;
+  if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
+  ++c.filesListed;
+  if (sink.file) sink.file(pass, area, entry);
+  ++c.areaFileCount;
+  c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
+  c.bytesListed += int64_t(entry.sizeBlocks) * 128;
+  if (pass.progress.filesListed) pass.progress.filesListed(pass.progress.context, c.filesListed);
+}
+
+// The listed files from `first` on, read here.
+void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, size_t first) {
   hostdata::AreaDatabase& db = pass.database;
   const std::vector<int32_t>& listed = db.order.listed;
   constexpr size_t kAhead = 8;  // records scattered over the file: asked for early
   hostdata::FileEntry entry;
-  for (size_t i = 0; i < listed.size(); ++i) {
+  for (size_t i = first; i < listed.size(); ++i) {
     if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
     hostdata::readListedEntry(db, listed[i], entry);
-    if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
-    ++c.filesListed;
-    if (sink.file) sink.file(pass, area, entry);
-    ++c.areaFileCount;
-    c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
-    c.bytesListed += int64_t(entry.sizeBlocks) * 128;
-    if (pass.progress.filesListed) pass.progress.filesListed(pass.progress.context, c.filesListed);
+    listFile(pass, sink, area, entry);
   }
+}
+
+// Clears the pass's pointer to the file read ahead however the area ends.
+struct ReadAheadInUse {
+  explicit ReadAheadInUse(Pass& p) : pass(p) {}
+  ~ReadAheadInUse() { pass.readAhead = nullptr; }
+  ReadAheadInUse(const ReadAheadInUse&) = delete;
+  ReadAheadInUse& operator=(const ReadAheadInUse&) = delete;
+  Pass& pass;
+};
+
+// Every file of the open area in range, in the configured order: a large
+// area's read ahead, and laid out, by helper threads while the files
+// before are listed, when the form lays files out or reads their
+// descriptions (a form that does neither has too little to hand over).
+void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+  hostdata::AreaDatabase& db = pass.database;
+  const size_t count = db.order.listed.size();
+  const bool descriptions = sink.readsDescriptions && sink.readsDescriptions();
+  const bool layOut = sink.laysOutFiles && !settings::live.dirInfoOnly;
+  size_t i = 0;
+  // While faults are injected (tests), every read takes the usual path.
+  if ((descriptions || layOut) && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
+    // The helpers read the .EDF from the read cache when it holds it whole.
+    if (descriptions) hostdata::readWholeIntoCache(db.edf);
+    ReadAheadInUse inUse(pass);
+    AreaReadAhead ahead(db, descriptions, layOut, pass.stores.marksStoredText);
+    for (; i < count; ++i) {
+      const ReadAheadFile* file = ahead.take(i);
+      if (!file) break;
+      pass.readAhead = file;
+      listFile(pass, sink, area, file->entry);
+    }
+  }
+  readAndListFiles(pass, sink, area, i);
 }
 
 void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
@@ -91,6 +131,14 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 }
 
 }  // namespace
+
+const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry) {
+  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->descriptionReadAhead) {
+    return file->descriptionRead == hostdata::DescriptionRead::Read ? &file->description : nullptr;
+  }
+  hostdata::DescriptionLines& desc = pass.buffers.description;
+  return hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc) ? &desc : nullptr;
+}
 
 bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
                      const hostdata::CalendarDate& newest) {

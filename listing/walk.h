@@ -37,10 +37,24 @@ struct ListingSink {
   // After the last area: the output finished and put in place.
   void (*end)(Pass& pass) = nullptr;
   bool totalsFirst = false;
+  // Whether the form asks for the files' extended descriptions (through
+  // fileDescription) on the live settings; null: it asks for few or none.
+  // The walk reads them ahead with the entries when it does.
+  bool (*readsDescriptions)() = nullptr;
+  // The form's file step lays the file out with buildFileLines (and does
+  // nothing else with it that the walk's helpers could not): they then lay
+  // the files out as they read them ahead.
+  bool laysOutFiles = false;
 };
 
 // The walk over pass.selection.areas, from begin to end.
 void walkListing(Pass& pass, const ListingSink& sink);
+
+// The extended description of the file the walk is handing to the form
+// (its .EDF link not 0): the lines, or null when it has none. Read ahead
+// with the entry where the walk could, else read now into the pass's
+// description buffer.
+const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry);
 
 // True when a stored file date lies inside the range given (oldest
 // exclusive, newest inclusive).

@@ -367,6 +367,25 @@ int fileLength(DosFile& f, int64_t& length) {
   return 0;
 }
 
+bool readWhileShared(const DosFile& f, int64_t position, void* dest, size_t count) {
+  if (f.fd < 0 || position < 0) return false;
+  char* p = static_cast<char*>(dest);
+  size_t got = 0;
+  while (got < count) {
+    ssize_t n = ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int64_t lengthWhileShared(const DosFile& f) {
+  struct stat st {};
+  if (f.fd < 0 || ::fstat(f.fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
 int lockRange(DosFile& f, LockAction action, int64_t offset, int64_t length) {
   const bool lock = action == LockAction::Lock;
   if (f.fd < 0) return kDosInvalidHandle;

@@ -101,6 +101,13 @@ int writeBytes(DosFile& f, const void* src, size_t count);
 int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count);
 
 int fileLength(DosFile& f, int64_t& length);
+// For a reader on another thread that shares `f` with its own: touch
+// nothing of `f`, keep no error, never fail on an injected fault (callers
+// stand aside while faults are injected). True when all `count` bytes at
+// `position` were read.
+bool readWhileShared(const DosFile& f, int64_t position, void* dest, size_t count);
+// The file's length, or -1.
+int64_t lengthWhileShared(const DosFile& f);
 
 // Region lock (lock = true) or unlock on [offset, offset + length), as an
 // open-file-description lock that never waits: a write lock on a read/write

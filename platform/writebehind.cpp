@@ -1,7 +1,9 @@
 #include "platform/writebehind.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/codes.h"
@@ -10,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kMostWaiting = 1;  // pieces handed over and not yet written
+constexpr size_t kMostWaiting = 2;  // pieces handed over and not yet written
 
 // The whole piece, as writeBytes writes it; 0 or the DOS code, with errno.
 int writeAll(int fd, const char* p, size_t count, int& sysError) {
@@ -31,9 +33,24 @@ int writeAll(int fd, const char* p, size_t count, int& sysError) {
   return 0;
 }
 
+// A regular file's written bytes are sent on to the disk as they are
+// written, without waiting: replacing or closing a file whose pages are
+// all still dirty makes the file system write them out there and then, in
+// the program's own thread, after the last byte.
+bool startsWriteOut(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 WriteBehind::WriteBehind(int fd) : fd_(fd) {
+  writeOut_ = startsWriteOut(fd);
+  if (writeOut_) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    writeOut_ = at >= 0;
+    writtenTo_ = at;
+  }
   // The thread starts with the termination signals (and a broken pipe)
   // blocked, and so keeps them blocked: their handlers run in the
   // program's own thread, and a write to a pipe without a reader gives
@@ -63,6 +80,11 @@ void WriteBehind::run() {
     lock.unlock();
     int sysError = 0;
     const int code = write ? writeAll(fd_, piece.bytes.data(), piece.used, sysError) : 0;
+    if (write && code == 0 && writeOut_) {
+      // Only a hint to the system: a failure here changes nothing written.
+      ::sync_file_range(fd_, writtenTo_, static_cast<off_t>(piece.used), SYNC_FILE_RANGE_WRITE);
+      writtenTo_ += static_cast<off_t>(piece.used);
+    }
     lock.lock();
     if (code != 0 && errorCode_ == 0) {
       errorCode_ = code;

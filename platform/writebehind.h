@@ -50,6 +50,8 @@ class WriteBehind {
   int failure(int& sysError);
 
   int fd_;
+  bool writeOut_ = false;  // a regular file: written bytes are sent on as they go
+  long long writtenTo_ = 0;  // where the next piece starts in the file
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> waiting_;     // handed over, not written yet

@@ -119,9 +119,14 @@ void appendLine(LineStore& s, std::string_view text) {
 void appendStore(StoreState& stores, LineStore& source) {
   LineStore& listing = stores.listingStore;
   if (storeCount(listing) + storeCount(source) > kBigStoreLimit) flushToSpill(stores, listing);
-  if (storeCount(source) > kBigStoreLimit) {
-    // Larger than the listing store itself: it goes to the spill file whole,
-    // right after what was flushed before it, so the order holds.
+  // Written as the pass goes, a store of an area's file lines goes on
+  // without a copy into the listing store; otherwise only one larger than
+  // the listing store itself does. Either way it follows what was flushed
+  // before it, so the order holds.
+  const bool straight = stores.directOutput ? storeCount(source) >= kBigStoreLimit / 2
+                                            : storeCount(source) > kBigStoreLimit;
+  if (straight) {
+    if (storeCount(listing) != 0) flushToSpill(stores, listing);
     flushToSpill(stores, source);
   } else {
     listing.bytes.append(source.bytes);

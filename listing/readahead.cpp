@@ -1,0 +1,189 @@
+#include "listing/readahead.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "listing/layout.h"
+#include "platform/exit.h"
+
+namespace listing {
+namespace {
+
+// A description longer than this is left to the walk, so the runs held
+// stay small whatever the descriptions are (the walk then reads the rest of
+// the area itself).
+constexpr size_t kLongestHeldDescription = 4 * 1024;
+// A run's text buffer that grew past this (long descriptions) is let go
+// when the run is read again.
+constexpr size_t kLargestKeptRunText = 128 * 1024;
+
+size_t usualHelperCount() {
+  // The walk's thread and the writer's have a core each where they can.
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, 6);
+}
+
+}  // namespace
+
+ReadAheadTuning& readAheadTuning() {
+  static ReadAheadTuning tuning{256, usualHelperCount()};
+  return tuning;
+}
+
+bool AreaReadAhead::worthIt(size_t files) {
+  const ReadAheadTuning& t = readAheadTuning();
+  return t.helpers > 0 && files >= t.fewestFiles;
+}
+
+AreaReadAhead::AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, bool layOut, bool marksStoredText)
+    : db_(db),
+      listed_(db.order.listed),
+      descriptions_(descriptions),
+      layOut_(layOut),
+      marksStoredText_(marksStoredText),
+      edfRecordsKnown_(db.edfRecordsSeen),
+      runs_(new Run[kRunsHeld]) {
+  const size_t count = std::max<size_t>(1, readAheadTuning().helpers);
+  // The helpers start with the termination signals held back and keep them
+  // so: their handlers run in the program's own thread.
+  platform::TerminationSignalsHeld held;
+  helpers_.reserve(count);
+  for (size_t k = 0; k < count; ++k) helpers_.emplace_back([this] { help(); });
+}
+
+AreaReadAhead::~AreaReadAhead() { stop(); }
+
+void AreaReadAhead::stop() {
+  if (helpers_.empty()) return;
+  lastRun_.store(0);
+  // A helper waiting for room sees the stop once the count moves.
+  runsDone_.fetch_add(1);
+  runsDone_.notify_all();
+  for (std::thread& t : helpers_) t.join();
+  helpers_.clear();
+}
+
+bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text) {
+  file.laidOut = false;
+  file.memoryAsked = false;
+  file.descriptionReadAhead = false;
+  file.descriptionRead = hostdata::DescriptionRead::None;
+  if (!hostdata::readListedEntryWhileShared(db_, buffers.reader, n, file.entry)) return false;
+  hostdata::DescriptionLines& scratch = buffers.description;
+  if (descriptions_ && file.entry.edfRecord != 0) {
+    hostdata::DescriptionRead read =
+        hostdata::readExtendedDescriptionWhileShared(db_, buffers.reader, file.entry.edfRecord, scratch);
+    if (read == hostdata::DescriptionRead::Read && scratch.length > kLongestHeldDescription) {
+      read = hostdata::DescriptionRead::Failed;
+    }
+    file.descriptionRead = read;
+    if (read == hostdata::DescriptionRead::Failed) return false;
+    file.descriptionReadAhead = true;
+  }
+  const bool hasLines = file.descriptionRead == hostdata::DescriptionRead::Read;
+  if (layOut_) {
+    // Where the text starts is kept in the view's length until the run is
+    // whole and its buffer stays where it is.
+    const size_t start = text.bytes.size();
+    layOutFile(text, buffers.layout, marksStoredText_, file.entry, hasLines ? &scratch : nullptr, &file.memoryAsked);
+    file.text = std::string_view(nullptr, start);
+    file.laidOut = true;
+  } else if (hasLines) {
+    file.description.text.assign(scratch.text.data(), scratch.length);
+    file.description.length = scratch.length;
+    file.description.ends.assign(scratch.ends.begin(), scratch.ends.end());
+  }
+  return true;
+}
+
+void AreaReadAhead::help() {
+  const size_t count = listed_.size();
+  const size_t runs = (count + kRun - 1) / kRun;
+  HelperBuffers buffers;
+  buffers.reader.edfRecordsKnown = edfRecordsKnown_;
+  // Each helper takes the next run nobody has taken, so a slow run holds
+  // up only itself.
+  for (size_t r = nextRun_.fetch_add(1); r < runs; r = nextRun_.fetch_add(1)) {
+    uint64_t done = runsDone_.load(std::memory_order_acquire);
+    // Every run up to the last is read, so the walk never waits for one
+    // that no helper will read.
+    while (r >= done + kRunsHeld && r <= lastRun_.load()) {
+      runsDone_.wait(done, std::memory_order_acquire);
+      done = runsDone_.load(std::memory_order_acquire);
+    }
+    if (r > lastRun_.load()) return;
+    Run& run = runs_[r % kRunsHeld];
+    const size_t first = r * kRun;
+    const size_t files = std::min(kRun, count - first);
+    size_t i = 0;
+    bool whole = true;
+    std::string& text = run.text.bytes;
+    if (text.capacity() > kLargestKeptRunText) std::string().swap(text);
+    text.clear();
+    size_t ends[kRun];  // where each laid-out file's text ends
+    try {
+      for (; i < files; ++i) {
+        const bool read = readFile(buffers, listed_[first + i], run.files[i], run.text);
+        ends[i] = text.size();
+        if (!read) {
+          // An entry that was read goes to the walk, which reads its
+          // description itself.
+          if (run.files[i].descriptionRead == hostdata::DescriptionRead::Failed) ++i;
+          whole = false;
+          break;
+        }
+      }
+    } catch (...) {
+      whole = false;  // a memory shortfall: the walk reads on, and reports it if it has one too
+    }
+    run.usable = i;
+    // The laid-out files' views, now that the text stays where it is.
+    for (size_t k = 0; k < i; ++k) {
+      ReadAheadFile& file = run.files[k];
+      if (!file.laidOut) continue;
+      const size_t start = file.text.size();
+      file.text = std::string_view(text.data() + start, ends[k] - start);
+    }
+    if (!whole) {
+      uint64_t last = lastRun_.load();
+      while (r < last && !lastRun_.compare_exchange_weak(last, r)) {
+      }
+    }
+    run.ready.store(r + 1, std::memory_order_release);
+    run.ready.notify_all();
+    if (!whole) return;
+  }
+}
+
+const ReadAheadFile* AreaReadAhead::take(size_t i) {
+  if (i >= failedAt_) return nullptr;
+  const size_t r = i / kRun;
+  if (i % kRun == 0 && r > 0) {
+    // The run before is given back.
+    runsDone_.store(r, std::memory_order_release);
+    if (r % kRunsPerWake == 0) runsDone_.notify_all();
+  }
+  Run& run = runs_[r % kRunsHeld];
+  uint64_t ready = run.ready.load(std::memory_order_acquire);
+  while (ready != r + 1) {
+    run.ready.wait(ready, std::memory_order_acquire);
+    ready = run.ready.load(std::memory_order_acquire);
+  }
+  const size_t at = i % kRun;
+  if (at >= run.usable) {
+    failedAt_ = i;
+    stop();
+    return nullptr;
+  }
+  const ReadAheadFile& file = run.files[at];
+  ++readAheadTuning().filesHanded;
+  if (file.descriptionRead == hostdata::DescriptionRead::Failed) {
+    // The walk reads this description from the database itself: the
+    // helpers must be gone first.
+    failedAt_ = i + 1;
+    stop();
+  }
+  return &file;
+}
+
+}  // namespace listing

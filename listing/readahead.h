@@ -1,0 +1,119 @@
+// Reading an area's files ahead of the walk. Decoding the records and
+// their extended descriptions is much of a listing's work; helper threads
+// do it for the files to come while the walk's own thread lays out the
+// ones before, so the two overlap. What the walk is handed, and in what
+// order, is exactly what it would have read itself.
+//
+// While the helpers run, the area's database is the helpers' to read and
+// nobody's to change: the walk's thread does not touch it until the
+// read-ahead has stopped. The helpers read only through the database's
+// read caches when those hold the files whole, and the files themselves by
+// plain reads; anything else (a read that fails, a file shorter than its
+// links, a memory shortfall) stops them, and from that file on the walk
+// reads for itself, with the usual waits, retries and messages. They keep
+// the termination signals blocked, so every handler runs in the program's
+// own thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "hostdata/areadb.h"
+#include "listing/pass.h"
+#include "store/linestore.h"
+
+namespace listing {
+
+// One file as read ahead: its entry and, when asked for, its extended
+// description, or its lines as the layout makes them.
+struct ReadAheadFile {
+  hostdata::FileEntry entry;
+  // Laid out: `text` holds the file's lines (good while the file is the
+  // one taken last), and memoryAsked says the layout needed the wrap
+  // buffer, whose memory is for the walk's thread to check.
+  bool laidOut = false;
+  bool memoryAsked = false;
+  std::string_view text;
+  // Whether the description was read ahead; then Read (`description` holds
+  // the lines) or None (the file has none). Failed: left to the walk.
+  bool descriptionReadAhead = false;
+  hostdata::DescriptionRead descriptionRead = hostdata::DescriptionRead::None;
+  hostdata::DescriptionLines description;
+};
+
+// When and how the walk reads ahead: areas of at least fewestFiles listed
+// files (below, the threads cost more than they save), with this many
+// helpers (0: never). Tests change it to walk small hosts both ways.
+struct ReadAheadTuning {
+  size_t fewestFiles;
+  size_t helpers;
+  size_t filesHanded = 0;  // files the walk was handed read ahead, so far
+};
+ReadAheadTuning& readAheadTuning();
+
+class AreaReadAhead {
+ public:
+  // Whether an area of `files` listed files is worth the helpers.
+  static bool worthIt(size_t files);
+
+  // Starts reading db.order.listed with the descriptions too when
+  // `descriptions`, and laying the files out (layOutFile, into text marked
+  // as `marksStoredText` says) when `layOut`. `db` must stay open and
+  // unchanged until stop().
+  AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, bool layOut, bool marksStoredText);
+  ~AreaReadAhead();
+  AreaReadAhead(const AreaReadAhead&) = delete;
+  AreaReadAhead& operator=(const AreaReadAhead&) = delete;
+
+  // The i-th listed file; i counts up from 0, each once, and taking one
+  // gives back the one before. Waits until it is read. Null when the
+  // helpers could not read it: they have stopped, and the walk reads it and
+  // the rest itself.
+  const ReadAheadFile* take(size_t i);
+  // Stops and joins the helpers (also done when the value goes).
+  void stop();
+
+ private:
+  // Files are read in runs of kRun, each by the helper that takes it.
+  static constexpr size_t kRun = 32;
+  static constexpr size_t kRunsHeld = 32;  // runs read and not yet given back
+  // Helpers waiting for room are woken when half the runs are given back,
+  // not for every one: a wake-up costs more than reading a run.
+  static constexpr size_t kRunsPerWake = kRunsHeld / 2;
+  struct Run {
+    ReadAheadFile files[kRun];
+    store::LineStore text;            // the laid-out files' lines, one after another
+    size_t usable = 0;                // files of the run read (fewer: the rest failed)
+    std::atomic<uint64_t> ready{0};   // run number + 1 once read
+  };
+  void help();
+  struct HelperBuffers {
+    hostdata::SharedReader reader;
+    hostdata::DescriptionLines description;
+    LineBuffers layout;
+  };
+  bool readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text);
+
+  const hostdata::AreaDatabase& db_;
+  const std::vector<int32_t>& listed_;
+  const bool descriptions_;
+  const bool layOut_;
+  const bool marksStoredText_;
+  const int32_t edfRecordsKnown_;  // the .EDF's length in records as the walk last measured it
+  std::unique_ptr<Run[]> runs_;
+  std::atomic<uint64_t> runsDone_{0};  // runs given back by the walk
+  std::atomic<uint64_t> nextRun_{0};   // the next run a helper takes
+  // The last run the helpers read: a run that a helper could not read
+  // whole is the last (the walk goes on by itself from there), and a stop
+  // makes it run 0.
+  std::atomic<uint64_t> lastRun_{UINT64_MAX};
+  std::vector<std::thread> helpers_;
+  size_t failedAt_ = SIZE_MAX;  // the walk's: the first file it reads itself
+};
+
+}  // namespace listing

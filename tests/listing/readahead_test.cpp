@@ -1,0 +1,169 @@
+// Large areas are read ahead, and laid out, by helper threads while the
+// walk lists the files before: every form must come out byte for byte as
+// the walk makes it alone, also where the helpers must give up half way
+// (a description too long to hold) and the walk reads the rest itself.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/driver.h"
+#include "listing/readahead.h"
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/messages.h"
+#include "platform/services.h"
+#include "settings/settings.h"
+#include "support/hostrun.h"
+#include "support/tempdir.h"
+
+namespace {
+
+// Files of every kind a description can take: wrapped and kept as stored,
+// marker lines, control bytes (marked in UTF-8 and HTML), the two further
+// lines, a link past the .EDF's end, a link into another file's chain, and
+// one description longer than the helpers hold.
+std::string hostWithLargeAreas() {
+  std::string d = "config nodes=1 version=200\n";
+  d += "area BIG access=0 title=\"Many files\"\n";
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = std::to_string(10000 + i);
+    d += "file F" + n + ".ZIP size=" + std::to_string(1000 + 37 * i) + " date=19" + std::to_string(80 + i % 15) +
+         "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + " dl=" + std::to_string(i % 50);
+    if (i % 7 == 0) d += " plus star";
+    if (i == 40) d += " edfrecord=999999";
+    if (i == 41) d += " edfrecord=3";
+    d += " desc=\"File number " + n + "\"\n";
+    switch (i % 6) {
+      case 0:
+        d += "  edf \"A description long enough to be wrapped at the margin of the listing, number " + n + ".\"\n";
+        d += "  edf \"And a second line that goes on after the first one.\"\n";
+        break;
+      case 1:
+        d += "  edf \"  Kept as stored: it starts with blanks " + n + "\"\n  edf \"\xDA\xC4\xC4\xBF box\"\n";
+        break;
+      case 2:
+        d += "  edf \"\xFF\xF0\xF0\xFF marker line " + n + "\"\n  edf \"wrapped text after the marker\"\n";
+        break;
+      case 3:
+        d += "  extra \"A further line of the file " + n + "\"\n  extra \"and its second one\"\n";
+        break;
+      case 4:
+        d += "  edf \"A bell \x07 and a tab\tin the text " + n + "\"\n";
+        break;
+      default:
+        break;  // the description line only
+    }
+    if (i == 200) {
+      for (int k = 0; k < 80; ++k) d += "  edf \"A very long description, line " + std::to_string(k) + " of eighty, to be held by none.\"\n";
+    }
+  }
+  d += "area SMALL access=0 title=\"A few files\"\n";
+  for (int i = 0; i < 20; ++i) {
+    d += "file S" + std::to_string(100 + i) + ".TXT size=2k date=1993-05-0" + std::to_string(1 + i % 9) +
+         " desc=\"Small one\"\n  edf \"with a line\"\n";
+  }
+  return d;
+}
+
+// The run's own time (JSON "made", the feed's <updated>) may move between
+// two passes: those lines are left out of the comparison.
+std::string withoutRunTime(const std::string& text) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string_view line(text.data() + at, end - at);
+    if (line.find("\"made\": ") == std::string_view::npos && line.rfind("  <updated>", 0) != 0) out += line;
+    at = end;
+  }
+  return out;
+}
+
+struct Form {
+  const char* name;
+  std::vector<std::string> params;
+  // How much is read ahead: nothing (the form neither lays files out nor
+  // reads descriptions), part (it reads them, and the long one stops the
+  // helpers) or all.
+  enum { Nothing, Part, All } readAhead;
+};
+
+struct ReadAheadTest : ::testing::TestWithParam<Form> {
+  testsupport::HostRun h;
+  std::vector<std::string> argStrings;
+  std::vector<char*> argv;
+  listing::ReadAheadTuning saved = listing::readAheadTuning();
+
+  void SetUp() override {
+    for (const auto& [name, value] : h.env()) ::setenv(name.c_str(), value.c_str(), 1);
+    platform::consoleHooks.ttyPath = "/nonexistent/tty";
+    platform::setMessageCapture(true);
+    h.build(hostWithLargeAreas());
+  }
+  void TearDown() override {
+    listing::readAheadTuning() = saved;
+    platform::runStopHandlers();
+    platform::resetConsoleHooks();
+    platform::resetServices();
+    platform::setMessageCapture(false);
+    for (const auto& [name, value] : h.env()) ::unsetenv(name.c_str());
+  }
+  std::string pass(size_t fewestFiles, size_t helpers) {
+    listing::readAheadTuning() = {fewestFiles, helpers, 0};
+    app::runOnePass();
+    return withoutRunTime(testsupport::readFile(h.work.path + "OUT.TXT"));
+  }
+};
+
+TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
+  testsupport::ScopedCwd cwd(h.work.path);
+  argStrings = {"quillory"};
+  argStrings.insert(argStrings.end(), GetParam().params.begin(), GetParam().params.end());
+  argStrings.push_back("@OUT.TXT");
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  app::startRun(static_cast<int>(argStrings.size()), argv.data());
+
+  const std::string alone = pass(SIZE_MAX, 0);
+  ASSERT_NE(alone.find("F10299.ZIP"), std::string::npos) << alone.substr(0, 2000);
+  EXPECT_EQ(listing::readAheadTuning().filesHanded, 0u);
+  // Helpers for every area, the small one too, one helper and several.
+  for (size_t helpers : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(helpers) + " helpers");
+    const std::string ahead = pass(1, helpers);
+    // The long description stops the helpers: the walk read the rest.
+    const size_t handed = listing::readAheadTuning().filesHanded;
+    switch (GetParam().readAhead) {
+      case Form::Nothing:
+        EXPECT_EQ(handed, 0u);
+        break;
+      case Form::Part:
+        EXPECT_GT(handed, 150u);
+        EXPECT_LT(handed, 320u);
+        break;
+      case Form::All:
+        EXPECT_EQ(handed, 320u);
+        break;
+    }
+    EXPECT_TRUE(ahead == alone) << "first difference at byte "
+                                << std::mismatch(ahead.begin(), ahead.end(), alone.begin(), alone.end()).first -
+                                       ahead.begin();
+  }
+  app::endRun();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReadAheadTest,
+                         ::testing::Values(Form{"Text", {}, Form::Part}, Form{"DateOrder", {"-R"}, Form::Part},
+                                           Form{"Utf8", {"--charset=utf-8"}, Form::Part},
+                                           Form{"Html", {"--format=html"}, Form::Part},
+                                           Form{"Json", {"--format=json"}, Form::Part},
+                                           Form{"Atom", {"--format=atom"}, Form::Nothing},
+                                           Form{"ShortDescriptions", {"-1"}, Form::All}),
+                         [](const ::testing::TestParamInfo<Form>& param) { return std::string(param.param.name); });
+
+}  // namespace
