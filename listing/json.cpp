@@ -101,7 +101,8 @@ void appendFileDate(std::string& out, const uint8_t fileDate[3]) {
 
 // Extended description lines as stored; a file without a chain has its
 // two further lines instead, as the text listing shows them.
-void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::FileEntry& entry) {
+void appendExtendedDescription(std::string& out, const hostdata::FileEntry& entry,
+                               const hostdata::DescriptionLines* desc) {
   out += "\"extendedDescription\": [";
   bool first = true;
   auto item = [&](std::string_view line) {
@@ -110,7 +111,7 @@ void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::Fil
     appendJsonString(out, line);
   };
   if (entry.edfRecord != 0) {
-    if (const hostdata::DescriptionLines* desc = fileDescription(pass, entry)) {
+    if (desc) {
       for (size_t i = 0; i < desc->count(); ++i) item(desc->line(i));
     }
   } else if (!entry.extraLines[0].empty()) {
@@ -121,13 +122,9 @@ void appendExtendedDescription(Pass& pass, std::string& out, const hostdata::Fil
   out += "]";
 }
 
-// One file as one line of the document, put together in the pass's line
-// buffer and written once.
-void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
-  std::string& line = pass.buffers.fileLine;
-  line.clear();
-  if (!first) line += ',';
-  line += store::lineEnd(pass.output.writer);
+// One file's object, from its extended description (read already: null
+// when it has none).
+void appendJsonFile(std::string& line, const hostdata::FileEntry& entry, const hostdata::DescriptionLines* desc) {
   line += "      {\"name\": ";
   appendJsonString(line, entry.fileName);
   line += ", \"size\": ";
@@ -142,8 +139,30 @@ void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
   line += ", \"description\": ";
   appendJsonString(line, entry.description);
   line += ", ";
-  appendExtendedDescription(pass, line, entry);
+  appendExtendedDescription(line, entry, desc);
   line += '}';
+}
+
+// What the walk's helpers lay a file out with: its object.
+void layOutJsonFile(store::LineStore& dest, LineBuffers&, bool, const hostdata::FileEntry& entry,
+                    const hostdata::DescriptionLines* desc, bool*) {
+  appendJsonFile(dest.bytes, entry, desc);
+}
+
+AheadLayout jsonLayoutAhead() { return layOutJsonFile; }
+
+// One file as one line of the document, put together in the pass's line
+// buffer and written once.
+void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
+  std::string& line = pass.buffers.fileLine;
+  line.clear();
+  if (!first) line += ',';
+  line += store::lineEnd(pass.output.writer);
+  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->laidOut) {
+    line += file->text;
+  } else {
+    appendJsonFile(line, entry, entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr);
+  }
   put(pass, line);
 }
 
@@ -248,7 +267,7 @@ void endJsonDocument(Pass& pass) {
 
 const ListingSink& jsonSink() {
   static const ListingSink sink = {beginJsonDocument, beginJsonArea, writeJsonFile, endJsonArea, endJsonDocument,
-                                   false, [] { return true; }};
+                                   false, [] { return true; }, jsonLayoutAhead};
   return sink;
 }
 

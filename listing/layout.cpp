@@ -254,6 +254,8 @@ void wrapText(std::string_view text, LineStore& dest, int indent, bool markStore
 
 bool layoutReadsDescriptions() { return !settings::live.dirInfoOnly && !settings::live.shortDescriptions; }
 
+AheadLayout layoutAhead() { return settings::live.dirInfoOnly ? nullptr : layOutFile; }
+
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   if (settings::live.dirInfoOnly) return;
   const bool descriptions = !settings::live.shortDescriptions;

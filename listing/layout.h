@@ -11,13 +11,16 @@
 #include "hostdata/areadb.h"
 #include "hostdata/fileareas.h"
 #include "listing/pass.h"
+#include "listing/readahead.h"
 #include "store/linestore.h"
 
 namespace listing {
 
 // Whether buildFileLines asks for extended descriptions on the live
-// settings.
+// settings, and what the walk's helpers lay files out with for it
+// (layOutFile; null with only the areas listed).
 bool layoutReadsDescriptions();
+AheadLayout layoutAhead();
 
 // The file's line and description lines, appended to the pass's
 // areaFilesStore.

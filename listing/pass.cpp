@@ -68,7 +68,7 @@ bool textAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
 }
 
 const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput, true,
-                               layoutReadsDescriptions, true};
+                               layoutReadsDescriptions, layoutAhead};
 
 }  // namespace
 

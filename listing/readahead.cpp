@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "listing/layout.h"
 #include "platform/exit.h"
 
 namespace listing {
@@ -35,7 +34,8 @@ bool AreaReadAhead::worthIt(size_t files) {
   return t.helpers > 0 && files >= t.fewestFiles;
 }
 
-AreaReadAhead::AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, bool layOut, bool marksStoredText)
+AreaReadAhead::AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut,
+                             bool marksStoredText)
     : db_(db),
       listed_(db.order.listed),
       descriptions_(descriptions),
@@ -85,7 +85,7 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     // Where the text starts is kept in the view's length until the run is
     // whole and its buffer stays where it is.
     const size_t start = text.bytes.size();
-    layOutFile(text, buffers.layout, marksStoredText_, file.entry, hasLines ? &scratch : nullptr, &file.memoryAsked);
+    layOut_(text, buffers.layout, marksStoredText_, file.entry, hasLines ? &scratch : nullptr, &file.memoryAsked);
     file.text = std::string_view(nullptr, start);
     file.laidOut = true;
   } else if (hasLines) {

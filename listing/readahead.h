@@ -29,6 +29,15 @@
 
 namespace listing {
 
+// How a form lays one file out, for the helpers to do it ahead: into
+// `dest`, with the buffers given, from the file and its extended
+// description (null: it has none, or it was not asked for). It may use
+// nothing of the pass and only read the settings. `memoryAsked`: see
+// layOutFile.
+using AheadLayout = void (*)(store::LineStore& dest, LineBuffers& buffers, bool marksStoredText,
+                             const hostdata::FileEntry& entry, const hostdata::DescriptionLines* description,
+                             bool* memoryAsked);
+
 // One file as read ahead: its entry and, when asked for, its extended
 // description, or its lines as the layout makes them.
 struct ReadAheadFile {
@@ -62,10 +71,10 @@ class AreaReadAhead {
   static bool worthIt(size_t files);
 
   // Starts reading db.order.listed with the descriptions too when
-  // `descriptions`, and laying the files out (layOutFile, into text marked
-  // as `marksStoredText` says) when `layOut`. `db` must stay open and
+  // `descriptions`, and laying the files out with `layOut` (null: not)
+  // into text marked as `marksStoredText` says. `db` must stay open and
   // unchanged until stop().
-  AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, bool layOut, bool marksStoredText);
+  AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText);
   ~AreaReadAhead();
   AreaReadAhead(const AreaReadAhead&) = delete;
   AreaReadAhead& operator=(const AreaReadAhead&) = delete;
@@ -102,7 +111,7 @@ class AreaReadAhead {
   const hostdata::AreaDatabase& db_;
   const std::vector<int32_t>& listed_;
   const bool descriptions_;
-  const bool layOut_;
+  const AheadLayout layOut_;
   const bool marksStoredText_;
   const int32_t edfRecordsKnown_;  // the .EDF's length in records as the walk last measured it
   std::unique_ptr<Run[]> runs_;

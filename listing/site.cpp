@@ -191,7 +191,7 @@ void endSite(Pass& pass) {
 }
 
 const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite, false, layoutReadsDescriptions,
-                               true};
+                               layoutAhead};
 
 }  // namespace
 

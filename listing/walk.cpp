@@ -89,7 +89,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   hostdata::AreaDatabase& db = pass.database;
   const size_t count = db.order.listed.size();
   const bool descriptions = sink.readsDescriptions && sink.readsDescriptions();
-  const bool layOut = sink.laysOutFiles && !settings::live.dirInfoOnly;
+  const AheadLayout layOut = sink.aheadLayout ? sink.aheadLayout() : nullptr;
   size_t i = 0;
   // While faults are injected (tests), every read takes the usual path.
   if ((descriptions || layOut) && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {

@@ -12,6 +12,7 @@
 #include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
 #include "listing/pass.h"
+#include "listing/readahead.h"
 
 namespace listing {
 
@@ -41,10 +42,10 @@ struct ListingSink {
   // fileDescription) on the live settings; null: it asks for few or none.
   // The walk reads them ahead with the entries when it does.
   bool (*readsDescriptions)() = nullptr;
-  // The form's file step lays the file out with buildFileLines (and does
-  // nothing else with it that the walk's helpers could not): they then lay
-  // the files out as they read them ahead.
-  bool laysOutFiles = false;
+  // How the walk's helpers may lay the files out ahead on the live
+  // settings (null: they may not): what the form's file step makes of a
+  // file, which it then takes from the helper (pass.readAhead) instead.
+  AheadLayout (*aheadLayout)() = nullptr;
 };
 
 // The walk over pass.selection.areas, from begin to end.
