@@ -343,6 +343,7 @@ int runProgram(int argc, char** argv) {
       return e.code;
     }
   }
+  platform::limitThreadHeaps();
   int code = 0;
   listing::TerminalListing held;  // a batch listing for the terminal, shown at the end
   try {

@@ -425,6 +425,44 @@ bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, in
   return true;
 }
 
+namespace {
+
+constexpr int32_t kEdfWindowRecords = 8;
+
+// Record n of the .EDF for a reader on another thread: from the read cache
+// when it holds the file whole, else from the reader's window of the
+// records read last, read afresh from n on when n lies outside it.
+const uint8_t* edfRecordWhileShared(const SharedFile& edf, SharedReader& reader, int32_t n) {
+  if (edf.cacheWhole) {
+    if (const uint8_t* held = heldRecord(edf, n); held && edf.recordSize >= kRecordBytes) return held;
+  }
+  const size_t recordSize = edf.recordSize;
+  const size_t room = std::max(recordSize, kRecordBytes);
+  if (n < reader.edfWindowFirst || n >= reader.edfWindowFirst + reader.edfWindowCount) {
+    // As many records as the file holds from n on, up to the window.
+    const int32_t count = std::clamp(reader.edfRecordsKnown - n + 1, 1, kEdfWindowRecords);
+    reader.edfWindow.resize(static_cast<size_t>(count - 1) * recordSize + room);
+    reader.edfWindowCount = 0;
+    if (!platform::readWhileShared(edf.file, recordPosition(edf, n), reader.edfWindow.data(),
+                                   static_cast<size_t>(count) * recordSize)) {
+      return nullptr;
+    }
+    if (recordSize < kRecordBytes) {
+      // Each record is handed with zeros after its end: a short record
+      // cannot be read in place, so the window holds just the one.
+      std::memset(reader.edfWindow.data() + recordSize, 0, kRecordBytes - recordSize);
+      reader.edfWindowFirst = n;
+      reader.edfWindowCount = 1;
+      return reader.edfWindow.data();
+    }
+    reader.edfWindowFirst = n;
+    reader.edfWindowCount = count;
+  }
+  return reader.edfWindow.data() + static_cast<size_t>(n - reader.edfWindowFirst) * recordSize;
+}
+
+}  // namespace
+
 DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n,
                                                    DescriptionLines& out) {
   const SharedFile& edf = db.edf;
@@ -443,9 +481,7 @@ DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, Share
     }
     return edf.recordSize > 0 && link <= reader.edfRecordsKnown;
   };
-  std::vector<uint8_t>& buffer = reader.scratch.record;
-  buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
-  auto fetch = [&](int32_t record) { return recordWhileShared(edf, record, buffer.data(), kRecordBytes); };
+  auto fetch = [&](int32_t record) { return edfRecordWhileShared(edf, reader, record); };
   const ChainRead read = readDescriptionChain(n, out, reader.scratch, reader.edfSeen, inFile, fetch);
   if (!measured || read == ChainRead::Failed) return DescriptionRead::Failed;
   return read == ChainRead::Read ? DescriptionRead::Read : DescriptionRead::None;

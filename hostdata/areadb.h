@@ -59,10 +59,11 @@ struct FileEntry {
 // 255 characters). The lines lie one after another in `text`, each followed
 // by one blank, so that the used part of `text` is at once the joined text
 // that re-wrapping works on. `text` is sized once to kCapacity and then
-// written in place; `length` bytes of it are used.
+// written in place; `length` bytes of it are used (left uncleared, so only
+// the pages written are taken).
 struct DescriptionLines {
   static constexpr size_t kCapacity = 400 * 256 + 512;
-  std::string text;
+  std::vector<char, UninitializedAllocator<char>> text;
   size_t length = 0;
   std::vector<uint32_t> ends;  // where line i ends in text (its blank follows)
 
@@ -163,6 +164,11 @@ struct SharedReader {
   RecordSet edfSeen{{}, true, {}};
   int32_t edfRecordsKnown = 0;  // .EDF length in records as this reader last measured it
   EdfScratch scratch;
+  // The .EDF records read last, a few at once: a description's chain
+  // mostly goes on in the records after its first.
+  std::vector<uint8_t> edfWindow;
+  int32_t edfWindowFirst = 0;  // record number of the first held (0: none)
+  int32_t edfWindowCount = 0;
 };
 // False when the record could not be read so.
 bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest);

@@ -454,15 +454,6 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
-bool readWholeIntoCache(SharedFile& f) {
-  if (!recordsHeldWhole(f)) return false;
-  const int32_t count = recordCount(f);
-  for (int32_t n = 1; n <= count; n += static_cast<int32_t>(f.cacheBlockRecords)) {
-    if (!cachedRecord(f, n)) break;  // the file ends sooner than measured: read as it is met
-  }
-  return true;
-}
-
 const uint8_t* recordWhileShared(const SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes) {
   if (!f.isOpen || n < 1 || f.recordSize == 0) return nullptr;
   if (f.cacheWhole) {

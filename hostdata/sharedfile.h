@@ -133,9 +133,6 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 bool recordsHeldWhole(SharedFile& f);
 // Record n's bytes if the read cache holds them now, else null; never reads.
 const uint8_t* heldRecord(const SharedFile& f, int32_t n);
-// Reads every block of a file that the read cache holds whole (each read
-// once, in large reads); false, reading nothing, for a larger file.
-bool readWholeIntoCache(SharedFile& f);
 // Record n for a reader on another thread while the file's own thread
 // leaves `f` alone: from the read cache when it holds the file whole, else
 // by one plain read into `buffer` (max(recordSize, minBytes) bytes, zero

@@ -89,7 +89,7 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     file.text = std::string_view(nullptr, start);
     file.laidOut = true;
   } else if (hasLines) {
-    file.description.text.assign(scratch.text.data(), scratch.length);
+    file.description.text.assign(scratch.text.data(), scratch.text.data() + scratch.length);
     file.description.length = scratch.length;
     file.description.ends.assign(scratch.ends.begin(), scratch.ends.end());
   }

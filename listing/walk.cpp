@@ -93,8 +93,6 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   size_t i = 0;
   // While faults are injected (tests), every read takes the usual path.
   if ((descriptions || layOut) && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
-    // The helpers read the .EDF from the read cache when it holds it whole.
-    if (descriptions) hostdata::readWholeIntoCache(db.edf);
     ReadAheadInUse inUse(pass);
     AreaReadAhead ahead(db, descriptions, layOut, pass.stores.marksStoredText);
     for (; i < count; ++i) {

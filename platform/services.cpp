@@ -1,5 +1,6 @@
 #include "platform/services.h"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -101,5 +102,7 @@ Services realServices() {
 Services services = realServices();
 
 void resetServices() { services = realServices(); }
+
+void limitThreadHeaps() { mallopt(M_ARENA_MAX, 2); }
 
 }  // namespace platform

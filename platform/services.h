@@ -51,4 +51,9 @@ extern Services services;
 
 void resetServices();
 
+// The memory allocator keeps two heaps: the program's own thread's and one
+// that the helper threads share. A heap for every thread would take far
+// more memory than their few allocations need.
+void limitThreadHeaps();
+
 }  // namespace platform

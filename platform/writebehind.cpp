@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kMostWaiting = 2;  // pieces handed over and not yet written
+constexpr size_t kMostWaiting = 1;  // pieces handed over and not yet written
 
 // The whole piece, as writeBytes writes it; 0 or the DOS code, with errno.
 int writeAll(int fd, const char* p, size_t count, int& sysError) {

@@ -24,7 +24,7 @@ constexpr size_t kSysopLineBytes = kLineLimit * 3 + 3;
 constexpr size_t kEncodedChunk = 512 * 1024;
 // With a thread writing behind, pieces of this size: several are held at
 // once (one filled, one waiting, one being written).
-constexpr size_t kBehindChunk = 512 * 1024;
+constexpr size_t kBehindChunk = 256 * 1024;
 
 // When the buffer goes out.
 size_t flushAt(const TextWriter& w) {
