@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct LineBuffers {
 };
 
 struct ReadAheadFile;
+class AreaReadAhead;
 
 struct Pass {
   std::string startTimeText;  // %T of the list header mask
@@ -86,6 +88,9 @@ struct Pass {
   PassSelection selection;
   hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
   const ReadAheadFile* readAhead = nullptr;  // the file being listed, as the walk read it ahead; null: not
+  // The pass's read-ahead helpers, from its first area read ahead on (they
+  // read `database`: made after it, so they go first).
+  std::shared_ptr<AreaReadAhead> readAheadHelpers;
   LineBuffers buffers;
   platform::Cp437Warnings cp437Warnings;  // the sysop's UTF-8 files warned about this pass
   ListingOutput output;

@@ -34,33 +34,69 @@ bool AreaReadAhead::worthIt(size_t files) {
   return t.helpers > 0 && files >= t.fewestFiles;
 }
 
-AreaReadAhead::AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut,
-                             bool marksStoredText)
-    : db_(db),
-      listed_(db.order.listed),
-      descriptions_(descriptions),
-      layOut_(layOut),
-      marksStoredText_(marksStoredText),
-      edfRecordsKnown_(db.edfRecordsSeen),
-      runs_(new Run[kRunsHeld]) {
+AreaReadAhead::AreaReadAhead() : runs_(new Run[kRunsHeld]) {
   const size_t count = std::max<size_t>(1, readAheadTuning().helpers);
   // The helpers start with the termination signals held back and keep them
   // so: their handlers run in the program's own thread.
   platform::TerminationSignalsHeld held;
   helpers_.reserve(count);
-  for (size_t k = 0; k < count; ++k) helpers_.emplace_back([this] { help(); });
+  for (size_t k = 0; k < count; ++k) helpers_.emplace_back([this] { serve(); });
 }
 
-AreaReadAhead::~AreaReadAhead() { stop(); }
+AreaReadAhead::~AreaReadAhead() {
+  finish();
+  ending_.store(true);
+  areasStarted_.fetch_add(1);
+  areasStarted_.notify_all();
+  for (std::thread& t : helpers_) t.join();
+}
 
-void AreaReadAhead::stop() {
-  if (helpers_.empty()) return;
+void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut,
+                          bool marksStoredText) {
+  finish();
+  // The helpers are idle: the area and the runs are the walk's to set.
+  area_ = Area{&db, descriptions, layOut, marksStoredText, db.edfRecordsSeen};
+  for (size_t r = 0; r < kRunsHeld; ++r) runs_[r].ready.store(0);
+  runsDone_.store(0);
+  nextRun_.store(0);
+  lastRun_.store(UINT64_MAX);
+  failedAt_ = SIZE_MAX;
+  busy_.store(helpers_.size());
+  reading_ = true;
+  areasStarted_.fetch_add(1, std::memory_order_release);
+  areasStarted_.notify_all();
+}
+
+void AreaReadAhead::stopReading() {
   lastRun_.store(0);
   // A helper waiting for room sees the stop once the count moves.
   runsDone_.fetch_add(1);
   runsDone_.notify_all();
-  for (std::thread& t : helpers_) t.join();
-  helpers_.clear();
+}
+
+void AreaReadAhead::finish() {
+  if (!reading_) return;
+  reading_ = false;
+  stopReading();
+  for (size_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
+    busy_.wait(busy, std::memory_order_acquire);
+  }
+}
+
+void AreaReadAhead::serve() {
+  HelperBuffers buffers;
+  uint64_t seen = 0;
+  for (;;) {
+    uint64_t started = areasStarted_.load(std::memory_order_acquire);
+    while (started == seen) {
+      areasStarted_.wait(started, std::memory_order_acquire);
+      started = areasStarted_.load(std::memory_order_acquire);
+    }
+    seen = started;
+    if (ending_.load()) return;
+    help(buffers);
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
+  }
 }
 
 bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text) {
@@ -68,11 +104,12 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
   file.memoryAsked = false;
   file.descriptionReadAhead = false;
   file.descriptionRead = hostdata::DescriptionRead::None;
-  if (!hostdata::readListedEntryWhileShared(db_, buffers.reader, n, file.entry)) return false;
+  const hostdata::AreaDatabase& db = *area_.db;
+  if (!hostdata::readListedEntryWhileShared(db, buffers.reader, n, file.entry)) return false;
   hostdata::DescriptionLines& scratch = buffers.description;
-  if (descriptions_ && file.entry.edfRecord != 0) {
+  if (area_.descriptions && file.entry.edfRecord != 0) {
     hostdata::DescriptionRead read =
-        hostdata::readExtendedDescriptionWhileShared(db_, buffers.reader, file.entry.edfRecord, scratch);
+        hostdata::readExtendedDescriptionWhileShared(db, buffers.reader, file.entry.edfRecord, scratch);
     if (read == hostdata::DescriptionRead::Read && scratch.length > kLongestHeldDescription) {
       read = hostdata::DescriptionRead::Failed;
     }
@@ -81,11 +118,12 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     file.descriptionReadAhead = true;
   }
   const bool hasLines = file.descriptionRead == hostdata::DescriptionRead::Read;
-  if (layOut_) {
+  if (area_.layOut) {
     // Where the text starts is kept in the view's length until the run is
     // whole and its buffer stays where it is.
     const size_t start = text.bytes.size();
-    layOut_(text, buffers.layout, marksStoredText_, file.entry, hasLines ? &scratch : nullptr, &file.memoryAsked);
+    area_.layOut(text, buffers.layout, area_.marksStoredText, file.entry, hasLines ? &scratch : nullptr,
+                 &file.memoryAsked);
     file.text = std::string_view(nullptr, start);
     file.laidOut = true;
   } else if (hasLines) {
@@ -96,11 +134,12 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
   return true;
 }
 
-void AreaReadAhead::help() {
-  const size_t count = listed_.size();
+void AreaReadAhead::help(HelperBuffers& buffers) {
+  const std::vector<int32_t>& listed = area_.db->order.listed;
+  const size_t count = listed.size();
   const size_t runs = (count + kRun - 1) / kRun;
-  HelperBuffers buffers;
-  buffers.reader.edfRecordsKnown = edfRecordsKnown_;
+  buffers.reader.edfRecordsKnown = area_.edfRecordsKnown;
+  buffers.reader.edfWindowCount = 0;  // another area's records
   // Each helper takes the next run nobody has taken, so a slow run holds
   // up only itself.
   for (size_t r = nextRun_.fetch_add(1); r < runs; r = nextRun_.fetch_add(1)) {
@@ -123,7 +162,7 @@ void AreaReadAhead::help() {
     size_t ends[kRun];  // where each laid-out file's text ends
     try {
       for (; i < files; ++i) {
-        const bool read = readFile(buffers, listed_[first + i], run.files[i], run.text);
+        const bool read = readFile(buffers, listed[first + i], run.files[i], run.text);
         ends[i] = text.size();
         if (!read) {
           // An entry that was read goes to the walk, which reads its
@@ -172,7 +211,7 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
   const size_t at = i % kRun;
   if (at >= run.usable) {
     failedAt_ = i;
-    stop();
+    finish();
     return nullptr;
   }
   const ReadAheadFile& file = run.files[at];
@@ -181,7 +220,7 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
     // The walk reads this description from the database itself: the
     // helpers must be gone first.
     failedAt_ = i + 1;
-    stop();
+    finish();
   }
   return &file;
 }

@@ -65,27 +65,31 @@ struct ReadAheadTuning {
 };
 ReadAheadTuning& readAheadTuning();
 
+// The helpers of one pass: started for its first area that is read ahead
+// and kept, idle between areas, until the pass ends.
 class AreaReadAhead {
  public:
   // Whether an area of `files` listed files is worth the helpers.
   static bool worthIt(size_t files);
 
-  // Starts reading db.order.listed with the descriptions too when
-  // `descriptions`, and laying the files out with `layOut` (null: not)
-  // into text marked as `marksStoredText` says. `db` must stay open and
-  // unchanged until stop().
-  AreaReadAhead(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText);
+  AreaReadAhead();
+  // Stops the helpers and waits for them to end.
   ~AreaReadAhead();
   AreaReadAhead(const AreaReadAhead&) = delete;
   AreaReadAhead& operator=(const AreaReadAhead&) = delete;
 
+  // Starts reading db.order.listed with the descriptions too when
+  // `descriptions`, and laying the files out with `layOut` (null: not)
+  // into text marked as `marksStoredText` says. `db` must stay open and
+  // unchanged until finish().
+  void start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText);
   // The i-th listed file; i counts up from 0, each once, and taking one
   // gives back the one before. Waits until it is read. Null when the
   // helpers could not read it: they have stopped, and the walk reads it and
   // the rest itself.
   const ReadAheadFile* take(size_t i);
-  // Stops and joins the helpers (also done when the value goes).
-  void stop();
+  // Stops the area's reading and waits until every helper is idle again.
+  void finish();
 
  private:
   // Files are read in runs of kRun, each by the helper that takes it.
@@ -100,20 +104,25 @@ class AreaReadAhead {
     size_t usable = 0;                // files of the run read (fewer: the rest failed)
     std::atomic<uint64_t> ready{0};   // run number + 1 once read
   };
-  void help();
   struct HelperBuffers {
     hostdata::SharedReader reader;
     hostdata::DescriptionLines description;
     LineBuffers layout;
   };
+  // What the helpers read now, set by start() while they are idle.
+  struct Area {
+    const hostdata::AreaDatabase* db = nullptr;
+    bool descriptions = false;
+    AheadLayout layOut = nullptr;
+    bool marksStoredText = false;
+    int32_t edfRecordsKnown = 0;  // the .EDF's length in records as the walk last measured it
+  };
+  void serve();
+  void help(HelperBuffers& buffers);
   bool readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text);
+  void stopReading();
 
-  const hostdata::AreaDatabase& db_;
-  const std::vector<int32_t>& listed_;
-  const bool descriptions_;
-  const AheadLayout layOut_;
-  const bool marksStoredText_;
-  const int32_t edfRecordsKnown_;  // the .EDF's length in records as the walk last measured it
+  Area area_;
   std::unique_ptr<Run[]> runs_;
   std::atomic<uint64_t> runsDone_{0};  // runs given back by the walk
   std::atomic<uint64_t> nextRun_{0};   // the next run a helper takes
@@ -121,8 +130,12 @@ class AreaReadAhead {
   // whole is the last (the walk goes on by itself from there), and a stop
   // makes it run 0.
   std::atomic<uint64_t> lastRun_{UINT64_MAX};
-  std::vector<std::thread> helpers_;
+  std::atomic<uint64_t> areasStarted_{0};  // moves with each start(), and at the end
+  std::atomic<size_t> busy_{0};            // helpers at work on the area
+  std::atomic<bool> ending_{false};
+  bool reading_ = false;        // the walk's: an area started and not finished
   size_t failedAt_ = SIZE_MAX;  // the walk's: the first file it reads itself
+  std::vector<std::thread> helpers_;
 };
 
 }  // namespace listing

@@ -72,13 +72,18 @@ void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileA
   }
 }
 
-// Clears the pass's pointer to the file read ahead however the area ends.
-struct ReadAheadInUse {
-  explicit ReadAheadInUse(Pass& p) : pass(p) {}
-  ~ReadAheadInUse() { pass.readAhead = nullptr; }
-  ReadAheadInUse(const ReadAheadInUse&) = delete;
-  ReadAheadInUse& operator=(const ReadAheadInUse&) = delete;
+// The helpers read the area until it ends, however it ends: then they are
+// idle again and the pass points at no file of theirs.
+struct AreaReadAheadInUse {
+  AreaReadAheadInUse(Pass& p, AreaReadAhead& a) : pass(p), ahead(a) {}
+  ~AreaReadAheadInUse() {
+    pass.readAhead = nullptr;
+    ahead.finish();
+  }
+  AreaReadAheadInUse(const AreaReadAheadInUse&) = delete;
+  AreaReadAheadInUse& operator=(const AreaReadAheadInUse&) = delete;
   Pass& pass;
+  AreaReadAhead& ahead;
 };
 
 // Every file of the open area in range, in the configured order: a large
@@ -93,8 +98,10 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   size_t i = 0;
   // While faults are injected (tests), every read takes the usual path.
   if ((descriptions || layOut) && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
-    ReadAheadInUse inUse(pass);
-    AreaReadAhead ahead(db, descriptions, layOut, pass.stores.marksStoredText);
+    if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
+    AreaReadAhead& ahead = *pass.readAheadHelpers;
+    AreaReadAheadInUse inUse(pass, ahead);
+    ahead.start(db, descriptions, layOut, pass.stores.marksStoredText);
     for (; i < count; ++i) {
       const ReadAheadFile* file = ahead.take(i);
       if (!file) break;
