@@ -256,16 +256,25 @@ bool layoutReadsDescriptions() { return !settings::live.dirInfoOnly && !settings
 
 AheadLayout layoutAhead() { return settings::live.dirInfoOnly ? nullptr : layOutFile; }
 
+const ReadAheadFile* fileTextAhead(Pass& pass, const hostdata::FileEntry& entry) {
+  const ReadAheadFile* file = pass.readAhead;
+  if (settings::live.dirInfoOnly || !file || &file->entry != &entry || !file->laidOut) return nullptr;
+  if (!settings::live.shortDescriptions && pass.progress.areaStarted) {
+    pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
+  }
+  if (file->memoryAsked) store::checkWrapBufferMemory();
+  return file;
+}
+
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
   if (settings::live.dirInfoOnly) return;
-  const bool descriptions = !settings::live.shortDescriptions;
-  if (descriptions && pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
-  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->laidOut) {
+  if (const ReadAheadFile* file = fileTextAhead(pass, entry)) {
     // Laid out by the walk's helper as it read the file ahead.
-    if (file->memoryAsked) store::checkWrapBufferMemory();
     pass.stores.areaFilesStore.bytes.append(file->text);
     return;
   }
+  const bool descriptions = !settings::live.shortDescriptions;
+  if (descriptions && pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
   const hostdata::DescriptionLines* description =
       descriptions && entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr;
   layOutFile(pass.stores.areaFilesStore, pass.buffers, pass.stores.marksStoredText, entry, description, nullptr);

@@ -26,6 +26,11 @@ AheadLayout layoutAhead();
 // areaFilesStore.
 void buildFileLines(Pass& pass, const hostdata::FileEntry& entry);
 
+// The file as the walk's helpers laid it out, or null; what buildFileLines
+// does besides the layout (the progress call, the wrap buffer's memory
+// check) is done first.
+const ReadAheadFile* fileTextAhead(Pass& pass, const hostdata::FileEntry& entry);
+
 // The same into `dest` with the buffers given, from the file and its
 // extended description (read already: null when it has none or its .EDF
 // link is 0), so that the walk's helpers can lay out files they read ahead.

@@ -55,7 +55,21 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
 }
 
+// A listing written as the walk goes gets the text of a file that the
+// walk's helpers made ready as it is written, after what the stores still
+// hold, without passing through them.
+bool textWritesFilesStraight(const Pass& pass) {
+  return pass.stores.directOutput && !pass.stores.directSink && !settings::live.dirInfoOnly;
+}
+
 void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  if (const ReadAheadFile* file = fileTextAhead(pass, entry); file && file->textAsWritten) {
+    store::StoreState& stores = pass.stores;
+    if (store::storeCount(stores.areaFilesStore) != 0) moveAreaFiles(pass);
+    if (store::storeCount(stores.listingStore) != 0) store::flushToSpill(stores, stores.listingStore);
+    store::writeRaw(*stores.directOutput, file->text);
+    return;
+  }
   buildFileLines(pass, entry);
   if (store::storeCount(pass.stores.areaFilesStore) >= kAreaFilesPiece) moveAreaFiles(pass);
 }
@@ -68,7 +82,7 @@ bool textAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
 }
 
 const ListingSink kTextSink = {beginStreamedOutput, textAreaBegin, textFile, textAreaEnd, assembleOutput, true,
-                               layoutReadsDescriptions, layoutAhead};
+                               layoutReadsDescriptions, layoutAhead, textWritesFilesStraight};
 
 }  // namespace
 

@@ -52,10 +52,11 @@ AreaReadAhead::~AreaReadAhead() {
 }
 
 void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut,
-                          bool marksStoredText) {
+                          bool marksStoredText, const WrittenText* written) {
   finish();
   // The helpers are idle: the area and the runs are the walk's to set.
-  area_ = Area{&db, descriptions, layOut, marksStoredText, db.edfRecordsSeen};
+  area_ = Area{&db, descriptions, layOut, marksStoredText, written != nullptr, written ? *written : WrittenText{},
+               db.edfRecordsSeen};
   for (size_t r = 0; r < kRunsHeld; ++r) runs_[r].ready.store(0);
   runsDone_.store(0);
   nextRun_.store(0);
@@ -101,6 +102,7 @@ void AreaReadAhead::serve() {
 
 bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text) {
   file.laidOut = false;
+  file.textAsWritten = false;
   file.memoryAsked = false;
   file.descriptionReadAhead = false;
   file.descriptionRead = hostdata::DescriptionRead::None;
@@ -122,8 +124,19 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     // Where the text starts is kept in the view's length until the run is
     // whole and its buffer stays where it is.
     const size_t start = text.bytes.size();
-    area_.layOut(text, buffers.layout, area_.marksStoredText, file.entry, hasLines ? &scratch : nullptr,
-                 &file.memoryAsked);
+    const hostdata::DescriptionLines* lines = hasLines ? &scratch : nullptr;
+    if (area_.asWritten) {
+      store::LineStore& own = buffers.laidOut;
+      own.bytes.clear();
+      area_.layOut(own, buffers.layout, area_.marksStoredText, file.entry, lines, &file.memoryAsked);
+      store::encodeAsWritten(buffers.written, area_.written.encoding, area_.written.lfLineEnds, area_.marksStoredText,
+                             own.bytes, buffers.encoded);
+      text.bytes.append(buffers.encoded);
+      file.textAsWritten = true;
+    } else {
+      area_.layOut(text, buffers.layout, area_.marksStoredText, file.entry, lines, &file.memoryAsked);
+      file.textAsWritten = false;
+    }
     file.text = std::string_view(nullptr, start);
     file.laidOut = true;
   } else if (hasLines) {

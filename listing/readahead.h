@@ -38,6 +38,13 @@ using AheadLayout = void (*)(store::LineStore& dest, LineBuffers& buffers, bool 
                              const hostdata::FileEntry& entry, const hostdata::DescriptionLines* description,
                              bool* memoryAsked);
 
+// How the listing's writer writes text, when the helpers are to make the
+// laid-out text ready for it (store::encodeAsWritten).
+struct WrittenText {
+  store::TextEncoding encoding = store::TextEncoding::Cp437;
+  bool lfLineEnds = false;
+};
+
 // One file as read ahead: its entry and, when asked for, its extended
 // description, or its lines as the layout makes them.
 struct ReadAheadFile {
@@ -48,6 +55,9 @@ struct ReadAheadFile {
   bool laidOut = false;
   bool memoryAsked = false;
   std::string_view text;
+  // `text` is as the listing's writer writes it (encoded, filler gone),
+  // for the form to write as it is.
+  bool textAsWritten = false;
   // Whether the description was read ahead; then Read (`description` holds
   // the lines) or None (the file has none). Failed: left to the walk.
   bool descriptionReadAhead = false;
@@ -80,9 +90,11 @@ class AreaReadAhead {
 
   // Starts reading db.order.listed with the descriptions too when
   // `descriptions`, and laying the files out with `layOut` (null: not)
-  // into text marked as `marksStoredText` says. `db` must stay open and
-  // unchanged until finish().
-  void start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText);
+  // into text marked as `marksStoredText` says; with `written`, that text
+  // is made as the writer writes it. `db` must stay open and unchanged
+  // until finish().
+  void start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText,
+             const WrittenText* written = nullptr);
   // The i-th listed file; i counts up from 0, each once, and taking one
   // gives back the one before. Waits until it is read. Null when the
   // helpers could not read it: they have stopped, and the walk reads it and
@@ -108,6 +120,9 @@ class AreaReadAhead {
     hostdata::SharedReader reader;
     hostdata::DescriptionLines description;
     LineBuffers layout;
+    store::LineStore laidOut;   // a file's text before it is made as written
+    store::WrittenForm written;
+    std::string encoded;
   };
   // What the helpers read now, set by start() while they are idle.
   struct Area {
@@ -115,6 +130,8 @@ class AreaReadAhead {
     bool descriptions = false;
     AheadLayout layOut = nullptr;
     bool marksStoredText = false;
+    bool asWritten = false;
+    WrittenText written;
     int32_t edfRecordsKnown = 0;  // the .EDF's length in records as the walk last measured it
   };
   void serve();

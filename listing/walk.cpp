@@ -87,9 +87,8 @@ struct AreaReadAheadInUse {
 };
 
 // Every file of the open area in range, in the configured order: a large
-// area's read ahead, and laid out, by helper threads while the files
-// before are listed, when the form lays files out or reads their
-// descriptions (a form that does neither has too little to hand over).
+// area's read ahead, and laid out where the form lets them, by helper
+// threads while the files before are listed.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   hostdata::AreaDatabase& db = pass.database;
   const size_t count = db.order.listed.size();
@@ -97,11 +96,14 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   const AheadLayout layOut = sink.aheadLayout ? sink.aheadLayout() : nullptr;
   size_t i = 0;
   // While faults are injected (tests), every read takes the usual path.
-  if ((descriptions || layOut) && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
+  if (AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
     if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
     AreaReadAhead& ahead = *pass.readAheadHelpers;
     AreaReadAheadInUse inUse(pass, ahead);
-    ahead.start(db, descriptions, layOut, pass.stores.marksStoredText);
+    WrittenText written;
+    const bool straight = layOut && sink.writesFilesStraight && sink.writesFilesStraight(pass);
+    if (straight) written = {pass.stores.directOutput->encoding, pass.stores.directOutput->lfLineEnds};
+    ahead.start(db, descriptions, layOut, pass.stores.marksStoredText, straight ? &written : nullptr);
     for (; i < count; ++i) {
       const ReadAheadFile* file = ahead.take(i);
       if (!file) break;

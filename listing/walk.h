@@ -46,6 +46,10 @@ struct ListingSink {
   // settings (null: they may not): what the form's file step makes of a
   // file, which it then takes from the helper (pass.readAhead) instead.
   AheadLayout (*aheadLayout)() = nullptr;
+  // Whether the form's file step writes a file's text straight into
+  // pass.stores.directOutput as it stands: the helpers then make it as
+  // that writer writes it (null: never).
+  bool (*writesFilesStraight)(const Pass& pass) = nullptr;
 };
 
 // The walk over pass.selection.areas, from begin to end.

@@ -23,7 +23,7 @@
 namespace {
 
 // Files of every kind a description can take: wrapped and kept as stored,
-// marker lines, control bytes (marked in UTF-8 and HTML), the two further
+// marker lines, control and zero bytes (marked in UTF-8 and HTML), the two further
 // lines, a link past the .EDF's end, a link into another file's chain, and
 // one description longer than the helpers hold.
 std::string hostWithLargeAreas() {
@@ -54,8 +54,13 @@ std::string hostWithLargeAreas() {
       case 4:
         d += "  edf \"A bell \x07 and a tab\tin the text " + n + "\"\n";
         break;
-      default:
-        break;  // the description line only
+      default: {
+        // A zero byte in the stored text: filler in code page 437, which
+        // never reaches the listing; marked in UTF-8.
+        static const char kZero[] = "  edf \"a zero\0byte\"\n";
+        if (i % 12 == 5) d += std::string(kZero, sizeof kZero - 1);
+        break;  // otherwise the description line only
+      }
     }
     if (i == 200) {
       for (int k = 0; k < 80; ++k) d += "  edf \"A very long description, line " + std::to_string(k) + " of eighty, to be held by none.\"\n";
@@ -87,10 +92,9 @@ std::string withoutRunTime(const std::string& text) {
 struct Form {
   const char* name;
   std::vector<std::string> params;
-  // How much is read ahead: nothing (the form neither lays files out nor
-  // reads descriptions), part (it reads them, and the long one stops the
-  // helpers) or all.
-  enum { Nothing, Part, All } readAhead;
+  // How much is read ahead: part (the form reads the descriptions, and the
+  // long one stops the helpers) or all.
+  enum { Part, All } readAhead;
 };
 
 struct ReadAheadTest : ::testing::TestWithParam<Form> {
@@ -139,9 +143,6 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
     // The long description stops the helpers: the walk read the rest.
     const size_t handed = listing::readAheadTuning().filesHanded;
     switch (GetParam().readAhead) {
-      case Form::Nothing:
-        EXPECT_EQ(handed, 0u);
-        break;
       case Form::Part:
         EXPECT_GT(handed, 150u);
         EXPECT_LT(handed, 320u);
@@ -160,9 +161,11 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
 INSTANTIATE_TEST_SUITE_P(Forms, ReadAheadTest,
                          ::testing::Values(Form{"Text", {}, Form::Part}, Form{"DateOrder", {"-R"}, Form::Part},
                                            Form{"Utf8", {"--charset=utf-8"}, Form::Part},
+                                           Form{"LineFeeds", {"--newline=lf"}, Form::Part},
+                                           Form{"Utf8LineFeeds", {"--charset=utf-8", "--newline=lf"}, Form::Part},
                                            Form{"Html", {"--format=html"}, Form::Part},
                                            Form{"Json", {"--format=json"}, Form::Part},
-                                           Form{"Atom", {"--format=atom"}, Form::Nothing},
+                                           Form{"Atom", {"--format=atom"}, Form::All},
                                            Form{"ShortDescriptions", {"-1"}, Form::All}),
                          [](const ::testing::TestParamInfo<Form>& param) { return std::string(param.param.name); });
 
