@@ -178,6 +178,15 @@ void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text) 
   }
 }
 
+void writeReadyPageBody(store::TextWriter& w, HtmlPage& page, std::string_view ready, uint64_t storedBytes) {
+  while (page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied) {
+    store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
+    ++page.nextAnchor;
+  }
+  store::writeRaw(w, ready);
+  page.copied += storedBytes;
+}
+
 void writePageEnd(store::TextWriter& w) {
   writeLine(w, "</pre>");
   writeLine(w, "</body>");

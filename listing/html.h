@@ -65,6 +65,10 @@ std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
 // The end of the <pre> and of the page.
 void writePageEnd(store::TextWriter& w);
+// Body text that is ready as the writer writes it (escaped already), of
+// `storedBytes` as the stores hold it, after the anchors due before it.
+// It lies inside one area, so no anchor falls within it.
+void writeReadyPageBody(store::TextWriter& w, HtmlPage& page, std::string_view ready, uint64_t storedBytes);
 
 // The built-in style sheet (a page's <style>, a site's quillory.css).
 std::string_view pageStyle();

@@ -26,18 +26,15 @@
 
 namespace listing {
 
+store::TextEncoding writerEncoding(const OutputFormat& format) {
+  if (format.form == ListingForm::Html) return store::TextEncoding::Html;
+  return writesUtf8(format) ? store::TextEncoding::Utf8 : store::TextEncoding::Cp437;
+}
+
 namespace {
 
 // The writer's encoding for the pass's form; set once the output is open.
-void applyFormat(ListingOutput& out) {
-  store::TextEncoding encoding = store::TextEncoding::Cp437;
-  if (out.format.form == ListingForm::Html) {
-    encoding = store::TextEncoding::Html;
-  } else if (writesUtf8(out.format)) {
-    encoding = store::TextEncoding::Utf8;
-  }
-  store::setTextEncoding(out.writer, encoding, out.format.lfLineEnds);
-}
+void applyFormat(ListingOutput& out) { store::setTextEncoding(out.writer, writerEncoding(out.format), out.format.lfLineEnds); }
 
 // Creates the output file, or for a regular file the temporary file beside
 // it that is renamed over it at the end. Where no temporary can be made,
@@ -315,6 +312,21 @@ void beginStreamedOutput(Pass& pass) {
     }
     writePageBody(out.writer, out.page, piece);
   };
+}
+
+void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes) {
+  store::StoreState& stores = pass.stores;
+  if (store::storeCount(stores.listingStore) != 0) store::flushToSpill(stores, stores.listingStore);
+  ListingOutput& out = pass.output;
+  if (!stores.directSink) {
+    store::writeRaw(out.writer, ready);
+    return;
+  }
+  // The page: its start goes first, once, as for the first piece of the
+  // stores; then the body's anchors.
+  if (out.pageHeadRoom == 0) stores.directSink(std::string_view());
+  noteAreaBytes(out.page, storedBytes);
+  writeReadyPageBody(out.writer, out.page, ready, storedBytes);
 }
 
 void assembleOutput(Pass& pass) {

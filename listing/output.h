@@ -40,6 +40,9 @@ struct OutputFormat {
 // HTML page or a JSON document.
 inline bool writesUtf8(const OutputFormat& f) { return f.utf8 || f.form != ListingForm::Text; }
 
+// How the listing's writer encodes the form's text.
+store::TextEncoding writerEncoding(const OutputFormat& format);
+
 // From the values of --charset (cp437, utf-8), --newline (crlf, lf) and
 // --format (text, html, json, atom), in any case; false and a message naming
 // the value for one that is not known.
@@ -114,6 +117,11 @@ void refuseOwnFileAsOutput();
 // Before the walk: a listing to a regular file whose list header mask
 // cannot depend on the walk is written straight into its temporary file.
 void beginStreamedOutput(Pass& pass);
+
+// While the body streams (stores.directOutput set): text of the body that
+// is ready as the writer writes it, of `storedBytes` as the stores hold
+// it, after what the stores hold (flushed first).
+void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes);
 
 // After the walk: opens the output (unless streamed) and writes it all.
 void assembleOutput(Pass& pass);

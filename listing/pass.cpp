@@ -59,15 +59,13 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 // walk's helpers made ready as it is written, after what the stores still
 // hold, without passing through them.
 bool textWritesFilesStraight(const Pass& pass) {
-  return pass.stores.directOutput && !pass.stores.directSink && !settings::live.dirInfoOnly;
+  return pass.stores.directOutput && !settings::live.dirInfoOnly;
 }
 
 void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
   if (const ReadAheadFile* file = fileTextAhead(pass, entry); file && file->textAsWritten) {
-    store::StoreState& stores = pass.stores;
-    if (store::storeCount(stores.areaFilesStore) != 0) moveAreaFiles(pass);
-    if (store::storeCount(stores.listingStore) != 0) store::flushToSpill(stores, stores.listingStore);
-    store::writeRaw(*stores.directOutput, file->text);
+    if (store::storeCount(pass.stores.areaFilesStore) != 0) moveAreaFiles(pass);
+    writeReadyBodyText(pass, file->text, file->storedBytes);
     return;
   }
   buildFileLines(pass, entry);

@@ -131,6 +131,7 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
       area_.layOut(own, buffers.layout, area_.marksStoredText, file.entry, lines, &file.memoryAsked);
       store::encodeAsWritten(buffers.written, area_.written.encoding, area_.written.lfLineEnds, area_.marksStoredText,
                              own.bytes, buffers.encoded);
+      file.storedBytes = own.bytes.size();
       text.bytes.append(buffers.encoded);
       file.textAsWritten = true;
     } else {

@@ -56,8 +56,10 @@ struct ReadAheadFile {
   bool memoryAsked = false;
   std::string_view text;
   // `text` is as the listing's writer writes it (encoded, filler gone),
-  // for the form to write as it is.
+  // for the form to write as it is; storedBytes is how long the text was
+  // as the stores hold it.
   bool textAsWritten = false;
+  size_t storedBytes = 0;
   // Whether the description was read ahead; then Read (`description` holds
   // the lines) or None (the file has none). Failed: left to the walk.
   bool descriptionReadAhead = false;

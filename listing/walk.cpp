@@ -102,7 +102,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     AreaReadAheadInUse inUse(pass, ahead);
     WrittenText written;
     const bool straight = layOut && sink.writesFilesStraight && sink.writesFilesStraight(pass);
-    if (straight) written = {pass.stores.directOutput->encoding, pass.stores.directOutput->lfLineEnds};
+    if (straight) written = {writerEncoding(pass.output.format), pass.output.format.lfLineEnds};
     ahead.start(db, descriptions, layOut, pass.stores.marksStoredText, straight ? &written : nullptr);
     for (; i < count; ++i) {
       const ReadAheadFile* file = ahead.take(i);
