@@ -416,10 +416,25 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
   return readDescriptionChain(n, out, db.scratch, db.edfSeen, inFile, fetch) == ChainRead::Read;
 }
 
+void startSharedReader(SharedReader& reader, const AreaDatabase& db) {
+  endSharedReader(reader);
+  // A file held whole in the read cache is not read again.
+  if (db.sl2.isOpen && !db.sl2.cacheWhole) reader.sl2Fd = platform::openOwnReader(db.sl2.file);
+  if (db.edf.isOpen && !db.edf.cacheWhole) reader.edfFd = platform::openOwnReader(db.edf.file);
+}
+
+void endSharedReader(SharedReader& reader) {
+  platform::closeOwnReader(reader.sl2Fd);
+  platform::closeOwnReader(reader.edfFd);
+  reader.sl2Fd = -1;
+  reader.edfFd = -1;
+  reader.edfWindowCount = 0;
+}
+
 bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest) {
   std::vector<uint8_t>& buffer = reader.scratch.record;
   buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
-  const uint8_t* record = recordWhileShared(db.sl2, n, buffer.data(), kRecordBytes);
+  const uint8_t* record = recordWhileShared(db.sl2, reader.sl2Fd, n, buffer.data(), kRecordBytes);
   if (!record) return false;
   decodeFileEntryInto(record, dest);
   return true;
@@ -443,7 +458,7 @@ const uint8_t* edfRecordWhileShared(const SharedFile& edf, SharedReader& reader,
     const int32_t count = std::clamp(reader.edfRecordsKnown - n + 1, 1, kEdfWindowRecords);
     reader.edfWindow.resize(static_cast<size_t>(count - 1) * recordSize + room);
     reader.edfWindowCount = 0;
-    if (!platform::readWhileShared(edf.file, recordPosition(edf, n), reader.edfWindow.data(),
+    if (!platform::readWhileShared(reader.edfFd >= 0 ? reader.edfFd : edf.file.fd, recordPosition(edf, n), reader.edfWindow.data(),
                                    static_cast<size_t>(count) * recordSize)) {
       return nullptr;
     }
@@ -471,7 +486,7 @@ DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, Share
   bool measured = true;
   auto inFile = [&](int32_t link) {
     if (link > reader.edfRecordsKnown && edf.recordSize > 0) {
-      const int64_t length = platform::lengthWhileShared(edf.file);
+      const int64_t length = platform::lengthWhileShared(reader.edfFd >= 0 ? reader.edfFd : edf.file.fd);
       if (length < 0) {
         measured = false;
         return false;
@@ -634,6 +649,10 @@ void listNameOrder(AreaDatabase& db, int32_t root) {
     while (n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing)) {
       const AreaOrder::Record rec = recordAt(db, n);
       markRecord(order.seen, n);
+      // The right subtree is walked later: its record asked for now.
+      if (rec.right > 0 && static_cast<size_t>(rec.right) < order.byNumber.size()) {
+        __builtin_prefetch(&order.byNumber[static_cast<size_t>(rec.right)]);
+      }
       if (rec.left != 0) {
         waiting.push_back(n);
         n = rec.left;

@@ -169,7 +169,16 @@ struct SharedReader {
   std::vector<uint8_t> edfWindow;
   int32_t edfWindowFirst = 0;  // record number of the first held (0: none)
   int32_t edfWindowCount = 0;
+  // Descriptors of the reader's own onto the area's files (-1: the
+  // database's are shared).
+  int sl2Fd = -1;
+  int edfFd = -1;
 };
+// The reader's own descriptors onto the open area's files, for its reads
+// of this area, and closed again; also the window of another area's
+// records is dropped.
+void startSharedReader(SharedReader& reader, const AreaDatabase& db);
+void endSharedReader(SharedReader& reader);
 // False when the record could not be read so.
 bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest);
 // None: the file has no extended description (as readExtendedDescription

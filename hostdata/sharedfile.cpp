@@ -454,7 +454,7 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
-const uint8_t* recordWhileShared(const SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes) {
+const uint8_t* recordWhileShared(const SharedFile& f, int fd, int32_t n, uint8_t* buffer, size_t minBytes) {
   if (!f.isOpen || n < 1 || f.recordSize == 0) return nullptr;
   if (f.cacheWhole) {
     if (const uint8_t* held = heldRecord(f, n)) {
@@ -462,7 +462,8 @@ const uint8_t* recordWhileShared(const SharedFile& f, int32_t n, uint8_t* buffer
     }
   }
   if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
-  return platform::readWhileShared(f.file, recordPosition(f, n), buffer, f.recordSize) ? buffer : nullptr;
+  return platform::readWhileShared(fd >= 0 ? fd : f.file.fd, recordPosition(f, n), buffer, f.recordSize) ? buffer
+                                                                                                       : nullptr;
 }
 
 bool holdsRecord(SharedFile& f, int32_t n, int32_t& known, bool wait) {

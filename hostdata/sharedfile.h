@@ -139,7 +139,8 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n);
 // after a short record). Null where that read fails or the file ends
 // before the record: such a reader leaves the record to the file's own
 // thread, whose reads wait, retry and report.
-const uint8_t* recordWhileShared(const SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes);
+// `fd` is the reader's own descriptor of the file (-1: f's).
+const uint8_t* recordWhileShared(const SharedFile& f, int fd, int32_t n, uint8_t* buffer, size_t minBytes);
 // Whether the file holds record n whole, `known` being how many records
 // it was last seen to hold (kept by the caller: files only grow, so a
 // record inside that count needs no new measurement). A record past the

@@ -19,7 +19,7 @@ constexpr size_t kLargestKeptRunText = 128 * 1024;
 size_t usualHelperCount() {
   // The walk's thread and the writer's have a core each where they can.
   const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, 6);
+  return std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, 10);
 }
 
 }  // namespace
@@ -153,7 +153,16 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
   const size_t count = listed.size();
   const size_t runs = (count + kRun - 1) / kRun;
   buffers.reader.edfRecordsKnown = area_.edfRecordsKnown;
-  buffers.reader.edfWindowCount = 0;  // another area's records
+  // Descriptors of its own for the area, closed however the help ends.
+  struct OwnReader {
+    explicit OwnReader(hostdata::SharedReader& r, const hostdata::AreaDatabase& db) : reader(r) {
+      hostdata::startSharedReader(reader, db);
+    }
+    ~OwnReader() { hostdata::endSharedReader(reader); }
+    OwnReader(const OwnReader&) = delete;
+    OwnReader& operator=(const OwnReader&) = delete;
+    hostdata::SharedReader& reader;
+  } own(buffers.reader, *area_.db);
   // Each helper takes the next run nobody has taken, so a slow run holds
   // up only itself.
   for (size_t r = nextRun_.fetch_add(1); r < runs; r = nextRun_.fetch_add(1)) {

@@ -367,12 +367,23 @@ int fileLength(DosFile& f, int64_t& length) {
   return 0;
 }
 
-bool readWhileShared(const DosFile& f, int64_t position, void* dest, size_t count) {
-  if (f.fd < 0 || position < 0) return false;
+int openOwnReader(const DosFile& f) {
+  if (f.fd < 0) return -1;
+  // The open file itself, whatever its name is now.
+  const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+void closeOwnReader(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool readWhileShared(int fd, int64_t position, void* dest, size_t count) {
+  if (fd < 0 || position < 0) return false;
   char* p = static_cast<char*>(dest);
   size_t got = 0;
   while (got < count) {
-    ssize_t n = ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
+    ssize_t n = ::pread(fd, p + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     got += static_cast<size_t>(n);
@@ -380,9 +391,9 @@ bool readWhileShared(const DosFile& f, int64_t position, void* dest, size_t coun
   return true;
 }
 
-int64_t lengthWhileShared(const DosFile& f) {
+int64_t lengthWhileShared(int fd) {
   struct stat st {};
-  if (f.fd < 0 || ::fstat(f.fd, &st) != 0) return -1;
+  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 

@@ -101,13 +101,17 @@ int writeBytes(DosFile& f, const void* src, size_t count);
 int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count);
 
 int fileLength(DosFile& f, int64_t& length);
-// For a reader on another thread that shares `f` with its own: touch
-// nothing of `f`, keep no error, never fail on an injected fault (callers
-// stand aside while faults are injected). True when all `count` bytes at
-// `position` were read.
-bool readWhileShared(const DosFile& f, int64_t position, void* dest, size_t count);
+// For a reader on another thread that shares an open file with its own:
+// they touch nothing of the file's DosFile, keep no error, and never fail on
+// an injected fault (callers stand aside while faults are injected).
+// A descriptor of its own onto the same file, so the threads' reads do not
+// contend for one (-1 when none can be had: the shared one is used).
+int openOwnReader(const DosFile& f);
+void closeOwnReader(int fd);
+// True when all `count` bytes at `position` were read from `fd`.
+bool readWhileShared(int fd, int64_t position, void* dest, size_t count);
 // The file's length, or -1.
-int64_t lengthWhileShared(const DosFile& f);
+int64_t lengthWhileShared(int fd);
 
 // Region lock (lock = true) or unlock on [offset, offset + length), as an
 // open-file-description lock that never waits: a write lock on a read/write
