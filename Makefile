@@ -4,8 +4,9 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 
-.PHONY: all build test test-asan demo bench fuzz clean deps test-deps install package
+.PHONY: all build test test-asan test-tsan demo bench fuzz clean deps test-deps install package
 
 all: build
 
@@ -28,6 +29,7 @@ test: deps test-deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-tsan
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: test-deps
@@ -35,6 +37,15 @@ test-asan: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The tests that run listing passes in the test's own process, where the
+# read-ahead helpers and the writer run as threads, built with
+# ThreadSanitizer: any data race fails them.
+TSAN_TESTS = ReadAhead|WalkTest|PassesTest|LargeAreas|StoredText|Formats|Json|Site|Feed
+test-tsan: test-deps
+	cmake -S . -B $(TSAN_BUILD) -DQUILLORY_SANITIZE_THREADS=ON -DQUILLORY_WERROR=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quillory_tests quillory quillory-mkhost
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
 
 # Installs bin/quillory, bin/quillory-mkhost, the manual page, the README and
 # the bash completion under PREFIX.
@@ -61,4 +72,4 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

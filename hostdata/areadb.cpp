@@ -416,11 +416,11 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
   return readDescriptionChain(n, out, db.scratch, db.edfSeen, inFile, fetch) == ChainRead::Read;
 }
 
-void startSharedReader(SharedReader& reader, const AreaDatabase& db) {
+void startSharedReader(SharedReader& reader, const AreaDatabase& db, bool descriptions) {
   endSharedReader(reader);
   // A file held whole in the read cache is not read again.
   if (db.sl2.isOpen && !db.sl2.cacheWhole) reader.sl2Fd = platform::openOwnReader(db.sl2.file);
-  if (db.edf.isOpen && !db.edf.cacheWhole) reader.edfFd = platform::openOwnReader(db.edf.file);
+  if (descriptions && db.edf.isOpen && !db.edf.cacheWhole) reader.edfFd = platform::openOwnReader(db.edf.file);
 }
 
 void endSharedReader(SharedReader& reader) {

@@ -176,8 +176,9 @@ struct SharedReader {
 };
 // The reader's own descriptors onto the open area's files, for its reads
 // of this area, and closed again; also the window of another area's
-// records is dropped.
-void startSharedReader(SharedReader& reader, const AreaDatabase& db);
+// records is dropped. Without `descriptions` the reader leaves the .EDF
+// alone (its own thread may read it meanwhile).
+void startSharedReader(SharedReader& reader, const AreaDatabase& db, bool descriptions);
 void endSharedReader(SharedReader& reader);
 // False when the record could not be read so.
 bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest);

@@ -155,14 +155,14 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
   buffers.reader.edfRecordsKnown = area_.edfRecordsKnown;
   // Descriptors of its own for the area, closed however the help ends.
   struct OwnReader {
-    explicit OwnReader(hostdata::SharedReader& r, const hostdata::AreaDatabase& db) : reader(r) {
-      hostdata::startSharedReader(reader, db);
+    OwnReader(hostdata::SharedReader& r, const hostdata::AreaDatabase& db, bool descriptions) : reader(r) {
+      hostdata::startSharedReader(reader, db, descriptions);
     }
     ~OwnReader() { hostdata::endSharedReader(reader); }
     OwnReader(const OwnReader&) = delete;
     OwnReader& operator=(const OwnReader&) = delete;
     hostdata::SharedReader& reader;
-  } own(buffers.reader, *area_.db);
+  } own(buffers.reader, *area_.db, area_.descriptions);
   // Each helper takes the next run nobody has taken, so a slow run holds
   // up only itself.
   for (size_t r = nextRun_.fetch_add(1); r < runs; r = nextRun_.fetch_add(1)) {
