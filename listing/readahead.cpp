@@ -8,9 +8,9 @@
 namespace listing {
 namespace {
 
-// A description longer than this is left to the walk, so the runs held
-// stay small whatever the descriptions are (the walk then reads the rest of
-// the area itself).
+// A file whose description is longer than this is left to the walk, so
+// the runs held stay small whatever the descriptions are (the walk then
+// reads the rest of the area itself).
 constexpr size_t kLongestHeldDescription = 4 * 1024;
 // A run's text buffer that grew past this (long descriptions) is let go
 // when the run is read again.
@@ -104,7 +104,6 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
   file.laidOut = false;
   file.textAsWritten = false;
   file.memoryAsked = false;
-  file.descriptionReadAhead = false;
   file.descriptionRead = hostdata::DescriptionRead::None;
   const hostdata::AreaDatabase& db = *area_.db;
   if (!hostdata::readListedEntryWhileShared(db, buffers.reader, n, file.entry)) return false;
@@ -117,7 +116,6 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     }
     file.descriptionRead = read;
     if (read == hostdata::DescriptionRead::Failed) return false;
-    file.descriptionReadAhead = true;
   }
   const bool hasLines = file.descriptionRead == hostdata::DescriptionRead::Read;
   if (area_.layOut) {
@@ -140,10 +138,6 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     }
     file.text = std::string_view(nullptr, start);
     file.laidOut = true;
-  } else if (hasLines) {
-    file.description.text.assign(scratch.text.data(), scratch.text.data() + scratch.length);
-    file.description.length = scratch.length;
-    file.description.ends.assign(scratch.ends.begin(), scratch.ends.end());
   }
   return true;
 }
@@ -189,7 +183,7 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
         ends[i] = text.size();
         if (!read) {
           // An entry that was read goes to the walk, which reads its
-          // description itself.
+          // description and lays it out itself.
           if (run.files[i].descriptionRead == hostdata::DescriptionRead::Failed) ++i;
           whole = false;
           break;

@@ -45,8 +45,9 @@ struct WrittenText {
   bool lfLineEnds = false;
 };
 
-// One file as read ahead: its entry and, when asked for, its extended
-// description, or its lines as the layout makes them.
+// One file as read ahead: its entry and, when the form lets the helpers
+// lay it out, its lines as the layout makes them (from the extended
+// description when the form shows descriptions).
 struct ReadAheadFile {
   hostdata::FileEntry entry;
   // Laid out: `text` holds the file's lines (good while the file is the
@@ -60,11 +61,9 @@ struct ReadAheadFile {
   // as the stores hold it.
   bool textAsWritten = false;
   size_t storedBytes = 0;
-  // Whether the description was read ahead; then Read (`description` holds
-  // the lines) or None (the file has none). Failed: left to the walk.
-  bool descriptionReadAhead = false;
+  // Failed: the description could not be read so (or is too long to lay
+  // out ahead); the walk reads it and lays the file out itself.
   hostdata::DescriptionRead descriptionRead = hostdata::DescriptionRead::None;
-  hostdata::DescriptionLines description;
 };
 
 // When and how the walk reads ahead: areas of at least fewestFiles listed
@@ -90,11 +89,11 @@ class AreaReadAhead {
   AreaReadAhead(const AreaReadAhead&) = delete;
   AreaReadAhead& operator=(const AreaReadAhead&) = delete;
 
-  // Starts reading db.order.listed with the descriptions too when
-  // `descriptions`, and laying the files out with `layOut` (null: not)
-  // into text marked as `marksStoredText` says; with `written`, that text
-  // is made as the writer writes it. `db` must stay open and unchanged
-  // until finish().
+  // Starts reading db.order.listed, and laying the files out with
+  // `layOut` (null: not) into text marked as `marksStoredText` says, from
+  // their descriptions when `descriptions` (which needs `layOut`); with
+  // `written`, that text is made as the writer writes it. `db` must stay
+  // open and unchanged until finish().
   void start(const hostdata::AreaDatabase& db, bool descriptions, AheadLayout layOut, bool marksStoredText,
              const WrittenText* written = nullptr);
   // The i-th listed file; i counts up from 0, each once, and taking one

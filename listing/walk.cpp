@@ -92,11 +92,15 @@ struct AreaReadAheadInUse {
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   hostdata::AreaDatabase& db = pass.database;
   const size_t count = db.order.listed.size();
-  const bool descriptions = sink.readsDescriptions && sink.readsDescriptions();
   const AheadLayout layOut = sink.aheadLayout ? sink.aheadLayout() : nullptr;
+  const bool descriptions = layOut && sink.readsDescriptions && sink.readsDescriptions();
   size_t i = 0;
-  // While faults are injected (tests), every read takes the usual path.
-  if (AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
+  // A form that takes only the entries has little to hand over: read
+  // ahead for it only when the entries would be read one by one from the
+  // file (it is too large for the read cache to hold). While faults are
+  // injected (tests), every read takes the usual path.
+  const bool worthHelpers = descriptions || layOut || !db.sl2.cacheWhole;
+  if (worthHelpers && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
     if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
     AreaReadAhead& ahead = *pass.readAheadHelpers;
     AreaReadAheadInUse inUse(pass, ahead);
@@ -140,9 +144,6 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 }  // namespace
 
 const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry) {
-  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->descriptionReadAhead) {
-    return file->descriptionRead == hostdata::DescriptionRead::Read ? &file->description : nullptr;
-  }
   hostdata::DescriptionLines& desc = pass.buffers.description;
   return hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc) ? &desc : nullptr;
 }

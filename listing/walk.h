@@ -56,9 +56,9 @@ struct ListingSink {
 void walkListing(Pass& pass, const ListingSink& sink);
 
 // The extended description of the file the walk is handing to the form
-// (its .EDF link not 0): the lines, or null when it has none. Read ahead
-// with the entry where the walk could, else read now into the pass's
-// description buffer.
+// (its .EDF link not 0): the lines, or null when it has none, read into the
+// pass's description buffer. The walk's helpers read the .EDF only for
+// files they lay out, and then the form asks for none of those.
 const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry);
 
 // True when a stored file date lies inside the range given (oldest

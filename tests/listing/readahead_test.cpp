@@ -92,9 +92,10 @@ std::string withoutRunTime(const std::string& text) {
 struct Form {
   const char* name;
   std::vector<std::string> params;
-  // How much is read ahead: part (the form reads the descriptions, and the
-  // long one stops the helpers) or all.
-  enum { Part, All } readAhead;
+  // How much is read ahead: nothing (the form takes only the entries, and
+  // the read cache holds the small .SL2 whole), part (it reads the
+  // descriptions, and the long one stops the helpers) or all.
+  enum { Nothing, Part, All } readAhead;
 };
 
 struct ReadAheadTest : ::testing::TestWithParam<Form> {
@@ -143,6 +144,9 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
     // The long description stops the helpers: the walk read the rest.
     const size_t handed = listing::readAheadTuning().filesHanded;
     switch (GetParam().readAhead) {
+      case Form::Nothing:
+        EXPECT_EQ(handed, 0u);
+        break;
       case Form::Part:
         EXPECT_GT(handed, 150u);
         EXPECT_LT(handed, 320u);
@@ -165,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReadAheadTest,
                                            Form{"Utf8LineFeeds", {"--charset=utf-8", "--newline=lf"}, Form::Part},
                                            Form{"Html", {"--format=html"}, Form::Part},
                                            Form{"Json", {"--format=json"}, Form::Part},
-                                           Form{"Atom", {"--format=atom"}, Form::All},
+                                           Form{"Atom", {"--format=atom"}, Form::Nothing},
                                            Form{"ShortDescriptions", {"-1"}, Form::All}),
                          [](const ::testing::TestParamInfo<Form>& param) { return std::string(param.param.name); });
 
