@@ -1,8 +1,9 @@
 // Reading an area's files ahead of the walk. Decoding the records and
-// their extended descriptions is much of a listing's work; helper threads
-// do it for the files to come while the walk's own thread lays out the
-// ones before, so the two overlap. What the walk is handed, and in what
-// order, is exactly what it would have read itself.
+// their extended descriptions, and laying the files out, is most of a
+// listing's work; helper threads do it for the files to come while the
+// walk's own thread hands the ones before to the form, which writes them,
+// so the two overlap. What the form is handed, and in what order, is
+// exactly what the walk would have read and laid out itself.
 //
 // While the helpers run, the area's database is the helpers' to read and
 // nobody's to change: the walk's thread does not touch it until the
