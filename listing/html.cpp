@@ -155,15 +155,23 @@ std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_
   return head;
 }
 
+namespace {
+
+// The anchors of the areas whose text starts where the body has got to.
+void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
+  while (page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied) {
+    store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
+    ++page.nextAnchor;
+  }
+}
+
+}  // namespace
+
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text) {
   while (!text.empty()) {
+    writeAnchorsDue(w, page);
     if (page.nextAnchor < page.areas.size()) {
       const HtmlArea& a = page.areas[page.nextAnchor];
-      if (a.bodyOffset <= page.copied) {
-        store::writeRaw(w, "<a id=\"" + a.anchor + "\"></a>");
-        ++page.nextAnchor;
-        continue;
-      }
       const uint64_t upTo = a.bodyOffset - page.copied;
       if (upTo < text.size()) {
         store::writeText(w, text.substr(0, upTo));
@@ -179,10 +187,7 @@ void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text) 
 }
 
 void writeReadyPageBody(store::TextWriter& w, HtmlPage& page, std::string_view ready, uint64_t storedBytes) {
-  while (page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied) {
-    store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
-    ++page.nextAnchor;
-  }
+  writeAnchorsDue(w, page);
   store::writeRaw(w, ready);
   page.copied += storedBytes;
 }

@@ -58,9 +58,7 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 // A listing written as the walk goes gets the text of a file that the
 // walk's helpers made ready as it is written, after what the stores still
 // hold, without passing through them.
-bool textWritesFilesStraight(const Pass& pass) {
-  return pass.stores.directOutput && !settings::live.dirInfoOnly;
-}
+bool textWritesFilesStraight(const Pass& pass) { return pass.stores.directOutput != nullptr; }
 
 void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
   if (const ReadAheadFile* file = fileTextAhead(pass, entry); file && file->textAsWritten) {

@@ -1,7 +1,6 @@
 #include "listing/readahead.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/exit.h"
 
@@ -55,8 +54,8 @@ void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, A
                           bool marksStoredText, const WrittenText* written) {
   finish();
   // The helpers are idle: the area and the runs are the walk's to set.
-  area_ = Area{&db, descriptions, layOut, marksStoredText, written != nullptr, written ? *written : WrittenText{},
-               db.edfRecordsSeen};
+  area_ = Area{&db, descriptions, layOut, marksStoredText, std::nullopt, db.edfRecordsSeen};
+  if (written) area_.written = *written;
   for (size_t r = 0; r < kRunsHeld; ++r) runs_[r].ready.store(0);
   runsDone_.store(0);
   nextRun_.store(0);
@@ -123,13 +122,20 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
     // whole and its buffer stays where it is.
     const size_t start = text.bytes.size();
     const hostdata::DescriptionLines* lines = hasLines ? &scratch : nullptr;
-    if (area_.asWritten) {
+    if (area_.written) {
       store::LineStore& own = buffers.laidOut;
       own.bytes.clear();
       area_.layOut(own, buffers.layout, area_.marksStoredText, file.entry, lines, &file.memoryAsked);
-      store::encodeAsWritten(buffers.written, area_.written.encoding, area_.written.lfLineEnds, area_.marksStoredText,
-                             own.bytes, buffers.encoded);
       file.storedBytes = own.bytes.size();
+      // Written as the stores write their text (filler dropped, or the
+      // marks of stored text taken), into memory that then changes places
+      // with the file's encoded text.
+      store::TextWriter& w = buffers.written;
+      buffers.encoded.clear();
+      w.memory.swap(buffers.encoded);
+      store::writeStoreTo(own, w, area_.marksStoredText);
+      store::flushTextWrite(w);
+      w.memory.swap(buffers.encoded);
       text.bytes.append(buffers.encoded);
       file.textAsWritten = true;
     } else {
@@ -147,6 +153,10 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
   const size_t count = listed.size();
   const size_t runs = (count + kRun - 1) / kRun;
   buffers.reader.edfRecordsKnown = area_.edfRecordsKnown;
+  if (area_.written) {
+    if (!buffers.written.toMemory) store::memoryTextWrite(buffers.written, "");
+    store::setTextEncoding(buffers.written, area_.written->encoding, area_.written->lfLineEnds);
+  }
   // Descriptors of its own for the area, closed however the help ends.
   struct OwnReader {
     OwnReader(hostdata::SharedReader& r, const hostdata::AreaDatabase& db, bool descriptions) : reader(r) {

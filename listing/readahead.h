@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "hostdata/areadb.h"
 #include "listing/pass.h"
 #include "store/linestore.h"
+#include "store/textfile.h"
 
 namespace listing {
 
@@ -40,7 +42,7 @@ using AheadLayout = void (*)(store::LineStore& dest, LineBuffers& buffers, bool 
                              bool* memoryAsked);
 
 // How the listing's writer writes text, when the helpers are to make the
-// laid-out text ready for it (store::encodeAsWritten).
+// laid-out text ready for it: as the stores write their text into it.
 struct WrittenText {
   store::TextEncoding encoding = store::TextEncoding::Cp437;
   bool lfLineEnds = false;
@@ -123,7 +125,7 @@ class AreaReadAhead {
     hostdata::DescriptionLines description;
     LineBuffers layout;
     store::LineStore laidOut;   // a file's text before it is made as written
-    store::WrittenForm written;
+    store::TextWriter written;  // into memory, encoding as the listing's writer does
     std::string encoded;
   };
   // What the helpers read now, set by start() while they are idle.
@@ -132,8 +134,7 @@ class AreaReadAhead {
     bool descriptions = false;
     AheadLayout layOut = nullptr;
     bool marksStoredText = false;
-    bool asWritten = false;
-    WrittenText written;
+    std::optional<WrittenText> written;
     int32_t edfRecordsKnown = 0;  // the .EDF's length in records as the walk last measured it
   };
   void serve();

@@ -464,37 +464,6 @@ int finishWriteBehind(TextWriter& w) {
   return w.error;
 }
 
-void encodeAsWritten(WrittenForm& form, TextEncoding encoding, bool lfLineEnds, bool marked, std::string_view text,
-                     std::string& out) {
-  std::string_view source = text;
-  if (!marked) {
-    // The zero filler goes first, as the stores write their text.
-    std::string& kept = form.withoutFiller;
-    kept.clear();
-    size_t at = 0;
-    while (at < text.size()) {
-      const void* zero = std::memchr(text.data() + at, 0, text.size() - at);
-      const size_t end = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
-      kept.append(text.data() + at, end - at);
-      at = end + 1;
-    }
-    source = kept;
-  }
-  TextWriter& w = form.writer;
-  if (!w.toMemory) memoryTextWrite(w, "");
-  setTextEncoding(w, encoding, lfLineEnds);
-  if (writesAsStored(w)) {
-    out.assign(source);
-    return;
-  }
-  // Encoded into the writer's memory, which then changes places with `out`.
-  out.clear();
-  w.memory.swap(out);
-  writeText(w, source);
-  flushTextWrite(w);
-  w.memory.swap(out);
-}
-
 void writeRaw(TextWriter& w, std::string_view text) {
   if (w.pendingCr) {
     w.pendingCr = false;

@@ -133,18 +133,6 @@ void attachTextWrite(TextWriter& w, int fd, const std::string& name);
 void memoryTextWrite(TextWriter& w, const std::string& name);
 // Set after the writer is opened (opening resets it).
 void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
-
-// What a writer of that encoding and those line ends makes of text of
-// the line stores (`marked`: with the zero marks of stored text, else with
-// zero filler to drop), into `out`. `text` ends at a line end, so nothing
-// is held back for what follows. For text made ready on another thread and
-// then written with writeRaw; `form` is the caller's, kept between calls.
-struct WrittenForm {
-  TextWriter writer;
-  std::string withoutFiller;
-};
-void encodeAsWritten(WrittenForm& form, TextEncoding encoding, bool lfLineEnds, bool marked, std::string_view text,
-                     std::string& out);
 // From here the writer's buffers go out in large pieces written by a
 // thread of their own (platform::WriteBehind) while the caller goes on; a
 // failure shows at the next flush or at the close, as before. Not while
