@@ -66,7 +66,6 @@ bool comesFirst(const FeedEntry& a, const FeedEntry& b) {
 // The bounded heap: its front is the entry that would be dropped first.
 struct FeedState {
   std::vector<FeedEntry> heap;
-  uint64_t seen = 0;
 };
 
 // The feed's state is the pass's: made when the feed begins, dropped with
@@ -106,15 +105,32 @@ void beginFeed(Pass& pass) {
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::live.outputFileName.str());
 }
 
+// YYYYMMDD of a stored file date, or 0 for a date that is no calendar
+// date: a damaged date has no place in time, so it is in the listing and
+// not in the feed.
+int32_t feedDay(const uint8_t fileDate[3]) {
+  const int year = hostdata::fullYear(fileDate[0]);
+  if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) return 0;
+  return year * 10000 + fileDate[1] * 100 + fileDate[2];
+}
+
+// Whether a file of this date, coming after every file kept so far, would
+// be kept: once the heap is full, only a newer one is (of one date, the
+// file listed first comes first).
+bool takesFileOfDate(Pass& pass, const uint8_t fileDate[3]) {
+  const FeedState& f = feed(pass);
+  const int32_t day = feedDay(fileDate);
+  if (day == 0) return false;
+  return f.heap.size() < static_cast<size_t>(pass.output.feedEntries) || day > f.heap.front().day;
+}
+
 void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
   FeedState& f = feed(pass);
-  const int year = hostdata::fullYear(entry.fileDate[0]);
-  const uint64_t order = f.seen++;
-  // A damaged date has no place in time: it is in the listing, not the feed.
-  if (!hostdata::isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) return;
   FeedEntry candidate;
-  candidate.day = year * 10000 + entry.fileDate[1] * 100 + entry.fileDate[2];
-  candidate.order = order;
+  candidate.day = feedDay(entry.fileDate);
+  if (candidate.day == 0) return;
+  // The file's place in the walk: the files not taken are counted too.
+  candidate.order = static_cast<uint64_t>(pass.counters.filesListed);
   const size_t most = static_cast<size_t>(pass.output.feedEntries);
   if (f.heap.size() >= most && !comesFirst(candidate, f.heap.front())) return;
   candidate.area = area.name;
@@ -225,7 +241,13 @@ void endFeed(Pass& pass) {
   finishListingArchive(pass);
 }
 
-const ListingSink kAtomSink = {beginFeed, nullptr, feedFile, feedAreaEnd, endFeed};
+ListingSink atomSinkOf() {
+  ListingSink sink{beginFeed, nullptr, feedFile, feedAreaEnd, endFeed};
+  sink.takesFileOfDate = takesFileOfDate;
+  return sink;
+}
+
+const ListingSink kAtomSink = atomSinkOf();
 
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||

@@ -48,15 +48,39 @@ void keepFilesInRange(Pass& pass, bool countTotals) {
   });
 }
 
-void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+// One file listed: the form is handed its entry (null: the form does not
+// take it), and the counters count it.
+void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry* entry,
+              int32_t sizeBlocks) {
   PassCounters& c = pass.counters;
   if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
   ++c.filesListed;
-  if (sink.file) sink.file(pass, area, entry);
+  if (entry && sink.file) sink.file(pass, area, *entry);
   ++c.areaFileCount;
-  c.areaByteTotal += int64_t(entry.sizeBlocks) * 128;
-  c.bytesListed += int64_t(entry.sizeBlocks) * 128;
+  c.areaByteTotal += int64_t(sizeBlocks) * 128;
+  c.bytesListed += int64_t(sizeBlocks) * 128;
   if (pass.progress.filesListed) pass.progress.filesListed(pass.progress.context, c.filesListed);
+}
+
+void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+  listFile(pass, sink, area, &entry, entry.sizeBlocks);
+}
+
+// The listed files for a form that takes only some of them: the entries
+// of the others are not read. The scan's sizes and dates are the files'
+// (the date range was kept by them too).
+void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+  hostdata::AreaDatabase& db = pass.database;
+  hostdata::FileEntry entry;
+  for (const int32_t n : db.order.listed) {
+    const hostdata::AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
+    if (!sink.takesFileOfDate(pass, r.fileDate)) {
+      listFile(pass, sink, area, nullptr, r.sizeBlocks);
+      continue;
+    }
+    hostdata::readListedEntry(db, n, entry);
+    listFile(pass, sink, area, entry);
+  }
 }
 
 // The listed files from `first` on, read here.
@@ -90,6 +114,10 @@ struct AreaReadAheadInUse {
 // area's read ahead, and laid out where the form lets them, by helper
 // threads while the files before are listed.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+  if (sink.takesFileOfDate) {
+    listChosenFiles(pass, sink, area);
+    return;
+  }
   hostdata::AreaDatabase& db = pass.database;
   const size_t count = db.order.listed.size();
   const AheadLayout layOut = sink.aheadLayout ? sink.aheadLayout() : nullptr;

@@ -50,6 +50,11 @@ struct ListingSink {
   // pass.stores.directOutput as it stands: the helpers then make it as
   // that writer writes it (null: never).
   bool (*writesFilesStraight)(const Pass& pass) = nullptr;
+  // Whether the form takes a file of this date at all (null: every file).
+  // A file it does not take is counted as listed like any other, but its
+  // entry is never read: a form that keeps a few of many files need not
+  // read the rest.
+  bool (*takesFileOfDate)(Pass& pass, const uint8_t fileDate[3]) = nullptr;
 };
 
 // The walk over pass.selection.areas, from begin to end.

@@ -87,6 +87,11 @@ TEST(AtomFeed, HoldsTheNewestSelectedFilesNewestFirst) {
        {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)",
         "GAMMA.ZIP (UPLOADS)", "ALPHA.ZIP (UPLOADS)"}},
       {{"255", "--feed-entries=3"}, {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)"}},
+      // The last place between two files of one date: the one listed later
+      // is left out once the feed is full, and kept while there is room.
+      {{"255", "--feed-entries=4"}, {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)"}},
+      {{"255", "--feed-entries=5"},
+       {"MARKED.ZIP (ADULT)", "SECRET.TXT (SYSOP)", "ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)"}},
       // The pass's selection: access, attributes, areas, the date window.
       {{"100", "#B", "--feed-entries=4"},
        {"ARJ.EXE (UTILS)", "BETA.ZIP (UPLOADS)", "PKZIP.EXE (UTILS)", "GAMMA.ZIP (UPLOADS)"}},
@@ -101,6 +106,11 @@ TEST(AtomFeed, HoldsTheNewestSelectedFilesNewestFirst) {
     const JsonValue feed = feedOf(h, c.params);
     EXPECT_EQ(titles(feed), c.expected);
   }
+  // Files the feed has no room for are still listed: counted in the
+  // pass's totals like every other.
+  ProgramResult r = runAt(h, {"255", "--feed-entries=1", "--verbose", "--format=atom", "@FEED.XML"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Quillory: listed 4 areas, 7 files of 135,168 bytes; wrote "), std::string::npos) << r.err;
 }
 
 TEST(AtomFeed, KeepsItsIdsFromRunToRunAndDatesItsEntries) {
