@@ -59,9 +59,9 @@ void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, A
   for (size_t r = 0; r < kRunsHeld; ++r) runs_[r].ready.store(0);
   runsDone_.store(0);
   nextRun_.store(0);
-  lastRun_.store(UINT64_MAX);
+  lastRun_.store(UINT32_MAX);
   failedAt_ = SIZE_MAX;
-  busy_.store(helpers_.size());
+  busy_.store(static_cast<uint32_t>(helpers_.size()));
   reading_ = true;
   areasStarted_.fetch_add(1, std::memory_order_release);
   areasStarted_.notify_all();
@@ -78,16 +78,16 @@ void AreaReadAhead::finish() {
   if (!reading_) return;
   reading_ = false;
   stopReading();
-  for (size_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
     busy_.wait(busy, std::memory_order_acquire);
   }
 }
 
 void AreaReadAhead::serve() {
   HelperBuffers buffers;
-  uint64_t seen = 0;
+  uint32_t seen = 0;
   for (;;) {
-    uint64_t started = areasStarted_.load(std::memory_order_acquire);
+    uint32_t started = areasStarted_.load(std::memory_order_acquire);
     while (started == seen) {
       areasStarted_.wait(started, std::memory_order_acquire);
       started = areasStarted_.load(std::memory_order_acquire);
@@ -170,7 +170,7 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
   // Each helper takes the next run nobody has taken, so a slow run holds
   // up only itself.
   for (size_t r = nextRun_.fetch_add(1); r < runs; r = nextRun_.fetch_add(1)) {
-    uint64_t done = runsDone_.load(std::memory_order_acquire);
+    uint32_t done = runsDone_.load(std::memory_order_acquire);
     // Every run up to the last is read, so the walk never waits for one
     // that no helper will read.
     while (r >= done + kRunsHeld && r <= lastRun_.load()) {
@@ -211,11 +211,11 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
       file.text = std::string_view(text.data() + start, ends[k] - start);
     }
     if (!whole) {
-      uint64_t last = lastRun_.load();
-      while (r < last && !lastRun_.compare_exchange_weak(last, r)) {
+      uint32_t last = lastRun_.load();
+      while (r < last && !lastRun_.compare_exchange_weak(last, static_cast<uint32_t>(r))) {
       }
     }
-    run.ready.store(r + 1, std::memory_order_release);
+    run.ready.store(static_cast<uint32_t>(r + 1), std::memory_order_release);
     run.ready.notify_all();
     if (!whole) return;
   }
@@ -226,11 +226,11 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
   const size_t r = i / kRun;
   if (i % kRun == 0 && r > 0) {
     // The run before is given back.
-    runsDone_.store(r, std::memory_order_release);
+    runsDone_.store(static_cast<uint32_t>(r), std::memory_order_release);
     if (r % kRunsPerWake == 0) runsDone_.notify_all();
   }
   Run& run = runs_[r % kRunsHeld];
-  uint64_t ready = run.ready.load(std::memory_order_acquire);
+  uint32_t ready = run.ready.load(std::memory_order_acquire);
   while (ready != r + 1) {
     run.ready.wait(ready, std::memory_order_acquire);
     ready = run.ready.load(std::memory_order_acquire);

@@ -118,7 +118,7 @@ class AreaReadAhead {
     ReadAheadFile files[kRun];
     store::LineStore text;            // the laid-out files' lines, one after another
     size_t usable = 0;                // files of the run read (fewer: the rest failed)
-    std::atomic<uint64_t> ready{0};   // run number + 1 once read
+    std::atomic<uint32_t> ready{0};   // run number + 1 once read
   };
   struct HelperBuffers {
     hostdata::SharedReader reader;
@@ -144,14 +144,17 @@ class AreaReadAhead {
 
   Area area_;
   std::unique_ptr<Run[]> runs_;
-  std::atomic<uint64_t> runsDone_{0};  // runs given back by the walk
-  std::atomic<uint64_t> nextRun_{0};   // the next run a helper takes
+  // What is waited on is 32 bits wide: the futex itself, so a wake-up
+  // reaches only the threads waiting on that word (a wider atomic waits on
+  // a shared stand-in that every notify wakes whole).
+  std::atomic<uint32_t> runsDone_{0};  // runs given back by the walk
+  std::atomic<uint32_t> nextRun_{0};   // the next run a helper takes
   // The last run the helpers read: a run that a helper could not read
   // whole is the last (the walk goes on by itself from there), and a stop
   // makes it run 0.
-  std::atomic<uint64_t> lastRun_{UINT64_MAX};
-  std::atomic<uint64_t> areasStarted_{0};  // moves with each start(), and at the end
-  std::atomic<size_t> busy_{0};            // helpers at work on the area
+  std::atomic<uint32_t> lastRun_{UINT32_MAX};
+  std::atomic<uint32_t> areasStarted_{0};  // moves with each start(), and at the end
+  std::atomic<uint32_t> busy_{0};          // helpers at work on the area
   std::atomic<bool> ending_{false};
   bool reading_ = false;        // the walk's: an area started and not finished
   size_t failedAt_ = SIZE_MAX;  // the walk's: the first file it reads itself

@@ -13,6 +13,10 @@ namespace platform {
 namespace {
 
 constexpr size_t kMostWaiting = 1;  // pieces handed over and not yet written
+// Written bytes are sent on to the disk in steps of this many: each step is
+// a request to the disk (on a virtual machine a costly exit to its host),
+// so fewer and larger ones.
+constexpr long long kWriteOutStep = 4 << 20;
 
 // The whole piece, as writeBytes writes it; 0 or the DOS code, with errno.
 int writeAll(int fd, const char* p, size_t count, int& sysError) {
@@ -50,6 +54,7 @@ WriteBehind::WriteBehind(int fd) : fd_(fd) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     writeOut_ = at >= 0;
     writtenTo_ = at;
+    writtenOutTo_ = at;
   }
   // The thread starts with the termination signals (and a broken pipe)
   // blocked, and so keeps them blocked: their handlers run in the
@@ -68,11 +73,20 @@ WriteBehind::~WriteBehind() {
   finish(ignored);
 }
 
+void WriteBehind::startWriteOut() {
+  // Only a hint to the system: a failure here changes nothing written.
+  ::sync_file_range(fd_, writtenOutTo_, writtenTo_ - writtenOutTo_, SYNC_FILE_RANGE_WRITE);
+  writtenOutTo_ = writtenTo_;
+}
+
 void WriteBehind::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-    if (waiting_.empty()) return;  // stopping, and all written
+    if (waiting_.empty()) {  // stopping, and all written
+      if (writeOut_ && errorCode_ == 0 && writtenTo_ > writtenOutTo_) startWriteOut();
+      return;
+    }
     Piece piece = std::move(waiting_.front());
     waiting_.pop_front();
     writing_ = true;
@@ -81,9 +95,8 @@ void WriteBehind::run() {
     int sysError = 0;
     const int code = write ? writeAll(fd_, piece.bytes.data(), piece.used, sysError) : 0;
     if (write && code == 0 && writeOut_) {
-      // Only a hint to the system: a failure here changes nothing written.
-      ::sync_file_range(fd_, writtenTo_, static_cast<off_t>(piece.used), SYNC_FILE_RANGE_WRITE);
       writtenTo_ += static_cast<off_t>(piece.used);
+      if (writtenTo_ - writtenOutTo_ >= kWriteOutStep) startWriteOut();
     }
     lock.lock();
     if (code != 0 && errorCode_ == 0) {

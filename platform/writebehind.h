@@ -47,11 +47,13 @@ class WriteBehind {
     size_t used = 0;
   };
   void run();
+  void startWriteOut();
   int failure(int& sysError);
 
   int fd_;
   bool writeOut_ = false;  // a regular file: written bytes are sent on as they go
   long long writtenTo_ = 0;  // where the next piece starts in the file
+  long long writtenOutTo_ = 0;  // the bytes before are on their way to the disk
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> waiting_;     // handed over, not written yet
