@@ -6,6 +6,7 @@
 #include "hostdata/fileareas.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/services.h"
 
 namespace hostdata {
 
@@ -564,31 +565,28 @@ AreaOrder::Record recordOf(const uint8_t* r) {
   return rec;
 }
 
-// Every record the .SL2 has now, in the order of the file.
-void scanRecords(AreaDatabase& db) {
+// Records first..last of the .SL2 into the scan: through the read cache
+// when it holds the file whole (the listing then reads from it), else in
+// large reads, a record shorter than the fields read taken with zeros after
+// its end, as a single read of it gives.
+void scanRange(AreaDatabase& db, bool throughCache, int32_t first, int32_t last) {
   AreaOrder& order = db.order;
   SharedFile& f = db.sl2;
-  const int32_t count = f.isOpen ? recordCount(f) : 0;
-  order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
-  if (count == 0) return;
   const size_t recordSize = f.recordSize;
   std::vector<uint8_t>& piece = order.piece;
-  if (recordsHeldWhole(f)) {
-    // Through the read cache, which the listing then reads from.
+  if (throughCache) {
     piece.resize(std::max(recordSize, kRecordBytes));
-    for (int32_t n = 1; n <= count; ++n) {
+    for (int32_t n = first; n <= last; ++n) {
       order.byNumber[static_cast<size_t>(n)] = recordOf(readRecordView(f, n, piece.data(), kRecordBytes));
     }
     return;
   }
-  // In large reads; a record shorter than the fields read is taken with
-  // zeros after its end, as a single read of it gives.
   const int32_t perPiece = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
   piece.resize(static_cast<size_t>(perPiece) * recordSize);
   uint8_t shortRecord[kRecordBytes];
-  for (int32_t first = 1; first <= count; first += perPiece) {
-    const int32_t records = std::min(perPiece, count - first + 1);
-    readAt(f, piece.data(), recordPosition(f, first), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
+  for (int32_t at = first; at <= last; at += perPiece) {
+    const int32_t records = std::min(perPiece, last - at + 1);
+    readAt(f, piece.data(), recordPosition(f, at), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
     for (int32_t i = 0; i < records; ++i) {
       const uint8_t* r = piece.data() + static_cast<size_t>(i) * recordSize;
       if (recordSize < kRecordBytes) {
@@ -596,9 +594,93 @@ void scanRecords(AreaDatabase& db) {
         std::memcpy(shortRecord, r, recordSize);
         r = shortRecord;
       }
-      order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+      order.byNumber[static_cast<size_t>(at + i)] = recordOf(r);
     }
   }
+}
+
+// A scan in parts, each of one read cache block's records (64 KB) when
+// the cache holds the file whole, else of 16 KB read onto the reader's
+// stack: while they run, each touches only its own records of the scan,
+// its own block of the cache and its own mark.
+struct ScanInParts {
+  AreaDatabase* db = nullptr;
+  bool throughCache = false;
+  int32_t count = 0;
+  int32_t perPart = 0;
+  std::vector<uint8_t> scanned;  // per part: 1 once scanned
+};
+constexpr size_t kScanPartBytes = 16 * 1024;
+// Below this many parts a file is scanned in one go: starting the others
+// costs more than it saves.
+constexpr size_t kFewestScanParts = 8;
+
+void scanPartWhileShared(void* job, size_t k) {
+  ScanInParts& scan = *static_cast<ScanInParts*>(job);
+  AreaDatabase& db = *scan.db;
+  SharedFile& f = db.sl2;
+  const size_t recordSize = f.recordSize;
+  const int32_t first = static_cast<int32_t>(k) * scan.perPart + 1;
+  const int32_t records = std::min(scan.perPart, scan.count - first + 1);
+  const uint8_t* bytes = nullptr;
+  uint8_t piece[kScanPartBytes];
+  if (scan.throughCache) {
+    if (!fillCacheBlockWhileShared(f, -1, static_cast<int64_t>(k), records)) return;
+    bytes = heldRecord(f, first);
+    if (!bytes) return;
+  } else {
+    if (!platform::readWhileShared(f.file.fd, recordPosition(f, first), piece, static_cast<size_t>(records) * recordSize)) {
+      return;
+    }
+    bytes = piece;
+  }
+  uint8_t shortRecord[kRecordBytes];
+  for (int32_t i = 0; i < records; ++i) {
+    const uint8_t* r = bytes + static_cast<size_t>(i) * recordSize;
+    if (recordSize < kRecordBytes) {
+      std::memset(shortRecord, 0, sizeof shortRecord);
+      std::memcpy(shortRecord, r, recordSize);
+      r = shortRecord;
+    }
+    db.order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+  }
+  scan.scanned[k] = 1;
+}
+
+// Every record the .SL2 has now, in the order of the file.
+void scanRecords(AreaDatabase& db, const PartRunner* runner) {
+  AreaOrder& order = db.order;
+  SharedFile& f = db.sl2;
+  const int32_t count = f.isOpen ? recordCount(f) : 0;
+  order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
+  if (count == 0) return;
+  const bool throughCache = recordsHeldWhole(f);
+  // While tests inject I/O faults every read takes the usual path.
+  if (runner && runner->run && !platform::services.injectIoError && (throughCache || f.recordSize <= kScanPartBytes)) {
+    ScanInParts scan;
+    scan.db = &db;
+    scan.throughCache = throughCache;
+    scan.count = count;
+    scan.perPart = throughCache ? static_cast<int32_t>(f.cacheBlockRecords)
+                                : static_cast<int32_t>(std::max<size_t>(1, kScanPartBytes / f.recordSize));
+    const size_t parts = static_cast<size_t>((count + scan.perPart - 1) / scan.perPart);
+    if (parts >= kFewestScanParts) {
+      scan.scanned.assign(parts, 0);
+      runner->run(runner->self, parts, scanPartWhileShared, &scan);
+      for (size_t k = 0; k < parts; ++k) {
+        if (scan.scanned[k]) continue;
+        const int32_t first = static_cast<int32_t>(k) * scan.perPart + 1;
+        scanRange(db, throughCache, first, std::min(count, first + scan.perPart - 1));
+      }
+      // The walks go through the records in no order: brought into this
+      // thread's cache from the others' in one sweep first.
+      const char* p = reinterpret_cast<const char*>(order.byNumber.data());
+      const size_t bytes = order.byNumber.size() * sizeof(AreaOrder::Record);
+      for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at);
+      return;
+    }
+  }
+  scanRange(db, throughCache, 1, count);
 }
 
 // Record n's links and fields: from the scan, or read now for a number
@@ -634,11 +716,11 @@ void startSeen(AreaOrder& order) {
 
 }  // namespace
 
-void listNameOrder(AreaDatabase& db, int32_t root) {
+void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
   AreaOrder& order = db.order;
   order.listed.clear();
   if (root == 0) return;
-  scanRecords(db);
+  scanRecords(db, parts);
   startSeen(order);
   std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
   waiting.clear();
@@ -670,11 +752,11 @@ void listNameOrder(AreaDatabase& db, int32_t root) {
   warnOfMissingRecords(db, missing);
 }
 
-void listDateOrder(AreaDatabase& db, int32_t first) {
+void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
   AreaOrder& order = db.order;
   order.listed.clear();
   if (first == 0) return;
-  scanRecords(db);
+  scanRecords(db, parts);
   startSeen(order);
   MissingRecords missing;
   for (int32_t n = first; n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing);) {

@@ -204,12 +204,24 @@ FileEntry decodeFileEntry(const uint8_t* bytes256);
 void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit);
 void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit);
 
+// Runs parts 0 .. count-1 of a job, each once, several perhaps at the same
+// time on other threads; returns when every part has run. The parts throw
+// nothing.
+struct PartRunner {
+  void (*run)(void* self, size_t count, void (*part)(void* job, size_t k), void* job) = nullptr;
+  void* self = nullptr;
+};
+
 // The same walks into db.order: listed gets the records the walks
 // visit, in the same order (a record met again ends its branch; one past
 // the file's end is waited for and passed over with the walks' warning; a
-// number below 1 is a READ error, before anything is listed).
-void listNameOrder(AreaDatabase& db, int32_t root);
-void listDateOrder(AreaDatabase& db, int32_t first);
+// number below 1 is a READ error, before anything is listed). They start
+// with a scan of every record's links and fields; with `parts`, a large
+// file is scanned in parts at once, each by plain reads (a part that could
+// not be read so is scanned again afterwards the usual way, with its waits,
+// retries and messages), and the database is the parts' until they end.
+void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts = nullptr);
+void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts = nullptr);
 // Keeps of db.order.listed the records for which `keep` is true
 // (given each record's fields as scanned), in order.
 template <typename Keep>

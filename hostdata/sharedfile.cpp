@@ -371,6 +371,14 @@ void sizeCache(SharedFile& f) {
   f.cacheBytes.assign(f.cacheSlots, 0);
 }
 
+size_t cacheSlotOf(const SharedFile& f, int64_t block) {
+  return static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
+}
+
+uint8_t* cacheSlotBytes(SharedFile& f, size_t slot) {
+  return f.cache.data() + slot * static_cast<size_t>(f.cacheBlockRecords * f.recordSize);
+}
+
 // Record n in the block cache, read into it when needed; null when the file
 // does not hold the whole record now (the caller's plain read then reports
 // or refreshes as before).
@@ -379,9 +387,9 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
   const int64_t perBlock = f.cacheBlockRecords;
   const int64_t blockBytes = perBlock * f.recordSize;
   const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
-  const size_t slot = static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
+  const size_t slot = cacheSlotOf(f, block);
   const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
-  uint8_t* bytes = f.cache.data() + slot * static_cast<size_t>(blockBytes);
+  uint8_t* bytes = cacheSlotBytes(f, slot);
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) {
     const int64_t start = recordPosition(f, static_cast<int32_t>(block * perBlock + 1));
     // One plain read of the block: any failure or a file that ends before
@@ -452,6 +460,18 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) return nullptr;
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
+}
+
+bool fillCacheBlockWhileShared(SharedFile& f, int fd, int64_t block, int32_t records) {
+  if (!f.isOpen || f.cacheSlots == 0 || block < 0 || records < 1 || records > f.cacheBlockRecords) return false;
+  const size_t slot = cacheSlotOf(f, block);
+  const size_t bytes = static_cast<size_t>(records) * f.recordSize;
+  const int64_t start = recordPosition(f, static_cast<int32_t>(block * f.cacheBlockRecords + 1));
+  f.cacheBlock[slot] = -1;
+  if (!platform::readWhileShared(fd >= 0 ? fd : f.file.fd, start, cacheSlotBytes(f, slot), bytes)) return false;
+  f.cacheBlock[slot] = block;
+  f.cacheBytes[slot] = static_cast<uint32_t>(bytes);
+  return true;
 }
 
 const uint8_t* recordWhileShared(const SharedFile& f, int fd, int32_t n, uint8_t* buffer, size_t minBytes) {

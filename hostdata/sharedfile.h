@@ -131,6 +131,14 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 // record the file has now, each block read once: a walk in any order then
 // costs no more reads than one in the order of the file.
 bool recordsHeldWhole(SharedFile& f);
+// For readers on other threads filling a file's read cache at once: block
+// `block` (its first `records` records, at most a block's) read into its
+// slot with one plain read through `fd` (-1: the file's own). Only that
+// slot is touched, so readers of different blocks may fill them together
+// while the file's own thread leaves `f` alone; the cache's layout must be
+// chosen before (recordsHeldWhole). False when the read fails or comes
+// short: the slot is then empty, for the file's own thread to read.
+bool fillCacheBlockWhileShared(SharedFile& f, int fd, int64_t block, int32_t records);
 // Record n's bytes if the read cache holds them now, else null; never reads.
 const uint8_t* heldRecord(const SharedFile& f, int32_t n);
 // Record n for a reader on another thread while the file's own thread

@@ -54,6 +54,7 @@ void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, A
                           bool marksStoredText, const WrittenText* written) {
   finish();
   // The helpers are idle: the area and the runs are the walk's to set.
+  parts_ = Parts{};
   area_ = Area{&db, descriptions, layOut, marksStoredText, std::nullopt, db.edfRecordsSeen};
   if (written) area_.written = *written;
   for (size_t r = 0; r < kRunsHeld; ++r) runs_[r].ready.store(0);
@@ -65,6 +66,33 @@ void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, A
   reading_ = true;
   areasStarted_.fetch_add(1, std::memory_order_release);
   areasStarted_.notify_all();
+}
+
+void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), void* job) {
+  finish();
+  parts_ = Parts{part, job, count};
+  nextPart_.store(0);
+  busy_.store(static_cast<uint32_t>(helpers_.size()));
+  areasStarted_.fetch_add(1, std::memory_order_release);
+  areasStarted_.notify_all();
+  takeParts();
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
+    busy_.wait(busy, std::memory_order_acquire);
+  }
+  parts_ = Parts{};
+}
+
+void AreaReadAhead::takeParts() {
+  for (size_t k = nextPart_.fetch_add(1); k < parts_.count; k = nextPart_.fetch_add(1)) parts_.part(parts_.job, k);
+}
+
+hostdata::PartRunner AreaReadAhead::partRunner() {
+  hostdata::PartRunner runner;
+  runner.run = [](void* self, size_t count, void (*part)(void*, size_t), void* job) {
+    static_cast<AreaReadAhead*>(self)->runParts(count, part, job);
+  };
+  runner.self = this;
+  return runner;
 }
 
 void AreaReadAhead::stopReading() {
@@ -94,7 +122,11 @@ void AreaReadAhead::serve() {
     }
     seen = started;
     if (ending_.load()) return;
-    help(buffers);
+    if (parts_.part) {
+      takeParts();
+    } else {
+      help(buffers);
+    }
     if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
   }
 }

@@ -106,6 +106,12 @@ class AreaReadAhead {
   const ReadAheadFile* take(size_t i);
   // Stops the area's reading and waits until every helper is idle again.
   void finish();
+  // Runs part(job, k) for every k below count, on the helpers and this
+  // thread at once, and returns when all have run (hostdata::PartRunner).
+  // Nothing is being read ahead meanwhile.
+  void runParts(size_t count, void (*part)(void* job, size_t k), void* job);
+  // This pool as a hostdata::PartRunner.
+  hostdata::PartRunner partRunner();
 
  private:
   // Files are read in runs of kRun, each by the helper that takes it.
@@ -128,6 +134,12 @@ class AreaReadAhead {
     store::TextWriter written;  // into memory, encoding as the listing's writer does
     std::string encoded;
   };
+  // The parts being run, set by runParts() while the helpers are idle.
+  struct Parts {
+    void (*part)(void* job, size_t k) = nullptr;  // null: an area is read
+    void* job = nullptr;
+    size_t count = 0;
+  };
   // What the helpers read now, set by start() while they are idle.
   struct Area {
     const hostdata::AreaDatabase* db = nullptr;
@@ -139,10 +151,13 @@ class AreaReadAhead {
   };
   void serve();
   void help(HelperBuffers& buffers);
+  void takeParts();
   bool readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text);
   void stopReading();
 
   Area area_;
+  Parts parts_;
+  std::atomic<size_t> nextPart_{0};
   std::unique_ptr<Run[]> runs_;
   // What is waited on is 32 bits wide: the futex itself, so a wake-up
   // reaches only the threads waiting on that word (a wider atomic waits on

@@ -1,5 +1,7 @@
 #include "listing/walk.h"
 
+#include <algorithm>
+
 #include "hostdata/dates.h"
 #include "listing/readahead.h"
 #include "listing/selection.h"
@@ -23,12 +25,20 @@ void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& 
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }
 
-// The open area's files in the configured order, into its order.
-void listFiles(hostdata::AreaDatabase& db) {
+// The open area's files in the configured order, into its order. A large
+// area's records are scanned by the read-ahead helpers (idle until its
+// files are in order) and this thread together.
+void listFiles(Pass& pass) {
+  hostdata::AreaDatabase& db = pass.database;
+  hostdata::PartRunner runner;
+  if (AreaReadAhead::worthIt(static_cast<size_t>(std::max(0, db.header.fileCount)))) {
+    if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
+    runner = pass.readAheadHelpers->partRunner();
+  }
   if (settings::walksByDate(settings::live)) {
-    hostdata::listDateOrder(db, hostdata::readDateChainFirst(db));
+    hostdata::listDateOrder(db, hostdata::readDateChainFirst(db), &runner);
   } else {
-    hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db));
+    hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db), &runner);
   }
 }
 
@@ -157,7 +167,7 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   const hostdata::AreaDbHeader& header = pass.database.header;
   pass.database.order.listed.clear();
   if (header.fileCount != 0) {
-    listFiles(pass.database);
+    listFiles(pass);
     // The totals are the area begin's only when the form asks for them.
     keepFilesInRange(pass, sink.totalsFirst);
   }

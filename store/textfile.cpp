@@ -25,7 +25,7 @@ constexpr size_t kEncodedChunk = 512 * 1024;
 // With a thread writing behind, pieces of this size: several are held at
 // once (one filled, one waiting, one being written). Each hand-over costs
 // both threads a wake-up, so pieces are as large as the memory allows.
-constexpr size_t kBehindChunk = 512 * 1024;
+constexpr size_t kBehindChunk = 384 * 1024;
 
 // When the buffer goes out.
 size_t flushAt(const TextWriter& w) {

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "hostdata/host_fixture.h"
 
@@ -410,6 +413,112 @@ TEST_F(AreaDbTest, ListedOrderIsTheWalksOrder) {
     listDateOrder(areaDb, first);
     EXPECT_EQ(listedNames(), dateWalk(first));
     closeAreaDatabase(areaDb);
+  }
+}
+
+// The scan in parts (threads reading the file at once) gives the listing
+// exactly what the scan in one go gives: every record's links, size and
+// date, the same order, and the same read cache, whether the cache holds
+// the file whole or it is read in pieces; parts that were not read (they
+// failed) are scanned afterwards by the walk's own thread.
+TEST_F(AreaDbTest, ScanInPartsListsWhatOneScanLists) {
+  // A random tree over 3,000 names, held in the cache whole, and a line of
+  // 30,000 records, read in pieces.
+  struct Case {
+    const char* what;
+    int32_t count;
+    bool tree;
+  } cases[] = {{"cached tree", 3000, true}, {"line read in pieces", 30000, false}};
+  // Runners: every part on four threads at once; every part but each
+  // third (as if those reads had failed); none at all.
+  struct Runner {
+    const char* what;
+    hostdata::PartRunner runner;
+  };
+  const auto onThreads = [](void*, size_t count, void (*part)(void*, size_t), void* job) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      threads.emplace_back([&] {
+        for (size_t k = next++; k < count; k = next++) part(job, k);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  };
+  const auto someParts = [](void*, size_t count, void (*part)(void*, size_t), void* job) {
+    for (size_t k = 0; k < count; ++k) {
+      if (k % 3 != 1) part(job, k);
+    }
+  };
+  const auto noParts = [](void*, size_t, void (*)(void*, size_t), void*) {};
+  const Runner runners[] = {{"on threads", {onThreads, nullptr}},
+                            {"some parts", {someParts, nullptr}},
+                            {"no parts", {noParts, nullptr}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Bytes> records;
+    std::vector<int32_t> left(static_cast<size_t>(c.count) + 1, 0), right(left);
+    for (int32_t i = 1; i <= c.count; ++i) {
+      // Names in no order of the records; sizes and dates from the number.
+      const int32_t key = static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % c.count);
+      if (c.tree && i > 1) {
+        for (int32_t at = 1;;) {
+          const int32_t atKey = static_cast<int32_t>((static_cast<int64_t>(at) * 7919) % c.count);
+          std::vector<int32_t>& side = key < atKey ? left : right;
+          if (side[static_cast<size_t>(at)] == 0) {
+            side[static_cast<size_t>(at)] = i;
+            break;
+          }
+          at = side[static_cast<size_t>(at)];
+        }
+      }
+      Bytes r = fileRecord("F" + std::to_string(key), 0, 0, i < c.count ? i + 1 : 0);
+      put32(r, 194, i * 3);
+      r[204] = static_cast<uint8_t>(80 + i % 20);
+      r[205] = static_cast<uint8_t>(1 + i % 12);
+      r[206] = static_cast<uint8_t>(1 + i % 28);
+      records.push_back(r);
+    }
+    for (int32_t i = 1; i <= c.count; ++i) {
+      const size_t at = static_cast<size_t>(i);
+      put32(records[at - 1], 1, c.tree ? left[at] : (i < c.count ? i + 1 : 0));
+      put32(records[at - 1], 5, c.tree ? right[at] : 0);
+    }
+    writeArea(areaOwner(1, 1), records);
+    ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+    listNameOrder(areaDb, 1);
+    const std::vector<int32_t> byName = areaDb.order.listed;
+    const std::vector<AreaOrder::Record> scanned = areaDb.order.byNumber;
+    const bool cachedWhole = areaDb.sl2.cacheWhole;
+    EXPECT_EQ(cachedWhole, c.tree);
+    listDateOrder(areaDb, 1);
+    const std::vector<int32_t> byDate = areaDb.order.listed;
+    ASSERT_EQ(byName.size(), static_cast<size_t>(c.count));
+    closeAreaDatabase(areaDb);
+    for (const Runner& r : runners) {
+      SCOPED_TRACE(r.what);
+      ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+      listNameOrder(areaDb, 1, &r.runner);
+      EXPECT_EQ(areaDb.order.listed, byName);
+      ASSERT_EQ(areaDb.order.byNumber.size(), scanned.size());
+      for (size_t n = 1; n < scanned.size(); ++n) {
+        const AreaOrder::Record& a = areaDb.order.byNumber[n];
+        const AreaOrder::Record& b = scanned[n];
+        ASSERT_TRUE(a.left == b.left && a.right == b.right && a.nextByDate == b.nextByDate &&
+                    a.sizeBlocks == b.sizeBlocks && std::memcmp(a.fileDate, b.fileDate, 3) == 0)
+            << "record " << n;
+      }
+      // What the cache holds is what the file holds.
+      FileEntry e;
+      for (int32_t n : {1, c.count / 2, c.count}) {
+        readListedEntry(areaDb, n, e);
+        EXPECT_EQ(e.fileName, "F" + std::to_string((static_cast<int64_t>(n) * 7919) % c.count));
+        EXPECT_EQ(e.sizeBlocks, n * 3);
+      }
+      listDateOrder(areaDb, 1, &r.runner);
+      EXPECT_EQ(areaDb.order.listed, byDate);
+      closeAreaDatabase(areaDb);
+    }
   }
 }
 

@@ -174,3 +174,21 @@ INSTANTIATE_TEST_SUITE_P(Forms, ReadAheadTest,
                          [](const ::testing::TestParamInfo<Form>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The helpers also run the parts of a job with the walk's thread (the scan
+// of a large area's records): every part exactly once, job after job.
+TEST(ReadAheadParts, EveryPartRunsOnceOnThePool) {
+  listing::readAheadTuning() = {1, 3, 0};
+  listing::AreaReadAhead pool;
+  for (size_t count : {0u, 1u, 7u, 1000u}) {
+    SCOPED_TRACE(count);
+    std::vector<int> runs(count, 0);
+    const hostdata::PartRunner runner = pool.partRunner();
+    runner.run(runner.self, count, [](void* job, size_t k) { ++(*static_cast<std::vector<int>*>(job))[k]; }, &runs);
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<long>(count));
+  }
+}
+
+}  // namespace
