@@ -1,6 +1,7 @@
 #include "listing/readahead.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/exit.h"
 
@@ -15,10 +16,44 @@ constexpr size_t kLongestHeldDescription = 4 * 1024;
 // when the run is read again.
 constexpr size_t kLargestKeptRunText = 128 * 1024;
 
+void pauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 size_t usualHelperCount() {
   // The walk's thread and the writer's have a core each where they can.
   const unsigned cores = std::thread::hardware_concurrency();
   return std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, 10);
+}
+
+// How long a thread looks for the next job before it sleeps. Waking a
+// sleeping thread costs the waker dearly (on a virtual machine an exit to
+// its host), more than the gaps between an area's jobs last, so the
+// helpers look out for the next job through such a gap, and the walk for
+// the next run at an area's start. Waiting for room in the runs is long:
+// that waits asleep at once. Nobody looks out where the threads have no
+// core each: the looking would take the core of the thread looked for.
+constexpr auto kLookOut = std::chrono::microseconds(200);
+
+// Waits until `word` is no longer `old` and returns it; with lookOut, by
+// looking for a while first.
+uint32_t awaitChange(const std::atomic<uint32_t>& word, uint32_t old, bool lookOut) {
+  if (lookOut) {
+    const auto until = std::chrono::steady_clock::now() + kLookOut;
+    do {
+      for (int i = 0; i < 64; ++i) {
+        const uint32_t now = word.load(std::memory_order_acquire);
+        if (now != old) return now;
+        pauseBriefly();
+      }
+    } while (std::chrono::steady_clock::now() < until);
+  }
+  word.wait(old, std::memory_order_acquire);
+  return word.load(std::memory_order_acquire);
 }
 
 }  // namespace
@@ -35,6 +70,8 @@ bool AreaReadAhead::worthIt(size_t files) {
 
 AreaReadAhead::AreaReadAhead() : runs_(new Run[kRunsHeld]) {
   const size_t count = std::max<size_t>(1, readAheadTuning().helpers);
+  // The helpers, the walk's thread and the writer's.
+  lookOut_ = std::thread::hardware_concurrency() >= count + 2;
   // The helpers start with the termination signals held back and keep them
   // so: their handlers run in the program's own thread.
   platform::TerminationSignalsHeld held;
@@ -76,9 +113,7 @@ void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), vo
   areasStarted_.fetch_add(1, std::memory_order_release);
   areasStarted_.notify_all();
   takeParts();
-  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
-    busy_.wait(busy, std::memory_order_acquire);
-  }
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
   parts_ = Parts{};
 }
 
@@ -106,9 +141,7 @@ void AreaReadAhead::finish() {
   if (!reading_) return;
   reading_ = false;
   stopReading();
-  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0; busy = busy_.load(std::memory_order_acquire)) {
-    busy_.wait(busy, std::memory_order_acquire);
-  }
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
 }
 
 void AreaReadAhead::serve() {
@@ -116,10 +149,7 @@ void AreaReadAhead::serve() {
   uint32_t seen = 0;
   for (;;) {
     uint32_t started = areasStarted_.load(std::memory_order_acquire);
-    while (started == seen) {
-      areasStarted_.wait(started, std::memory_order_acquire);
-      started = areasStarted_.load(std::memory_order_acquire);
-    }
+    while (started == seen) started = awaitChange(areasStarted_, started, lookOut_);
     seen = started;
     if (ending_.load()) return;
     if (parts_.part) {
@@ -205,10 +235,7 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
     uint32_t done = runsDone_.load(std::memory_order_acquire);
     // Every run up to the last is read, so the walk never waits for one
     // that no helper will read.
-    while (r >= done + kRunsHeld && r <= lastRun_.load()) {
-      runsDone_.wait(done, std::memory_order_acquire);
-      done = runsDone_.load(std::memory_order_acquire);
-    }
+    while (r >= done + kRunsHeld && r <= lastRun_.load()) done = awaitChange(runsDone_, done, false);
     if (r > lastRun_.load()) return;
     Run& run = runs_[r % kRunsHeld];
     const size_t first = r * kRun;
@@ -263,10 +290,7 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
   }
   Run& run = runs_[r % kRunsHeld];
   uint32_t ready = run.ready.load(std::memory_order_acquire);
-  while (ready != r + 1) {
-    run.ready.wait(ready, std::memory_order_acquire);
-    ready = run.ready.load(std::memory_order_acquire);
-  }
+  while (ready != r + 1) ready = awaitChange(run.ready, ready, lookOut_);
   const size_t at = i % kRun;
   if (at >= run.usable) {
     failedAt_ = i;

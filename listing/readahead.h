@@ -171,6 +171,7 @@ class AreaReadAhead {
   std::atomic<uint32_t> areasStarted_{0};  // moves with each start(), and at the end
   std::atomic<uint32_t> busy_{0};          // helpers at work on the area
   std::atomic<bool> ending_{false};
+  bool lookOut_ = false;        // waits between jobs look out for the next before sleeping
   bool reading_ = false;        // the walk's: an area started and not finished
   size_t failedAt_ = SIZE_MAX;  // the walk's: the first file it reads itself
   std::vector<std::thread> helpers_;
