@@ -81,8 +81,12 @@ void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 // (the date range was kept by them too).
 void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   hostdata::AreaDatabase& db = pass.database;
+  const std::vector<int32_t>& listed = db.order.listed;
+  constexpr size_t kAhead = 16;  // fields scattered over the scan: asked for early
   hostdata::FileEntry entry;
-  for (const int32_t n : db.order.listed) {
+  for (size_t i = 0; i < listed.size(); ++i) {
+    if (i + kAhead < listed.size()) __builtin_prefetch(&db.order.byNumber[static_cast<size_t>(listed[i + kAhead])]);
+    const int32_t n = listed[i];
     const hostdata::AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
     if (!sink.takesFileOfDate(pass, r.fileDate)) {
       listFile(pass, sink, area, nullptr, r.sizeBlocks);
