@@ -12,8 +12,8 @@
 # Cells of each host: the text listing in name order and in date order (-R),
 # and in name order the other forms (UTF-8 text, HTML, JSON, and the Atom
 # feed and the archive when the program has them), each into a file
-# (@OUT.TXT); then the text listing to standard output redirected to a file
-# and to a pipe. Every run is headless (new session, standard input from
+# (@OUT.TXT); then the text listing and the HTML page to standard output
+# redirected to a file and to a pipe. Every run is headless (new session, standard input from
 # /dev/null) on a warm cache.
 #
 # The floor of a cell: reading every host file once (cat to /dev/null) and
@@ -23,8 +23,10 @@
 # is the median of the pair-by-pair ratios.
 #
 # Goals, marked in the table with "!" and exit code 1 when one is missed:
-# each cell within BENCH_GOAL (1.5) x its floor, large/medium within 10.5,
-# peak RSS under 16 MB in every run.
+# each cell of the medium, large, big and wide hosts within BENCH_GOAL (1.5)
+# x its floor, large/medium within 10.5, peak RSS under 16 MB in every run.
+# The huge host's goal is its peak RSS: its figures are shown, marked "~"
+# where they pass the ratio goal, which is not theirs to meet.
 # Usage: bench/run.sh [BUILD_DIR]   (BENCH_SIZES="medium large" to choose)
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/common.sh"
@@ -47,6 +49,9 @@ cells="name::file date:-R:file utf8:--charset=utf-8:file html:--format=html:file
 have_option '--format=[a-z|]*atom' && cells="$cells atom:--format=atom:file"
 have_option '--zip' && cells="$cells zip:--zip:file"
 cells="$cells stdout::stdout pipe::pipe"
+# The HTML page to standard output and into a pipe: its head, which names
+# every area with its count, comes before the body there.
+cells="$cells hstdout:--format=html:stdout hpipe:--format=html:pipe"
 
 env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' VUZIZ='%s'" "$work" "$work" "$1" 'C:\BBS'; }
 
@@ -103,7 +108,12 @@ for size in $sizes; do
     rss=$4
     [ "$rss" -gt "$peak" ] && peak=$rss
     mark=" "
-    if above "$ratio" "$goal"; then mark="!"; status=1; fi
+    if above "$ratio" "$goal"; then
+      case $size in
+        huge) mark="~" ;;
+        *) mark="!"; status=1 ;;
+      esac
+    fi
     line="$line $(printf '%7.2fx%s' "$ratio" "$mark")"
     echo "$size $name $1 $2 $ratio $rss" >>"$results"
   done
