@@ -141,15 +141,19 @@ size_t pageHeadRoom(size_t areas) {
   return kFixed + areas * kPerArea;
 }
 
-std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
+std::string pageHeadText(const HtmlPage& page, const std::string& title, bool lfLineEnds) {
   store::TextWriter w;
   store::memoryTextWrite(w, "page head");
   store::setTextEncoding(w, store::TextEncoding::Html, lfLineEnds);
   writePageHead(w, page, title);
   store::closeTextWrite(w);
-  std::string head = std::move(w.memory);
+  return std::move(w.memory);
+}
+
+std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
+  std::string head = pageHeadText(page, title, lfLineEnds);
   // Blanks before the <pre>, where they are nothing but white space.
-  const std::string pre = "<pre>" + std::string(store::lineEnd(w));
+  const std::string pre = std::string("<pre>") + (lfLineEnds ? "\n" : "\r\n");
   if (head.size() > room) return {};
   head.insert(head.size() - pre.size(), room - head.size(), ' ');
   return head;

@@ -106,7 +106,7 @@ std::string pageTitle() {
 // line; for an HTML page its head first, or the room for it.
 void writeListingStart(Pass& pass) {
   applyFormat(pass.output);
-  if (pass.output.format.form == ListingForm::Html) {
+  if (pass.output.format.form == ListingForm::Html && !pass.output.pageBodyAside) {
     if (pass.output.pageHeadRoom > 0) {
       store::writeRaw(pass.output.writer, std::string(pass.output.pageHeadRoom, ' '));
     } else {
@@ -285,28 +285,42 @@ void beginStreamedOutput(Pass& pass) {
   std::string name = settings::outputPath();
   std::string linuxPath;
   const bool html = pass.output.format.form == ListingForm::Html;
+  ListingOutput& out = pass.output;
+  size_t room = 0;
   if (name.empty()) {
-    if (html || platform::consoleActive() || platform::stdoutIsTerminal() || !headerKnownBeforeTheWalk()) return;
-    openOutput(pass.output);
-    pass.output.streamed = true;
-    pass.stores.directOutput = &pass.output.writer;
-    writeListingStart(pass);
-    return;
+    if (platform::consoleActive() || platform::stdoutIsTerminal() || !headerKnownBeforeTheWalk()) return;
+    if (!html) {
+      openOutput(out);
+      out.streamed = true;
+      pass.stores.directOutput = &out.writer;
+      writeListingStart(pass);
+      return;
+    }
+    // A page that goes into an archive is kept whole anyway (captured).
+    // The body waits where the spill file would hold it.
+    if (out.archiveWanted || platform::createTempFile(out.terminalFile, "", store::kSpillFileName) != 0) return;
+    out.toStdout = true;
+    out.pageBodyAside = true;
+    store::adoptTextWrite(out.writer, out.terminalFile.file);
+    out.terminalFile.file.fd = -1;  // the writer closes it; the hold keeps the lock
+    out.writer.file.path = "the page's body";
+    store::startWriteBehind(out.writer);
+  } else {
+    if (!platform::isReplaceableFile(name, linuxPath)) return;
+    if (!headerKnownBeforeTheWalk()) return;
+    room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
+    if (room > kMostHeadRoom) return;
+    if (createOutputFile(out, name, false) != 0) return;
   }
-  if (!platform::isReplaceableFile(name, linuxPath)) return;
-  if (!headerKnownBeforeTheWalk()) return;
-  const size_t room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
-  if (room > kMostHeadRoom) return;
-  if (createOutputFile(pass.output, name, false) != 0) return;
-  pass.output.streamed = true;
-  pass.stores.directOutput = &pass.output.writer;
+  out.streamed = true;
+  pass.stores.directOutput = &out.writer;
   if (!html) {
     writeListingStart(pass);
     return;
   }
-  ListingOutput& out = pass.output;
   pass.stores.directSink = [&pass, &out, room](std::string_view piece) {
-    if (out.pageHeadRoom == 0) {
+    if (!out.pageStarted) {
+      out.pageStarted = true;
       out.pageHeadRoom = room;
       writeListingStart(pass);
     }
@@ -324,10 +338,37 @@ void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes
   }
   // The page: its start goes first, once, as for the first piece of the
   // stores; then the body's anchors.
-  if (out.pageHeadRoom == 0) stores.directSink(std::string_view());
+  if (!out.pageStarted) stores.directSink(std::string_view());
   noteAreaBytes(out.page, storedBytes);
   writeReadyPageBody(out.writer, out.page, ready, storedBytes);
 }
+
+namespace {
+
+// The page's head, now that the walk has found its areas, then its body
+// from the temporary, to standard output.
+void sendPageToStdout(Pass& pass) {
+  ListingOutput& out = pass.output;
+  int code = store::closeTextWrite(out.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
+  const std::string head = pageHeadText(out.page, pageTitle(), out.format.lfLineEnds);
+  int sysError = 0;
+  if (platform::writeStdout(head)) {
+    sysError = platform::sendFileToStdout(out.terminalFile.path);
+  } else {
+    sysError = errno;
+  }
+  out.bytesWritten = static_cast<int64_t>(head.size()) + out.writer.bytesWritten;
+  platform::removeTempFile(out.terminalFile);
+  if (sysError == EPIPE) platform::stopOnBrokenPipe();
+  if (sysError != 0) {
+    out.writer.file.sysError = sysError;
+    platform::runtimeError(platform::dosErrorFromErrno(sysError, platform::IoOp::Write), "writing standard output",
+                           out.writer.file);
+  }
+}
+
+}  // namespace
 
 void assembleOutput(Pass& pass) {
   ListingOutput& out = pass.output;
@@ -343,7 +384,7 @@ void assembleOutput(Pass& pass) {
   if (mayWait) platform::consoleRefresh(true);
   const bool html = out.format.form == ListingForm::Html;
   // A streamed page whose walk wrote nothing yet starts here.
-  if (!out.streamed || (html && out.pageHeadRoom == 0)) {
+  if (!out.streamed || (html && !out.pageStarted)) {
     writeListingStart(pass);
     if (stores.spillUsed) {
       if (html) {
@@ -369,7 +410,11 @@ void assembleOutput(Pass& pass) {
     int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
     if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   }
-  finishOutput(out);
+  if (out.pageBodyAside) {
+    sendPageToStdout(pass);
+  } else {
+    finishOutput(out);
+  }
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
   finishArchive(pass);
 }

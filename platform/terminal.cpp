@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include "platform/cp437.h"
@@ -46,6 +47,39 @@ bool copyToStdout(const std::string& linuxPath, bool fromCp437) {
 }
 
 }  // namespace
+
+int sendFileToStdout(const std::string& linuxPath) {
+  const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int failure = 0;
+  bool bySystem = true;
+  char chunk[64 * 1024];
+  for (;;) {
+    ssize_t n = 0;
+    if (bySystem) {
+      // The kernel copies from the file into the pipe or file itself.
+      n = ::sendfile(STDOUT_FILENO, fd, nullptr, 1 << 30);
+      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+        bySystem = false;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failure = errno;
+      if (n <= 0) break;
+      continue;
+    }
+    n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failure = errno;
+    if (n <= 0) break;
+    if (!writeStdout(std::string_view(chunk, static_cast<size_t>(n)))) {
+      failure = errno != 0 ? errno : EIO;
+      break;
+    }
+  }
+  ::close(fd);
+  return failure;
+}
 
 bool copyFileToStdoutAsUtf8(const std::string& linuxPath) { return copyToStdout(linuxPath, true); }
 bool copyFileToStdout(const std::string& linuxPath) { return copyToStdout(linuxPath, false); }

@@ -319,6 +319,45 @@ TEST(HtmlListing, PageThroughTheSpillFile) {
   }
 }
 
+// Standard output, a pipe or a regular file, gets the page a file gets but
+// for the blanks that hold the room for the head there: the body goes
+// into a temporary of its own as the walk goes, and out after the head.
+TEST(HtmlListing, StandardOutputGetsThePageOfTheFileHeadFirst) {
+  HostRun h;
+  buildGenerated(h, "--areas 5 --files 300 --edf-share 0.5 --edf-lines 1-10 --seed 5");
+  const testsupport::EnvList env = h.env();
+  // Every run on the same clock: the page's title has the day.
+  auto run = [&](const std::vector<std::string>& params, const char* redirect) {
+    std::vector<std::string> argv{"/bin/sh", "-c", std::string("exec \"$0\" \"$@\"") + redirect, QUILLORY_BINARY};
+    argv.insert(argv.end(), params.begin(), params.end());
+    ProgramResult r = testsupport::runProgram(argv, env, h.work.path);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+  };
+  for (const std::vector<std::string>& p : {std::vector<std::string>{"255", "--format=html"},
+                                            {"255", "--format=html", "--newline=lf"},
+                                            {"255", "--format=html", "-R", "-1"}}) {
+    SCOPED_TRACE(testing::PrintToString(p));
+    std::vector<std::string> toFile = p;
+    toFile.push_back("@PAGE.HTM");
+    run(toFile, "");
+    std::string page = readFile(h.work.path + "PAGE.HTM");
+    const size_t pre = page.find("<pre>");
+    ASSERT_NE(pre, std::string::npos);
+    const size_t blanks = page.find_last_not_of(' ', pre - 1) + 1;
+    ASSERT_GT(pre - blanks, 100u) << "the file's page kept no room for its head";
+    page.erase(blanks, pre - blanks);
+    const std::string piped = run(p, "");
+    run(p, " >STDOUT.HTM");
+    EXPECT_NE(piped.find("<a href=\"#area-"), std::string::npos);
+    EXPECT_TRUE(piped == page) << "first difference at byte "
+                               << std::mismatch(piped.begin(), piped.end(), page.begin(), page.end()).first -
+                                      piped.begin();
+    EXPECT_TRUE(readFile(h.work.path + "STDOUT.HTM") == page);
+    EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP"), std::vector<std::string>{});
+  }
+}
+
 TEST(HtmlListing, StandardOutputGetsTheSamePage) {
   HostRun h;
   h.build(kAwkwardHost);

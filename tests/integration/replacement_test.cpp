@@ -431,18 +431,23 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
 }
 
 // A listing to a pipe whose reader went away: 141 and no spill file left,
-// whether the pipe signal is delivered or ignored (EPIPE).
+// whether the pipe signal is delivered or ignored (EPIPE): the text,
+// written as it goes, and an HTML page, whose head and then body go out
+// after the walk.
 TEST_F(ReplacementTest, ClosedPipeRemovesTheSpillFile) {
   h.build(spillingHost());
-  for (bool ignorePipe : {false, true}) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    close(pipeFds[0]);  // nobody reads
-    Started run = start(h, {"-S"}, pipeFds[1], ignorePipe);
-    close(pipeFds[1]);
-    EXPECT_EQ(run.wait(), 141) << (ignorePipe ? "EPIPE " : "SIGPIPE ") << readFile(run.errPath);
-    EXPECT_EQ(readFile(run.errPath), "");
-    EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+  for (const std::vector<std::string>& params : {std::vector<std::string>{"-S"}, {"-S", "--format=html"}}) {
+    for (bool ignorePipe : {false, true}) {
+      SCOPED_TRACE(params.size() == 1 ? "text" : "page");
+      int pipeFds[2];
+      ASSERT_EQ(pipe(pipeFds), 0);
+      close(pipeFds[0]);  // nobody reads
+      Started run = start(h, params, pipeFds[1], ignorePipe);
+      close(pipeFds[1]);
+      EXPECT_EQ(run.wait(), 141) << (ignorePipe ? "EPIPE " : "SIGPIPE ") << readFile(run.errPath);
+      EXPECT_EQ(readFile(run.errPath), "");
+      EXPECT_EQ(leftovers(h), std::vector<std::string>{});
+    }
   }
 }
 
