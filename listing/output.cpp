@@ -1,5 +1,6 @@
 #include "listing/output.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "hostdata/dates.h"
@@ -103,7 +104,8 @@ std::string pageTitle() {
 }
 
 // The listing's start: the list header mask, an empty line, the program
-// line; for an HTML page its head first, or the room for it.
+// line; for an HTML page its head first, or the room for it (nothing when
+// the body is kept aside for the head to go out before it).
 void writeListingStart(Pass& pass) {
   applyFormat(pass.output);
   if (pass.output.format.form == ListingForm::Html && !pass.output.pageBodyAside) {
