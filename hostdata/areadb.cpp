@@ -565,10 +565,26 @@ AreaOrder::Record recordOf(const uint8_t* r) {
   return rec;
 }
 
+// `records` records read at once, the first of them record `first`, into
+// the scan; a record shorter than the fields read is taken with zeros
+// after its end, as a single read of it gives.
+void scanPiece(AreaDatabase& db, const uint8_t* bytes, int32_t first, int32_t records) {
+  const size_t recordSize = db.sl2.recordSize;
+  uint8_t shortRecord[kRecordBytes];
+  for (int32_t i = 0; i < records; ++i) {
+    const uint8_t* r = bytes + static_cast<size_t>(i) * recordSize;
+    if (recordSize < kRecordBytes) {
+      std::memset(shortRecord, 0, sizeof shortRecord);
+      std::memcpy(shortRecord, r, recordSize);
+      r = shortRecord;
+    }
+    db.order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
+  }
+}
+
 // Records first..last of the .SL2 into the scan: through the read cache
 // when it holds the file whole (the listing then reads from it), else in
-// large reads, a record shorter than the fields read taken with zeros after
-// its end, as a single read of it gives.
+// large reads.
 void scanRange(AreaDatabase& db, bool throughCache, int32_t first, int32_t last) {
   AreaOrder& order = db.order;
   SharedFile& f = db.sl2;
@@ -583,19 +599,10 @@ void scanRange(AreaDatabase& db, bool throughCache, int32_t first, int32_t last)
   }
   const int32_t perPiece = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
   piece.resize(static_cast<size_t>(perPiece) * recordSize);
-  uint8_t shortRecord[kRecordBytes];
   for (int32_t at = first; at <= last; at += perPiece) {
     const int32_t records = std::min(perPiece, last - at + 1);
     readAt(f, piece.data(), recordPosition(f, at), static_cast<uint32_t>(static_cast<size_t>(records) * recordSize));
-    for (int32_t i = 0; i < records; ++i) {
-      const uint8_t* r = piece.data() + static_cast<size_t>(i) * recordSize;
-      if (recordSize < kRecordBytes) {
-        std::memset(shortRecord, 0, sizeof shortRecord);
-        std::memcpy(shortRecord, r, recordSize);
-        r = shortRecord;
-      }
-      order.byNumber[static_cast<size_t>(at + i)] = recordOf(r);
-    }
+    scanPiece(db, piece.data(), at, records);
   }
 }
 
@@ -634,16 +641,7 @@ void scanPartWhileShared(void* job, size_t k) {
     }
     bytes = piece;
   }
-  uint8_t shortRecord[kRecordBytes];
-  for (int32_t i = 0; i < records; ++i) {
-    const uint8_t* r = bytes + static_cast<size_t>(i) * recordSize;
-    if (recordSize < kRecordBytes) {
-      std::memset(shortRecord, 0, sizeof shortRecord);
-      std::memcpy(shortRecord, r, recordSize);
-      r = shortRecord;
-    }
-    db.order.byNumber[static_cast<size_t>(first + i)] = recordOf(r);
-  }
+  scanPiece(db, bytes, first, records);
   scan.scanned[k] = 1;
 }
 

@@ -456,7 +456,7 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   if (f.cacheSlots == 0 || n < 1) return nullptr;
   const int64_t perBlock = f.cacheBlockRecords;
   const int64_t block = (static_cast<int64_t>(n) - 1) / perBlock;
-  const size_t slot = static_cast<size_t>(block % static_cast<int64_t>(f.cacheSlots));
+  const size_t slot = cacheSlotOf(f, block);
   const int64_t offset = ((static_cast<int64_t>(n) - 1) % perBlock) * f.recordSize;
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) return nullptr;
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;

@@ -173,7 +173,7 @@ void finishArchive(Pass& pass) {
   }
   if (out.captured) {
     // Standard output gets the listing now that the archive holds it.
-    const bool copied = platform::copyFileToStdout(out.terminalFile.path);
+    const bool copied = platform::copyFileToStdout(out.terminalFile.path) == 0;
     platform::removeTempFile(out.terminalFile);
     if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
@@ -356,7 +356,7 @@ void sendPageToStdout(Pass& pass) {
   const std::string head = pageHeadText(out.page, pageTitle(), out.format.lfLineEnds);
   int sysError = 0;
   if (platform::writeStdout(head)) {
-    sysError = platform::sendFileToStdout(out.terminalFile.path);
+    sysError = platform::copyFileToStdout(out.terminalFile.path);
   } else {
     sysError = errno;
   }

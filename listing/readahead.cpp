@@ -113,8 +113,12 @@ void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), vo
   areasStarted_.fetch_add(1, std::memory_order_release);
   areasStarted_.notify_all();
   takeParts();
-  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
+  waitUntilIdle();
   parts_ = Parts{};
+}
+
+void AreaReadAhead::waitUntilIdle() {
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
 }
 
 void AreaReadAhead::takeParts() {
@@ -141,7 +145,7 @@ void AreaReadAhead::finish() {
   if (!reading_) return;
   reading_ = false;
   stopReading();
-  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
+  waitUntilIdle();
 }
 
 void AreaReadAhead::serve() {

@@ -152,6 +152,7 @@ class AreaReadAhead {
   void serve();
   void help(HelperBuffers& buffers);
   void takeParts();
+  void waitUntilIdle();  // until no helper is busy with the area or the parts
   bool readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& file, store::LineStore& text);
   void stopReading();
 

@@ -26,53 +26,36 @@ bool writeStdout(std::string_view bytes) {
 
 namespace {
 
-bool copyToStdout(const std::string& linuxPath, bool fromCp437) {
-  int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char chunk[64 * 1024];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    std::string_view piece(chunk, static_cast<size_t>(n));
-    if (!(fromCp437 ? writeStdout(cp437ToUtf8(piece)) : writeStdout(piece))) {
-      ok = false;
-      break;
-    }
-  }
-  ::close(fd);
-  return ok;
-}
-
-}  // namespace
-
-int sendFileToStdout(const std::string& linuxPath) {
+// 0, or the errno of the failure.
+int copyToStdout(const std::string& linuxPath, bool fromCp437) {
   const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   int failure = 0;
-  bool bySystem = true;
+  // A file copied as it is goes by the system's own copy, from the file
+  // into the pipe, file or terminal, where the system can.
+  bool bySystem = !fromCp437;
+  bool sent = false;
   char chunk[64 * 1024];
   for (;;) {
-    ssize_t n = 0;
     if (bySystem) {
-      // The kernel copies from the file into the pipe or file itself.
-      n = ::sendfile(STDOUT_FILENO, fd, nullptr, 1 << 30);
-      if (n < 0 && (errno == EINVAL || errno == ENOSYS)) {
+      const ssize_t n = ::sendfile(STDOUT_FILENO, fd, nullptr, 1 << 30);
+      if (n < 0 && !sent && (errno == EINVAL || errno == ENOSYS)) {
         bySystem = false;
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) failure = errno;
       if (n <= 0) break;
+      sent = true;
       continue;
     }
-    n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failure = errno;
     if (n <= 0) break;
-    if (!writeStdout(std::string_view(chunk, static_cast<size_t>(n)))) {
+    std::string_view piece(chunk, static_cast<size_t>(n));
+    errno = 0;
+    if (!(fromCp437 ? writeStdout(cp437ToUtf8(piece)) : writeStdout(piece))) {
       failure = errno != 0 ? errno : EIO;
       break;
     }
@@ -81,7 +64,9 @@ int sendFileToStdout(const std::string& linuxPath) {
   return failure;
 }
 
-bool copyFileToStdoutAsUtf8(const std::string& linuxPath) { return copyToStdout(linuxPath, true); }
-bool copyFileToStdout(const std::string& linuxPath) { return copyToStdout(linuxPath, false); }
+}  // namespace
+
+int copyFileToStdoutAsUtf8(const std::string& linuxPath) { return copyToStdout(linuxPath, true); }
+int copyFileToStdout(const std::string& linuxPath) { return copyToStdout(linuxPath, false); }
 
 }  // namespace platform
