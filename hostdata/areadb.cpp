@@ -90,12 +90,13 @@ FileEntry decodeFileEntry(const uint8_t* bytes256) {
 
 AreaDatabase::~AreaDatabase() { closeAreaDatabase(*this); }
 
-bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
   if (db.sl2.isOpen) closeAreaDatabase(db);
   const FileArea* area = findArea(areas, name);
   const std::string dbPath = area ? area->dbPath : std::string();
   db.sl2.path = dbPath + name + ".SL2";
   db.edf.path = dbPath + name + ".EDF";
+  db.quiet = true;
   if (!openShared(db.sl2)) return false;
   db.name = name.substr(0, 8);
   db.edfRecordsSeen = 0;
@@ -103,6 +104,13 @@ bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std:
   readAt(db.sl2, owner, 12, kOwnerHeaderSize);
   db.header = decodeAreaDbHeader(owner);
   refreshAreaFromHeader(areas, name, db.header);
+  return true;
+}
+
+bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+  const bool opened = openAreaRecords(db, areas, name);
+  db.quiet = false;
+  if (!opened) return false;
   if (!openShared(db.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
@@ -512,7 +520,7 @@ namespace {
 // An area whose database still ends before a record its links name is
 // listed as far as the file reaches, and the sysop is told.
 void warnOfMissingRecords(const AreaDatabase& db, const MissingRecords& missing) {
-  if (missing.first == 0) return;
+  if (missing.first == 0 || db.quiet) return;
   platform::writeWarning("area " + db.name + " is listed only as far as its database reaches: " +
                          platform::failurePlace(db.sl2.file) + " ends before record " +
                          std::to_string(missing.first) + ", which it links");

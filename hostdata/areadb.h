@@ -123,6 +123,7 @@ struct AreaDatabase {
   int32_t edfRecordsSeen = 0;       // .EDF length in records as last measured
   EdfScratch scratch;
   AreaOrder order;
+  bool quiet = false;  // opened by openAreaRecords: what its order finds wrong is not told
 
   AreaDatabase() = default;
   ~AreaDatabase();
@@ -135,6 +136,11 @@ struct AreaDatabase {
 // gives the directory and is refreshed from the header. What `db` held
 // before is closed first.
 bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name);
+// The .SL2 and its header only, as openAreaDatabase opens them, for a count
+// ahead of the walk: no .EDF is opened or created, and nothing is told of
+// what the records' order finds wrong (the walk, which opens the area
+// again, tells it).
+bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name);
 void closeAreaDatabase(AreaDatabase& db);
 void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
 int32_t readNameTreeRoot(AreaDatabase& db);

@@ -2,12 +2,15 @@
 // inside <pre>, with an anchor before each area's part and a list of links
 // to the areas at the top.
 //
-// The link list needs every area's file count, known only after the walk.
-// A page to a regular file is written straight into it, after room left
-// for the head, which is put in at the end; any other page's body goes
-// through the spill file like a listing to standard output, and the head
-// is written at assembly time. The walk notes where in the body each
-// area's text begins; the anchors are put in as the body is written.
+// The link list needs every area's file count, known in full only after
+// the walk. A page to a regular file is written straight into it, after
+// room left for the head, which is put in at the end. A page to standard
+// output, which cannot be written back into, gets the head of its areas
+// counted ahead of the walk (their records put in order once more), then
+// the body as the walk goes. Any other page's body goes through the spill
+// file, and the head is written at assembly time. The walk notes where in
+// the body each area's text begins; the anchors are put in as the body is
+// written.
 #pragma once
 
 #include <cstdint>

@@ -104,15 +104,16 @@ std::string pageTitle() {
 }
 
 // The listing's start: the list header mask, an empty line, the program
-// line; for an HTML page its head first, or the room for it (nothing when
-// the body is kept aside for the head to go out before it).
+// line; for an HTML page its head first (of the areas counted ahead of the
+// walk, when there are), or the room for it.
 void writeListingStart(Pass& pass) {
-  applyFormat(pass.output);
-  if (pass.output.format.form == ListingForm::Html && !pass.output.pageBodyAside) {
-    if (pass.output.pageHeadRoom > 0) {
-      store::writeRaw(pass.output.writer, std::string(pass.output.pageHeadRoom, ' '));
+  ListingOutput& out = pass.output;
+  applyFormat(out);
+  if (out.format.form == ListingForm::Html) {
+    if (out.pageHeadRoom > 0) {
+      store::writeRaw(out.writer, std::string(out.pageHeadRoom, ' '));
     } else {
-      writePageHead(pass.output.writer, pass.output.page, pageTitle());
+      writePageHead(out.writer, out.pageCountedAhead ? out.pageAhead : out.page, pageTitle());
     }
   }
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
@@ -281,7 +282,7 @@ TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 // Standard output that is a pipe or a file takes the listing as the walk
 // goes too, when no display is open (with one, the display shows the run
 // waiting for a slow reader only once the walk is done). An HTML page
-// there is not: its head comes first.
+// there gets its head first, of the areas counted ahead of the walk.
 void beginStreamedOutput(Pass& pass) {
   constexpr size_t kMostHeadRoom = 256 * 1024;
   std::string name = settings::outputPath();
@@ -299,14 +300,13 @@ void beginStreamedOutput(Pass& pass) {
       return;
     }
     // A page that goes into an archive is kept whole anyway (captured).
-    // The body waits where the spill file would hold it.
-    if (out.archiveWanted || platform::createTempFile(out.terminalFile, "", store::kSpillFileName) != 0) return;
-    out.toStdout = true;
-    out.pageBodyAside = true;
-    store::adoptTextWrite(out.writer, out.terminalFile.file);
-    out.terminalFile.file.fd = -1;  // the writer closes it; the hold keeps the lock
-    out.writer.file.path = "the page's body";
-    store::startWriteBehind(out.writer);
+    // Its head names every area with its count and must go out first: the
+    // areas are counted ahead of the walk. (While faults are injected,
+    // tests, the page is assembled at the end, so every read is the walk's.)
+    if (out.archiveWanted || platform::services.injectIoError) return;
+    out.pageAhead = pageAreasAhead(pass);
+    out.pageCountedAhead = true;
+    openOutput(out);
   } else {
     if (!platform::isReplaceableFile(name, linuxPath)) return;
     if (!headerKnownBeforeTheWalk()) return;
@@ -344,33 +344,6 @@ void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes
   noteAreaBytes(out.page, storedBytes);
   writeReadyPageBody(out.writer, out.page, ready, storedBytes);
 }
-
-namespace {
-
-// The page's head, now that the walk has found its areas, then its body
-// from the temporary, to standard output.
-void sendPageToStdout(Pass& pass) {
-  ListingOutput& out = pass.output;
-  int code = store::closeTextWrite(out.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
-  const std::string head = pageHeadText(out.page, pageTitle(), out.format.lfLineEnds);
-  int sysError = 0;
-  if (platform::writeStdout(head)) {
-    sysError = platform::copyFileToStdout(out.terminalFile.path);
-  } else {
-    sysError = errno;
-  }
-  out.bytesWritten = static_cast<int64_t>(head.size()) + out.writer.bytesWritten;
-  platform::removeTempFile(out.terminalFile);
-  if (sysError == EPIPE) platform::stopOnBrokenPipe();
-  if (sysError != 0) {
-    out.writer.file.sysError = sysError;
-    platform::runtimeError(platform::dosErrorFromErrno(sysError, platform::IoOp::Write), "writing standard output",
-                           out.writer.file);
-  }
-}
-
-}  // namespace
 
 void assembleOutput(Pass& pass) {
   ListingOutput& out = pass.output;
@@ -412,11 +385,7 @@ void assembleOutput(Pass& pass) {
     int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
     if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   }
-  if (out.pageBodyAside) {
-    sendPageToStdout(pass);
-  } else {
-    finishOutput(out);
-  }
+  finishOutput(out);
   expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
   finishArchive(pass);
 }

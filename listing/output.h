@@ -74,11 +74,10 @@ struct ListingOutput {
   bool jsonAreaWritten = false;
   size_t pageHeadRoom = 0;  // an HTML page in its file: room left for its head
   bool pageStarted = false;  // an HTML page written as the walk goes: its start is written
-  // An HTML page for standard output written as the walk goes: its body
-  // goes into a temporary in the current directory, as the spill file
-  // (terminalFile), and standard output gets the head and then the body
-  // once the walk is done.
-  bool pageBodyAside = false;
+  // An HTML page for standard output written as the walk goes: its head
+  // comes first, of the areas counted ahead of the walk (pageAhead).
+  bool pageCountedAhead = false;
+  HtmlPage pageAhead;
   store::TextWriter writer;
   bool toStdout = false;
   bool toTerminal = false;
@@ -86,7 +85,7 @@ struct ListingOutput {
   std::string finalPath;        // Linux path the finished listing is renamed to
   int64_t bytesWritten = 0;     // the finished listing's length
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
-  platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive, or a page's body) while written
+  platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
@@ -122,8 +121,8 @@ void refuseOwnFileAsOutput();
 
 // Before the walk: a listing to a regular file whose list header mask
 // cannot depend on the walk is written straight into its temporary file;
-// to standard output, straight there, or for an HTML page, whose head must
-// come first, into a temporary of its own.
+// to standard output, straight there (an HTML page, whose head must come
+// first, after its areas are counted ahead of the walk).
 void beginStreamedOutput(Pass& pass);
 
 // While the body streams (stores.directOutput set): text of the body that

@@ -95,6 +95,21 @@ bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const host
   return shown;
 }
 
+HtmlPage pageAreasAhead(Pass& pass) {
+  HtmlPage page;
+  store::StoreState& stores = pass.stores;
+  countAreasAhead(pass, [&](const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+    // What textAreaBegin and the files put into the body: the header that
+    // is shown, and a line or more for every file unless files are off.
+    buildShownAreaHeader(pass, area, header);
+    uint64_t bytes = storeTextBytes(stores.areaHeaderStore, stores.marksStoredText);
+    if (!settings::live.dirInfoOnly) bytes += static_cast<uint64_t>(pass.counters.areaFileCount);
+    noteAreaText(page, area, pass.counters.areaFileCount, bytes);
+  });
+  store::clearStore(stores.areaHeaderStore);
+  return page;
+}
+
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);

@@ -111,4 +111,10 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
 // it listed no file and empty areas are not shown.
 bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
 
+// The HTML page's areas as the walk will note them (those that put text
+// into the body, with their counts), counted ahead of the walk: for a page
+// whose head must go out before its body. A host that changes meanwhile
+// can make the walk find other counts; the head keeps these.
+HtmlPage pageAreasAhead(Pass& pass);
+
 }  // namespace listing

@@ -225,4 +225,27 @@ void walkListing(Pass& pass, const ListingSink& sink) {
   if (sink.end) sink.end(pass);
 }
 
+void countAreasAhead(Pass& pass,
+                     const std::function<void(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header)>& counted) {
+  PassCounters& c = pass.counters;
+  std::vector<hostdata::FileArea>& areas = pass.selection.areas;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    const std::string name = areas[i].name;
+    if (!whyAreaExcludedByName(pass, areas[i]).empty()) continue;
+    if (hostdata::openAreaRecords(pass.database, areas, name) && whyAreaLeftOutByHeader(areas[i]).empty()) {
+      c.areaByteTotal = 0;
+      c.areaFileCount = 0;
+      pass.database.order.listed.clear();
+      if (pass.database.header.fileCount != 0) {
+        listFiles(pass);
+        keepFilesInRange(pass, true);
+      }
+      counted(areas[i], pass.database.header);
+    }
+    hostdata::closeAreaDatabase(pass.database);
+  }
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
+}
+
 }  // namespace listing

@@ -8,6 +8,8 @@
 // so every form lists exactly the same files.
 #pragma once
 
+#include <functional>
+
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
@@ -59,6 +61,15 @@ struct ListingSink {
 
 // The walk over pass.selection.areas, from begin to end.
 void walkListing(Pass& pass, const ListingSink& sink);
+
+// The areas the walk will list, each counted ahead of it, for a form that
+// must name them all before its first line: the area's records (not its
+// descriptions) opened, put in order and kept in range as the walk does,
+// `counted` called with the area's totals in the counters (zero again
+// afterwards). Nothing is told: the walk, which opens every area again,
+// tells what it finds.
+void countAreasAhead(Pass& pass,
+                     const std::function<void(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header)>& counted);
 
 // The extended description of the file the walk is handing to the form
 // (its .EDF link not 0): the lines, or null when it has none, read into the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -320,8 +321,8 @@ TEST(HtmlListing, PageThroughTheSpillFile) {
 }
 
 // Standard output, a pipe or a regular file, gets the page a file gets but
-// for the blanks that hold the room for the head there: the body goes
-// into a temporary of its own as the walk goes, and out after the head.
+// for the blanks that hold the room for the head there: the head, of the
+// areas counted ahead of the walk, then the body as the walk goes.
 TEST(HtmlListing, StandardOutputGetsThePageOfTheFileHeadFirst) {
   HostRun h;
   buildGenerated(h, "--areas 5 --files 300 --edf-share 0.5 --edf-lines 1-10 --seed 5");
@@ -356,6 +357,87 @@ TEST(HtmlListing, StandardOutputGetsThePageOfTheFileHeadFirst) {
     EXPECT_TRUE(readFile(h.work.path + "STDOUT.HTM") == page);
     EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "DAZOZU.TMP"), std::vector<std::string>{});
   }
+}
+
+// The areas counted ahead of the walk for the head of a page to standard
+// output are the ones the walk lists, whatever leaves an area out or
+// empty, and what is wrong with a database is told once, by the walk.
+TEST(HtmlListing, StandardOutputHeadNamesTheAreasTheWalkLists) {
+  HostRun h;
+  h.build(R"(config nodes=1 pause=3
+area UTILS title="Utilities"
+file ZIP.ZIP size=2k date=93-05-01 desc="zip"
+  edf "and more"
+file ARJ.ARJ size=1k date=93-06-01 desc="arj"
+area EMPTY title="Nothing here"
+area OLD title="Old files only"
+file OLD.ZIP size=1k date=91-01-01 desc="old"
+area SYSOP access=200 title="Sysop only"
+file SECRET.ZIP size=1k date=93-05-01 desc="secret"
+area GAMES title="Games"
+file DOOM.ZIP size=9k date=93-12-10 desc="doom"
+area GONE title="Database removed"
+file X.ZIP size=1k date=93-05-01 desc="x"
+area CUT title="Root past the end"
+file A.ZIP size=1k date=93-05-01 desc="a"
+file B.ZIP size=1k date=93-05-02 desc="b"
+)");
+  ASSERT_EQ(std::remove(h.hostFile("BBS/DATA/GONE.SL2").c_str()), 0);
+  {
+    // The name tree's root (at byte 12) names a record past the end.
+    FILE* f = std::fopen(h.hostFile("BBS/DATA/CUT.SL2").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const unsigned char root[4] = {0xE7, 0x03, 0, 0};
+    ASSERT_EQ(std::fseek(f, 12, SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(root, 1, 4, f), 4u);
+    std::fclose(f);
+  }
+  struct Case {
+    std::vector<std::string> params;
+    const char* linked;     // an area the head must link to (null: none)
+    const char* notLinked;  // one it must not
+  } cases[] = {
+      {{}, "EMPTY", "SYSOP"},
+      {{"-Y"}, "UTILS", "EMPTY"},
+      {{"-F"}, "GAMES", "EMPTY"},
+      {{"-O"}, "EMPTY", "GONE"},
+      {{"-O", "-Y"}, "UTILS", "EMPTY"},
+      {{"-F", "-O"}, nullptr, "UTILS"},  // nothing of any area in the body
+      {{"-R:-01/01/92", "-Y"}, "UTILS", "OLD"},
+      {{"-R"}, "CUT", "GONE"},
+      {{"-GAMES"}, "UTILS", "GAMES"},
+      {{"/UTILS", "/GAMES", "/UTILS"}, "UTILS-2", "OLD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.params));
+    std::vector<std::string> params{"100", "--format=html"};
+    params.insert(params.end(), c.params.begin(), c.params.end());
+    std::vector<std::string> toFile = params;
+    toFile.push_back("@PAGE.HTM");
+    const ProgramResult inFile = runAt(h, toFile);
+    ASSERT_EQ(inFile.exitCode, 0) << inFile.err;
+    std::string page = readFile(h.work.path + "PAGE.HTM");
+    const size_t pre = page.find("<pre>");
+    ASSERT_NE(pre, std::string::npos);
+    const size_t blanks = page.find_last_not_of(' ', pre - 1) + 1;
+    page.erase(blanks, pre - blanks);
+    const ProgramResult piped = runAt(h, params);
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_TRUE(piped.out == page) << "first difference at byte "
+                                   << std::mismatch(piped.out.begin(), piped.out.end(), page.begin(), page.end()).first -
+                                          piped.out.begin();
+    EXPECT_EQ(piped.err, inFile.err) << "the same warnings, each once";
+    const std::string head = page.substr(0, blanks);
+    if (c.linked) {
+      EXPECT_NE(head.find(std::string("href=\"#area-") + c.linked + "\""), std::string::npos) << head;
+    }
+    EXPECT_EQ(head.find(std::string("href=\"#area-") + c.notLinked + "\""), std::string::npos) << head;
+  }
+  // Both databases were told of, once each.
+  const ProgramResult r = runAt(h, {"100", "--format=html"});
+  EXPECT_NE(r.err.find("area GONE skipped"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("area CUT is listed only as far"), r.err.rfind("area CUT is listed only as far")) << r.err;
+  EXPECT_NE(r.err.find("area CUT is listed only as far"), std::string::npos) << r.err;
 }
 
 TEST(HtmlListing, StandardOutputGetsTheSamePage) {

@@ -169,6 +169,13 @@ std::vector<std::string> leftovers(const HostRun& h) {
 
 struct ReplacementTest : ::testing::Test {
   HostRun h;
+  // The file set COUNTED, whose list header mask shows the run's totals:
+  // its listing to standard output is collected in the run's spill file
+  // until the end.
+  void makeCountedSet() {
+    ASSERT_EQ(h.run({"-N:COUNTED", "-W", "@/dev/null"}).exitCode, 0);
+    writeFile(h.home.path + "COUNTED.HDR", "Files: %F\r\n");
+  }
   std::string out() { return readFile(h.work.path + "OUT.TXT"); }
 };
 
@@ -254,9 +261,11 @@ TEST_F(ReplacementTest, OldFixedTemporaryNamesAreLeftAlone) {
 // waits for the other; both listings are whole.
 TEST_F(ReplacementTest, RunsInTheSameDirectoriesNeverWaitForEachOther) {
   h.build(spillingHost());
-  // HTML pages to standard output: each collected in its run's spill file.
-  const std::vector<std::string> firstParams{"/UPLOADS", "/UTILS", "-OTHER", "--format=html"};
-  const std::vector<std::string> secondParams{"/UPLOADS", "-GAMES", "--format=html"};
+  makeCountedSet();
+  // Listings to standard output with the totals in their header: each
+  // collected in its run's spill file.
+  const std::vector<std::string> firstParams{"-N:COUNTED", "@-", "/UPLOADS", "/UTILS", "-OTHER"};
+  const std::vector<std::string> secondParams{"-N:COUNTED", "@-", "/UPLOADS", "-GAMES"};
   const std::string expectFirst = h.run(firstParams).out;
   const std::string expectSecond = h.run(secondParams).out;
   ASSERT_NE(expectFirst.find("PKZIP.EXE"), std::string::npos);
@@ -396,10 +405,12 @@ TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
 // output are removed, and the exit code is 128 + the signal.
 TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   h.build(spillingHost());
+  makeCountedSet();
   // Where the run is when the signal comes: writing into the temporary
-  // beside the file; an HTML page for standard output collected in the
-  // spill file; the text for standard output written as it goes, with
-  // only the list temporaries made.
+  // beside the file; a listing for standard output with the totals in its
+  // header collected in the spill file; the text for standard output
+  // written as it goes, and a page for it whose areas are being counted,
+  // with only the list temporaries made.
   struct Case {
     const char* what;
     std::vector<std::string> extra;
@@ -407,8 +418,9 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   };
   const Case cases[] = {
       {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP-"},
-      {"stdout page", {"--format=html"}, "DAZOZU.TMP.QTMP-"},
+      {"stdout with totals", {"-N:COUNTED", "@-"}, "DAZOZU.TMP.QTMP-"},
       {"stdout text", {}, ""},
+      {"stdout page, its areas being counted", {"--format=html"}, ""},
   };
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     for (const Case& c : cases) {
