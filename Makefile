@@ -41,7 +41,7 @@ test-asan: test-deps
 # The tests that run listing passes in the test's own process, where the
 # read-ahead helpers and the writer run as threads, built with
 # ThreadSanitizer: any data race fails them.
-TSAN_TESTS = ReadAhead|ScanInParts|WalkTest|PassesTest|LargeAreas|StoredText|Formats|Json|Site|Feed
+TSAN_TESTS = ReadAhead|ScanInParts|WalkTest|PassesTest|LargeAreas|StoredText|Formats|Json|Site|Feed|AheadDeflater|WriteBehind|DownloadArchive
 test-tsan: test-deps
 	cmake -S . -B $(TSAN_BUILD) -DQUILLORY_SANITIZE_THREADS=ON -DQUILLORY_WERROR=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quillory_tests quillory quillory-mkhost

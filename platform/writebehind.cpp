@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/codes.h"
 
 namespace platform {
@@ -48,7 +50,8 @@ bool startsWriteOut(int fd) {
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd) : fd_(fd) {
+WriteBehind::WriteBehind(int fd, std::function<void(std::string_view)> written)
+    : fd_(fd), written_(std::move(written)) {
   writeOut_ = startsWriteOut(fd);
   if (writeOut_) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -98,6 +101,7 @@ void WriteBehind::run() {
       writtenTo_ += static_cast<off_t>(piece.used);
       if (writtenTo_ - writtenOutTo_ >= kWriteOutStep) startWriteOut();
     }
+    if (write && code == 0 && written_) written_(std::string_view(piece.bytes.data(), piece.used));
     lock.lock();
     if (code != 0 && errorCode_ == 0) {
       errorCode_ = code;

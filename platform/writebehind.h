@@ -14,8 +14,10 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,8 +28,9 @@ namespace platform {
 class WriteBehind {
  public:
   // Starts the thread that writes to `fd` (open for writing, owned by the
-  // caller, who closes it after finish()).
-  explicit WriteBehind(int fd);
+  // caller, who closes it after finish()). Each piece written is also
+  // given to `written`, in order, on that thread (until a failure).
+  explicit WriteBehind(int fd, std::function<void(std::string_view)> written = {});
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -51,6 +54,7 @@ class WriteBehind {
   int failure(int& sysError);
 
   int fd_;
+  std::function<void(std::string_view)> written_;
   bool writeOut_ = false;  // a regular file: written bytes are sent on as they go
   long long writtenTo_ = 0;  // where the next piece starts in the file
   long long writtenOutTo_ = 0;  // the bytes before are on their way to the disk

@@ -9,8 +9,10 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
-# The download archive (--zip) is written with libzip.
+# The download archive (--zip) is written with libzip, a listing deflated
+# for it with zlib.
 pkg-config --exists libzip 2>/dev/null || need+=(libzip-dev)
+pkg-config --exists zlib 2>/dev/null || need+=(zlib1g-dev)
 if [ "${1:-}" = "test" ]; then
   command -v faketime >/dev/null 2>&1 || need+=(faketime)
   command -v tmux >/dev/null 2>&1 || need+=(tmux)

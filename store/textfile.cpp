@@ -263,9 +263,9 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
   w.lfLineEnds = lfLineEnds;
 }
 
-void startWriteBehind(TextWriter& w) {
+void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written) {
   if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind || platform::services.injectIoError) return;
-  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd);
+  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written));
 }
 
 bool writesAsStored(const TextWriter& w) { return w.encoding == TextEncoding::Cp437 && !w.lfLineEnds; }
@@ -516,6 +516,7 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
   if (flushTextWrite(w) != 0) return w.error;
   // Everything before it is written first; the rest goes out directly.
   if (finishWriteBehind(w) != 0) return w.error;
+  if (w.rewritten) w.rewritten();
   if (w.toMemory) {
     w.memory.replace(static_cast<size_t>(position), bytes.size(), bytes);
     return 0;

@@ -9,9 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -116,6 +116,8 @@ struct TextWriter {
   std::string memory;
   // When set, full buffers are written by its thread while more are made.
   std::unique_ptr<platform::WriteBehind> behind;
+  // Told when bytes already written are written again (overwriteTextAt).
+  std::function<void()> rewritten;
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
@@ -137,7 +139,9 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
 // thread of their own (platform::WriteBehind) while the caller goes on; a
 // failure shows at the next flush or at the close, as before. Not while
 // tests inject I/O faults, which the writes must meet one by one.
-void startWriteBehind(TextWriter& w);
+// With `written`, every piece is also given to it once it is in the file
+// (on that thread, in order); nothing is given when no thread is started.
+void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written = {});
 // Waits until the thread has written everything handed to it and stops
 // it (nothing when none was started); the writer's first error.
 int finishWriteBehind(TextWriter& w);
