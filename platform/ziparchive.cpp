@@ -29,7 +29,8 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 // to come out the same.
 constexpr int kDeflateWindowBits = -MAX_WBITS;
 constexpr int kDeflateMemLevel = MAX_MEM_LEVEL;
-constexpr size_t kDeflatedPiece = 256 * 1024;  // written to the temporary at a time
+constexpr size_t kDeflatedPiece = 64 * 1024;   // written to the temporary at a time
+constexpr size_t kDeflaterRead = 128 * 1024;    // of the file, read at a time
 
 // Every byte, or false (errno set).
 bool writeWhole(int fd, const unsigned char* p, size_t count) {
@@ -362,7 +363,7 @@ void AheadDeflater::spoil() {
 void AheadDeflater::run() {
   State& st = *state_;
   z_stream& z = st.z;
-  std::vector<unsigned char> in(kDeflatedPiece * 4);
+  std::vector<unsigned char> in(kDeflaterRead);
   bool failed = false;
   // What zlib made, out to the temporary: the whole buffer, or all with `last`.
   auto writeOut = [&](bool last) {
@@ -430,7 +431,7 @@ bool AheadDeflater::finish(uint64_t fileSize) {
     if (available != fileSize) state_->failed = true;
     state_->changed.notify_one();
   }
-  state_->thread.join();
+  if (state_->thread.joinable()) state_->thread.join();
   const bool failed = state_->failed;
   deflateEnd(&state_->z);
   ::close(state_->fd);
@@ -443,7 +444,7 @@ bool AheadDeflater::finish(uint64_t fileSize) {
 void AheadDeflater::discard() {
   if (state_) {
     spoil();
-    state_->thread.join();
+    if (state_->thread.joinable()) state_->thread.join();
     deflateEnd(&state_->z);
     ::close(state_->fd);
     state_.reset();
