@@ -640,7 +640,7 @@ void scanPartWhileShared(void* job, size_t k) {
   const uint8_t* bytes = nullptr;
   uint8_t piece[kScanPartBytes];
   if (scan.throughCache) {
-    if (!fillCacheBlockWhileShared(f, -1, static_cast<int64_t>(k), records)) return;
+    if (!fillCacheBlockWhileShared(f, static_cast<int64_t>(k), records)) return;
     bytes = heldRecord(f, first);
     if (!bytes) return;
   } else {

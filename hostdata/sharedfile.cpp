@@ -462,13 +462,13 @@ const uint8_t* heldRecord(const SharedFile& f, int32_t n) {
   return f.cache.data() + slot * static_cast<size_t>(perBlock * f.recordSize) + offset;
 }
 
-bool fillCacheBlockWhileShared(SharedFile& f, int fd, int64_t block, int32_t records) {
+bool fillCacheBlockWhileShared(SharedFile& f, int64_t block, int32_t records) {
   if (!f.isOpen || f.cacheSlots == 0 || block < 0 || records < 1 || records > f.cacheBlockRecords) return false;
   const size_t slot = cacheSlotOf(f, block);
   const size_t bytes = static_cast<size_t>(records) * f.recordSize;
   const int64_t start = recordPosition(f, static_cast<int32_t>(block * f.cacheBlockRecords + 1));
   f.cacheBlock[slot] = -1;
-  if (!platform::readWhileShared(fd >= 0 ? fd : f.file.fd, start, cacheSlotBytes(f, slot), bytes)) return false;
+  if (!platform::readWhileShared(f.file.fd, start, cacheSlotBytes(f, slot), bytes)) return false;
   f.cacheBlock[slot] = block;
   f.cacheBytes[slot] = static_cast<uint32_t>(bytes);
   return true;

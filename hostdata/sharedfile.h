@@ -133,12 +133,12 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 bool recordsHeldWhole(SharedFile& f);
 // For readers on other threads filling a file's read cache at once: block
 // `block` (its first `records` records, at most a block's) read into its
-// slot with one plain read through `fd` (-1: the file's own). Only that
+// slot with one plain read of the file's descriptor. Only that
 // slot is touched, so readers of different blocks may fill them together
 // while the file's own thread leaves `f` alone; the cache's layout must be
 // chosen before (recordsHeldWhole). False when the read fails or comes
 // short: the slot is then empty, for the file's own thread to read.
-bool fillCacheBlockWhileShared(SharedFile& f, int fd, int64_t block, int32_t records);
+bool fillCacheBlockWhileShared(SharedFile& f, int64_t block, int32_t records);
 // Record n's bytes if the read cache holds them now, else null; never reads.
 const uint8_t* heldRecord(const SharedFile& f, int32_t n);
 // Record n for a reader on another thread while the file's own thread

@@ -141,19 +141,15 @@ size_t pageHeadRoom(size_t areas) {
   return kFixed + areas * kPerArea;
 }
 
-std::string pageHeadText(const HtmlPage& page, const std::string& title, bool lfLineEnds) {
+std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
   store::TextWriter w;
   store::memoryTextWrite(w, "page head");
   store::setTextEncoding(w, store::TextEncoding::Html, lfLineEnds);
   writePageHead(w, page, title);
   store::closeTextWrite(w);
-  return std::move(w.memory);
-}
-
-std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
-  std::string head = pageHeadText(page, title, lfLineEnds);
+  std::string head = std::move(w.memory);
   // Blanks before the <pre>, where they are nothing but white space.
-  const std::string pre = std::string("<pre>") + (lfLineEnds ? "\n" : "\r\n");
+  const std::string pre = "<pre>" + std::string(store::lineEnd(w));
   if (head.size() > room) return {};
   head.insert(head.size() - pre.size(), room - head.size(), ' ');
   return head;

@@ -62,8 +62,6 @@ void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string
 // when it does not fit). A page written straight into its file leaves the
 // room at the start and puts the head in at the end.
 size_t pageHeadRoom(size_t areas);
-// The head as it is written (UTF-8, the page's line ends).
-std::string pageHeadText(const HtmlPage& page, const std::string& title, bool lfLineEnds);
 std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds);
 
 // A piece of the body, in order, with the anchors that fall inside it.

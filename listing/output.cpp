@@ -1,6 +1,5 @@
 #include "listing/output.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "hostdata/dates.h"
@@ -121,7 +120,7 @@ void writeListingStart(Pass& pass) {
     if (out.pageHeadRoom > 0) {
       store::writeRaw(out.writer, std::string(out.pageHeadRoom, ' '));
     } else {
-      writePageHead(out.writer, out.pageCountedAhead ? out.pageAhead : out.page, pageTitle());
+      writePageHead(out.writer, out.pageAhead ? *out.pageAhead : out.page, pageTitle());
     }
   }
   expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
@@ -315,7 +314,6 @@ void beginStreamedOutput(Pass& pass) {
     // tests, the page is assembled at the end, so every read is the walk's.)
     if (out.archiveWanted || platform::services.injectIoError) return;
     out.pageAhead = pageAreasAhead(pass);
-    out.pageCountedAhead = true;
     openOutput(out);
   } else {
     if (!platform::isReplaceableFile(name, linuxPath)) return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "listing/html.h"
@@ -76,9 +77,8 @@ struct ListingOutput {
   size_t pageHeadRoom = 0;  // an HTML page in its file: room left for its head
   bool pageStarted = false;  // an HTML page written as the walk goes: its start is written
   // An HTML page for standard output written as the walk goes: its head
-  // comes first, of the areas counted ahead of the walk (pageAhead).
-  bool pageCountedAhead = false;
-  HtmlPage pageAhead;
+  // comes first, of the areas counted ahead of the walk.
+  std::optional<HtmlPage> pageAhead;
   store::TextWriter writer;
   bool toStdout = false;
   bool toTerminal = false;

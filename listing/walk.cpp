@@ -58,6 +58,18 @@ void keepFilesInRange(Pass& pass, bool countTotals) {
   });
 }
 
+// The open area's files to list, in order and in range, from a start
+// with zero totals; with countTotals the counters then hold its totals.
+void orderAreaFiles(Pass& pass, bool countTotals) {
+  PassCounters& c = pass.counters;
+  c.areaByteTotal = 0;
+  c.areaFileCount = 0;
+  pass.database.order.listed.clear();
+  if (pass.database.header.fileCount == 0) return;
+  listFiles(pass);
+  keepFilesInRange(pass, countTotals);
+}
+
 // One file listed: the form is handed its entry (null: the form does not
 // take it), and the counters count it.
 void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry* entry,
@@ -166,15 +178,9 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, area.name);
   ++c.areasListed;
   if (pass.progress.areaNumber) pass.progress.areaNumber(pass.progress.context, c.areasListed);
-  c.areaByteTotal = 0;
-  c.areaFileCount = 0;
   const hostdata::AreaDbHeader& header = pass.database.header;
-  pass.database.order.listed.clear();
-  if (header.fileCount != 0) {
-    listFiles(pass);
-    // The totals are the area begin's only when the form asks for them.
-    keepFilesInRange(pass, sink.totalsFirst);
-  }
+  // The totals are the area begin's only when the form asks for them.
+  orderAreaFiles(pass, sink.totalsFirst);
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
@@ -233,13 +239,7 @@ void countAreasAhead(Pass& pass,
     const std::string name = areas[i].name;
     if (!whyAreaExcludedByName(pass, areas[i]).empty()) continue;
     if (hostdata::openAreaRecords(pass.database, areas, name) && whyAreaLeftOutByHeader(areas[i]).empty()) {
-      c.areaByteTotal = 0;
-      c.areaFileCount = 0;
-      pass.database.order.listed.clear();
-      if (pass.database.header.fileCount != 0) {
-        listFiles(pass);
-        keepFilesInRange(pass, true);
-      }
+      orderAreaFiles(pass, true);
       counted(areas[i], pass.database.header);
     }
     hostdata::closeAreaDatabase(pass.database);

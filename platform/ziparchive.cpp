@@ -32,18 +32,6 @@ constexpr int kDeflateMemLevel = MAX_MEM_LEVEL;
 constexpr size_t kDeflatedPiece = 64 * 1024;   // written to the temporary at a time
 constexpr size_t kDeflaterRead = 128 * 1024;    // of the file, read at a time
 
-// Every byte, or false (errno set).
-bool writeWhole(int fd, const unsigned char* p, size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, p, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The archive's own file for libzip: reads and writes go to the caller's
 // descriptor, so the archive lands in the file the caller chose (an
 // exclusive, locked temporary) rather than one libzip would make.
@@ -311,10 +299,7 @@ AheadDeflater::~AheadDeflater() { discard(); }
 
 bool AheadDeflater::start(int fd, const std::string& linuxDir) {
   discard();
-  if (createTempFile(temp_, linuxDir, "quillory-deflated") != 0) {
-    temp_ = TempFile{};
-    return false;
-  }
+  if (createTempFile(temp_, linuxDir, "quillory-deflated") != 0) return false;
   auto st = std::make_unique<State>();
   st->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (st->fd < 0 || deflateInit2(&st->z, static_cast<int>(kDeflateLevel), Z_DEFLATED, kDeflateWindowBits,
@@ -368,7 +353,7 @@ void AheadDeflater::run() {
   // What zlib made, out to the temporary: the whole buffer, or all with `last`.
   auto writeOut = [&](bool last) {
     if (!last && st.used < st.out.size()) return;
-    if (!writeWhole(temp_.file.fd, st.out.data(), st.used)) failed = true;
+    if (writeBytes(temp_.file, st.out.data(), st.used) != 0) failed = true;
     st.used = 0;
   };
   auto deflateSome = [&](int flush) {
@@ -420,23 +405,25 @@ void AheadDeflater::run() {
   }
 }
 
-bool AheadDeflater::finish(uint64_t fileSize) {
-  if (!state_) return false;
-  uint64_t available = 0;
-  {
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->ending = true;
-    available = state_->available;
-    // Short of the file: what is left to deflate would be thrown away.
-    if (available != fileSize) state_->failed = true;
-    state_->changed.notify_one();
-  }
+bool AheadDeflater::endThread() {
   if (state_->thread.joinable()) state_->thread.join();
   const bool failed = state_->failed;
   deflateEnd(&state_->z);
   ::close(state_->fd);
   state_.reset();
-  usable_ = !failed && available == fileSize && size_ == fileSize;
+  return !failed;
+}
+
+bool AheadDeflater::finish(uint64_t fileSize) {
+  if (!state_) return false;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->ending = true;
+    // Short of the file: what is left to deflate would be thrown away.
+    if (state_->available != fileSize) state_->failed = true;
+    state_->changed.notify_one();
+  }
+  usable_ = endThread() && size_ == fileSize;
   if (!usable_) removeTempFile(temp_);
   return usable_;
 }
@@ -444,10 +431,7 @@ bool AheadDeflater::finish(uint64_t fileSize) {
 void AheadDeflater::discard() {
   if (state_) {
     spoil();
-    if (state_->thread.joinable()) state_->thread.join();
-    deflateEnd(&state_->z);
-    ::close(state_->fd);
-    state_.reset();
+    endThread();
   }
   removeTempFile(temp_);
   usable_ = false;

@@ -59,6 +59,9 @@ class AheadDeflater {
  private:
   struct State;
   void run();
+  // Joins the thread and lets go of the stream's state; false when the
+  // stream was spoiled or failed.
+  bool endThread();
   std::unique_ptr<State> state_;
   TempFile temp_;
   uint64_t size_ = 0;  // bytes deflated (the thread's until it ends)
