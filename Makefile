@@ -38,14 +38,12 @@ test-asan: test-deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-# The tests that run listing passes in the test's own process, where the
-# read-ahead helpers and the writer run as threads, built with
-# ThreadSanitizer: any data race fails them.
-TSAN_TESTS = ReadAhead|ScanInParts|WalkTest|PassesTest|LargeAreas|StoredText|Formats|Json|Site|Feed|AheadDeflater|WriteBehind|DownloadArchive
+# Every test again, built with ThreadSanitizer: any data race fails it. All of
+# them, not a chosen few, so a new test that starts threads is never left out.
 test-tsan: test-deps
 	cmake -S . -B $(TSAN_BUILD) -DQUILLORY_SANITIZE_THREADS=ON -DQUILLORY_WERROR=ON
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target quillory_tests quillory quillory-mkhost
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j $(JOBS)
 
 # Installs bin/quillory, bin/quillory-mkhost, the manual page, the README and
 # the bash completion under PREFIX.

@@ -14,7 +14,8 @@ pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
 pkg-config --exists libzip 2>/dev/null || need+=(libzip-dev)
 pkg-config --exists zlib 2>/dev/null || need+=(zlib1g-dev)
 if [ "${1:-}" = "test" ]; then
-  command -v faketime >/dev/null 2>&1 || need+=(faketime)
+  # Runs at a fixed date preload libfaketime (the package faketime).
+  compgen -G '/usr/lib/*/faketime/libfaketime.so.1' >/dev/null || need+=(faketime)
   command -v tmux >/dev/null 2>&1 || need+=(tmux)
   command -v python3 >/dev/null 2>&1 || need+=(python3)
   command -v man >/dev/null 2>&1 || need+=(man-db)

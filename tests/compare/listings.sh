@@ -7,8 +7,9 @@
 #   tests/compare/listings.sh BUILD_B /tmp/b
 #   diff -r /tmp/a /tmp/b && echo identical
 #
-# Every run is a batch run under a fixed date (faketime), headless (setsid,
-# no standard input), from a scratch current directory.
+# Every run is a batch run under a fixed date (libfaketime preloaded, so no
+# run depends on what an earlier one left behind), headless (setsid, no
+# standard input), from a scratch current directory.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -20,7 +21,12 @@ trap 'rm -rf "$work"' EXIT
 rm -rf "$out"
 mkdir -p "$out"
 
-command -v faketime >/dev/null || { echo "listings.sh: faketime is needed" >&2; exit 2; }
+faketime_lib=""
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 /usr/lib64/faketime/libfaketime.so.1; do
+  [ -f "$f" ] && { faketime_lib="$f"; break; }
+done
+[ -n "$faketime_lib" ] || { echo "listings.sh: libfaketime (package faketime) is needed" >&2; exit 2; }
+
 
 # Hosts: generated with several seeds and shapes, plus the demo host.
 hosts=()
@@ -70,7 +76,7 @@ for h in "${hosts[@]}"; do
     set +e
     # shellcheck disable=SC2086
     (cd "$cwd" && QUILLORY_HOME="$home" QUILLORY_DRIVES="$drive" VUZIZ='C:\BBS' \
-      setsid faketime '1994-04-02 12:00:00' "$prog" $p @OUT.TXT </dev/null >stdout 2>stderr)
+      setsid env LD_PRELOAD="$faketime_lib" FAKETIME='1994-04-02 12:00:00' "$prog" $p @OUT.TXT </dev/null >stdout 2>stderr)
     code=$?
     set -e
     tag="$(printf '%03d' "$n")-$hn"
@@ -90,7 +96,7 @@ for h in "${hosts[@]}"; do
   n=$((n + 1))
   set +e
   (cd "$work" && QUILLORY_HOME="$home" QUILLORY_DRIVES="C=$h" VUZIZ='C:\BBS' \
-    setsid faketime '1994-04-02 12:00:00' "$prog" 255 </dev/null >"$out/$(printf '%03d' "$n")-$hn.stdout" 2>/dev/null)
+    setsid env LD_PRELOAD="$faketime_lib" FAKETIME='1994-04-02 12:00:00' "$prog" 255 </dev/null >"$out/$(printf '%03d' "$n")-$hn.stdout" 2>/dev/null)
   set -e
 done
 # What no two runs share: the disk's free space and the clock's seconds.

@@ -38,10 +38,14 @@ struct HostRun {
   }
 
   // A run with the clock stopped at `when` ("1994-04-02 12:00:00", local
-  // time UTC), so the times a listing shows agree between runs.
+  // time UTC), so the times a listing shows agree between runs. The clock
+  // library is preloaded directly: each run keeps its own clock, and nothing
+  // another run left behind (the wrapper's shared semaphores) can fail it.
   ProgramResult runAt(const std::string& when, const std::vector<std::string>& params, EnvList extra = {}) const {
-    std::vector<std::string> argv{"/usr/bin/faketime", "-f", when, QUILLORY_BINARY};
+    std::vector<std::string> argv{QUILLORY_BINARY};
     argv.insert(argv.end(), params.begin(), params.end());
+    extra.emplace_back("LD_PRELOAD", QUILLORY_LIBFAKETIME);
+    extra.emplace_back("FAKETIME", when);
     extra.emplace_back("TZ", "UTC");
     extra.emplace_back("FAKETIME_DONT_FAKE_MONOTONIC", "1");
     // Under the sanitizers the preloaded clock comes before their runtime.
