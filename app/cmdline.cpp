@@ -101,8 +101,12 @@ void warnFileSetNotLoaded() {
   }
   if (load.namedBy.empty() || load.loaded || run.writeConfigRequested) return;
   if (load.openCode == platform::kDosFileNotFound) {
-    platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " does not exist (looked for " +
-                           load.where + "); the defaults are used");
+    // A typo in a cron line: the defaults name no output, so the whole
+    // listing would go to standard output (and into cron's mail).
+    const std::string dir = load.where.substr(0, load.where.rfind('/'));
+    const bool toStdout = !run.interactiveMode && settings::outputPath().empty();
+    platform::writeWarning("no file set " + name + " in " + (dir.empty() ? "/" : dir) + "; the defaults are used" +
+                           (toStdout ? ", the listing goes to standard output" : ""));
   } else {
     platform::writeWarning("file set " + name + " named by " + quoted(load.namedBy) + " could not be opened (" +
                            load.failure + "); the defaults are used");

@@ -156,6 +156,26 @@ void takeOutputFormat() {
   }
 }
 
+// Options that the chosen form has no use for: a warning each, so that
+// --strict stops a run that would not do what its command line says.
+void warnOptionsWithoutEffect() {
+  const LinuxOptions& o = run.options;
+  if (run.outputFormat.form != listing::ListingForm::Atom) {
+    if (!o.feedEntries.empty()) {
+      platform::writeWarning("option \"--feed-entries=" + o.feedEntries +
+                             "\" does nothing without --format=atom: only the feed has entries");
+    }
+    if (!o.baseUrl.empty()) {
+      platform::writeWarning("option \"--base-url=" + o.baseUrl +
+                             "\" does nothing without --format=atom: it is the page the feed links to");
+    }
+  }
+  if (o.charsetGiven && run.outputFormat.form != listing::ListingForm::Text) {
+    platform::writeWarning("option \"--charset=" + o.charset + "\" does nothing with --format=" + o.format +
+                           ": that form is always UTF-8");
+  }
+}
+
 // A listing for the terminal: in the menu it is shown in the viewer at
 // once (and dropped); in a batch run it is given back to be shown after the
 // display is released.
@@ -306,10 +326,8 @@ void startRun(int argc, char** argv) {
   run.argv = run.argvStorage.data();
   platform::setWarningsEnabled(!run.options.quiet);
   run.warningsBefore = platform::warningCount();
-  for (const std::string& option : run.options.unknown) {
-    platform::writeWarning("option \"" + option + "\" ignored: quillory has no such option (see quillory --help)");
-  }
   takeOutputFormat();
+  warnOptionsWithoutEffect();
   platform::warnDrivesWithoutDirectory();
   platform::warnHomeWithoutDirectory();
   startUp();
@@ -331,6 +349,12 @@ int runProgram(int argc, char** argv) {
   LinuxOptions options;
   std::vector<char*> rest;
   splitLinuxOptions(argc, argv, options, rest);
+  // A "--" parameter that is no option is a typo: nothing is run, so that
+  // cron never lists in a form or mode that was not asked for.
+  if (!options.unknown.empty()) {
+    for (const std::string& typed : options.unknown) platform::writeMessageLine("Quillory: " + unknownOptionMessage(typed));
+    return platform::kExitUsage;
+  }
   if (options.help || options.version) {
     if (platform::writeStdout(options.help ? usageText() : versionText())) return 0;
     // Not written (a full disk): said as a listing to standard output is,

@@ -10,12 +10,13 @@
 namespace app {
 
 struct LinuxOptions {
-  bool help = false;       // --help
+  bool help = false;       // --help, -h
   bool version = false;    // --version
   bool quiet = false;      // --quiet: no warnings
   bool strict = false;     // --strict: every warning is an error (exit 65)
   bool verbose = false;    // --verbose, -v: a summary of the run on standard error
   std::string charset = "cp437";  // --charset=cp437|utf-8
+  bool charsetGiven = false;      // --charset= was given (its default is no choice)
   std::string newline = "crlf";   // --newline=crlf|lf
   std::string format = "text";    // --format=text|html|json
   bool zip = false;               // --zip[=ARCHIVE]: the download archive
@@ -25,8 +26,14 @@ struct LinuxOptions {
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 
-// Splits argv: the "--" options (and -v, short for --verbose) into
-// `options`, every other parameter (argv[0] first) into `rest`, in order.
+// Splits argv: the "--" options (and -v, short for --verbose, -h for
+// --help) into `options`, every other parameter (argv[0] first) into
+// `rest`, in order.
 void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest);
+
+// The usage error of a "--" parameter that is no option, as typed, with
+// the option nearest to it when one is near enough to be the one meant:
+// unknown option "--fromat=html"; did you mean --format=html?
+std::string unknownOptionMessage(const std::string& typed);
 
 }  // namespace app

@@ -57,7 +57,7 @@ Commands:
 Toggles (-X or /X, each flips the file set's value):
 )" + toggleLines() + R"(
 Options:
-  --help               this text          --version   the version
+  --help, -h           this text          --version   the version
   --quiet              no warnings on standard error
   --strict             every warning is an error: exit 65 (before the
                        listing: nothing written)
@@ -83,7 +83,8 @@ Environment:
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
   37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
-  or an option that cannot be carried out (--zip on standard output alone)
+  an unknown --option, or one that cannot be carried out (--zip on standard
+  output alone)
   65 a warning under --strict
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
@@ -91,8 +92,9 @@ Exit codes:
 Examples:
   quillory 100 -R:D30 /UPLOADS @newfiles.txt    the last 30 days of UPLOADS
   quillory 255 > allfiles.txt                   listing to standard output
-  cron, every night at 3:30 (warnings and errors are mailed):
-  30 3 * * * VUZIZ=/srv/bbs quillory @/srv/www/allfiles.txt
+  cron, every night at 3:30 (warnings and errors are mailed; --strict: a
+  typo stops the run, nothing written):
+  30 3 * * * VUZIZ=/srv/bbs quillory --strict @/srv/www/allfiles.txt
 See man quillory for the mask files and more.
 )";
 }

@@ -51,6 +51,14 @@ TEST(CitizenHelp, HelpAndVersionNeedNoHostAndTouchNothing) {
   }
   for (const std::string& line : linesOf(help.out)) EXPECT_LE(line.size(), 79u) << line;
 
+  // -h and -H (parameters are upper-cased) are --help, as in any Unix tool.
+  for (const char* shortHelp : {"-h", "-H"}) {
+    ProgramResult h = testsupport::runProgram({QUILLORY_BINARY, shortHelp}, env, work.path);
+    EXPECT_EQ(h.exitCode, 0) << shortHelp;
+    EXPECT_EQ(h.err, "") << shortHelp;
+    EXPECT_EQ(h.out, help.out) << shortHelp;
+  }
+
   ProgramResult version = testsupport::runProgram({QUILLORY_BINARY, "--version"}, env, work.path);
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out, "quillory 0.99.9\n");
@@ -85,11 +93,10 @@ TEST_F(CitizenTest, MistypedParametersWarnAndChangeNothingElse) {
       {{"-R:13/45/99"}, "date limiter \"-R:13/45/99\" ignored", true},
       {{"/@nosuch.lst"}, "list file \"nosuch.lst\" named by \"/@nosuch.lst\" does not exist (looked for ", true},
       {{"-@nosuch.lst"}, "list file \"nosuch.lst\" named by \"-@nosuch.lst\" does not exist", true},
-      {{"-N:nosuch"}, "file set NOSUCH.CFG named by \"-N:nosuch\" does not exist (looked for ", true},
+      {{"-N:nosuch"}, "no file set NOSUCH.CFG in ", true},
       {{"/NOSUCHAREA"}, "area \"NOSUCHAREA\" named by \"/NOSUCHAREA\" is not an area of the host", true},
       {{"-nosucharea"}, "area \"NOSUCHAREA\" named by \"-nosucharea\" is not an area of the host", true},
       {{"/@areas.lst"}, "area \"NOSUCH\" in the list file of \"/@areas.lst\" is not an area of the host", false},
-      {{"--colour"}, "option \"--colour\" ignored", true},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -115,6 +122,58 @@ TEST_F(CitizenTest, MistypedParametersWarnAndChangeNothingElse) {
   h.run({"/@areas.lst", "@OUT.TXT"});
   EXPECT_EQ(listing().find("ALPHA.ZIP"), std::string::npos);
   EXPECT_NE(listing().find("PKZIP.EXE"), std::string::npos);
+}
+
+// A "--" parameter that is no option is never taken for a warning: cron
+// would list in a form or mode nobody asked for (--fromat=html writes code
+// page 437 text into index.html, --strcit turns strict mode off). The run
+// stops with the usage code before anything is read or written, naming the
+// option meant when one is near.
+TEST_F(CitizenTest, AMistypedOptionStopsTheRunBeforeAnythingIsWritten) {
+  const struct {
+    std::vector<std::string> params;
+    const char* message;
+  } cases[] = {
+      {{"--fromat=html"}, "unknown option \"--fromat=html\"; did you mean --format=html?"},
+      {{"--strcit"}, "unknown option \"--strcit\"; did you mean --strict?"},
+      {{"--Strict"}, "unknown option \"--Strict\"; did you mean --strict?"},
+      {{"--format"}, "unknown option \"--format\"; did you mean --format=text|html|json|atom?"},
+      {{"--verbose=yes"}, "unknown option \"--verbose=yes\"; did you mean --verbose?"},
+      {{"--feed-entires=30"}, "unknown option \"--feed-entires=30\"; did you mean --feed-entries=30?"},
+      {{"--zpi=ALL.ZIP"}, "unknown option \"--zpi=ALL.ZIP\"; did you mean --zip=ALL.ZIP?"},
+      {{"--verb"}, "unknown option \"--verb\"; did you mean --verbose?"},
+      {{"--colour"}, "unknown option \"--colour\" (quillory --help lists the options)"},
+      {{"--"}, "unknown option \"--\" (quillory --help lists the options)"},
+      {{"--help", "--hlep"}, "unknown option \"--hlep\"; did you mean --help?"},
+      {{"--quiet", "--qiuet"}, "unknown option \"--qiuet\"; did you mean --quiet?"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> params = c.params;
+    params.insert(params.begin(), "255");
+    params.push_back("@OUT.TXT");
+    ProgramResult r = h.run(params);
+    EXPECT_EQ(r.exitCode, 64) << c.message;
+    EXPECT_EQ(r.err, std::string("Quillory: ") + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(std::filesystem::is_empty(h.work.path)) << c.message;
+    EXPECT_TRUE(std::filesystem::is_empty(h.home.path)) << c.message;
+  }
+}
+
+// -N: names a file set that is not there (a typo in a cron line): the
+// defaults are used, and when they leave the listing no file, the warning
+// says where it goes.
+TEST_F(CitizenTest, AMissingFileSetSaysWhenTheListingGoesToStandardOutput) {
+  const std::string dir = h.home.path.substr(0, h.home.path.size() - 1);
+  ProgramResult toStdout = h.run({"-N:NIGHTYL"});
+  EXPECT_EQ(toStdout.exitCode, 0);
+  EXPECT_EQ(toStdout.err, "Quillory: warning: no file set NIGHTYL.CFG in " + dir +
+                              "; the defaults are used, the listing goes to standard output\n");
+  EXPECT_NE(toStdout.out.find("PKZIP.EXE"), std::string::npos);
+  ProgramResult toFile = h.run({"-N:NIGHTYL", "@OUT.TXT"});
+  EXPECT_EQ(toFile.exitCode, 0);
+  EXPECT_EQ(toFile.err, "Quillory: warning: no file set NIGHTYL.CFG in " + dir + "; the defaults are used\n");
+  EXPECT_EQ(toFile.out, "");
 }
 
 TEST_F(CitizenTest, FailedSaveIsAWarningAndTheListingIsStillWritten) {

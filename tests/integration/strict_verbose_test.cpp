@@ -55,9 +55,14 @@ TEST_F(CronRun, StrictStopsOnAWarningKnownBeforeTheListingWithNothingWritten) {
       {"a mistyped include name", {"/GAMSE"}, "Quillory: warning: area \"GAMSE\" named by \"/GAMSE\""},
       {"a parameter ignored", {"-Q"}, "Quillory: warning: parameter \"-Q\" ignored"},
       {"a date limiter that is no date", {"-R:-13/45/93"}, "Quillory: warning: date limiter \"-R:-13/45/93\""},
-      {"a file set that does not exist", {"-N:NOSUCH"}, "Quillory: warning: file set NOSUCH.CFG"},
+      {"a file set that does not exist", {"-N:NOSUCH"}, "Quillory: warning: no file set NOSUCH.CFG in "},
       {"a list file that does not exist", {"/@NOLIST.TXT"}, "Quillory: warning: list file \"NOLIST.TXT\""},
-      {"an unknown option", {"--colour"}, "Quillory: warning: option \"--colour\" ignored"},
+      {"a feed's entries without the feed", {"--feed-entries=30"},
+       "Quillory: warning: option \"--feed-entries=30\" does nothing without --format=atom"},
+      {"the feed's page without the feed", {"--base-url=https://bbs.example.org/a.html", "--format=html"},
+       "Quillory: warning: option \"--base-url=https://bbs.example.org/a.html\" does nothing without --format=atom"},
+      {"a character set for a form that is always UTF-8", {"--charset=cp437", "--format=json"},
+       "Quillory: warning: option \"--charset=cp437\" does nothing with --format=json"},
       {"a -W save with nothing written either", {"-N:NEWSET", "-W", "-Q"}, "Quillory: warning: parameter \"-Q\""},
   };
   for (const auto& c : cases) {
