@@ -114,7 +114,8 @@ void warnFileSetNotLoaded() {
 }
 
 void warnBadLimiter(const std::string& typed, LimiterResult result) {
-  const char* form = settings::typedDatesDayFirst(settings::live) ? "-DD.MM.YY, +DD.MM.YY" : "-MM/DD/YY, +MM/DD/YY";
+  const char* form = settings::typedDatesDayFirst(settings::live) ? "-DD.MM.YY, +DD.MM.YY, -YYYY-MM-DD"
+                                                                   : "-MM/DD/YY, +MM/DD/YY, -YYYY-MM-DD";
   switch (result) {
     case LimiterResult::Taken:
       return;
@@ -312,20 +313,33 @@ LimiterResult parseDateLimiter(const std::string& text) {
     char sign = text[0];
     std::string s = text.substr(1);
     size_t i = 0;
-    std::string f1 = dateField(s, i);
-    skipSeparator(s, i);
-    std::string f2 = dateField(s, i);
-    skipSeparator(s, i);
     const bool dayFirst = settings::typedDatesDayFirst(settings::live);
-    // The year is the whole rest in either order, so 1995 is 1995.
-    std::string f3 = s.substr(i < s.size() ? i : s.size());
+    // An ISO date (2024-12-31): a first field of four digits is the year,
+    // then the month and the day, whatever the date format.
+    const bool yearFirst = s.size() > 4 && s.find_first_not_of("0123456789") == 4;
+    std::string f1, f2, f3;  // month and day (day and month when dayFirst), year
+    if (yearFirst) {
+      f3 = s.substr(0, 4);
+      i = 4;
+      skipSeparator(s, i);
+      f1 = dateField(s, i);
+      skipSeparator(s, i);
+      f2 = s.substr(i < s.size() ? i : s.size());
+    } else {
+      f1 = dateField(s, i);
+      skipSeparator(s, i);
+      f2 = dateField(s, i);
+      skipSeparator(s, i);
+      // The year is the whole rest in either order, so 1995 is 1995.
+      f3 = s.substr(i < s.size() ? i : s.size());
+    }
     long a = 0, b = 0, y = 0;
     if (!fieldValue(f1, a) || !fieldValue(f2, b) || !fieldValue(f3, y)) {
       error = true;
       result = LimiterResult::NotADate;
     }
-    long month = dayFirst ? b : a;
-    long day = dayFirst ? a : b;
+    long month = dayFirst && !yearFirst ? b : a;
+    long day = dayFirst && !yearFirst ? a : b;
     CalendarDate found;
     if (!error) {
       long year = y <= 99 ? hostdata::fullYear(static_cast<uint16_t>(y)) : y;

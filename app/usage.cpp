@@ -47,7 +47,8 @@ Commands:
   /@FILE -@FILE include / exclude the areas named in FILE, one per line
   -N:NAME       use the file set NAME.CFG of the program directory
 )" + optionLine('W') + optionLine('U') +
-         R"(  -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest, Yn, Mn, Dn back
+         R"(  -R:LIMITER    dates: -MM/DD/YY oldest, +MM/DD/YY newest (also ISO:
+                -YYYY-MM-DD, +YYYY-MM-DD), Yn, Mn, Dn back
 )" + optionLine('E') + R"(  @FILE         write the listing to FILE (else to the file set's output,
                 or standard output when it names none)
   @-            write the listing to standard output, whatever the file

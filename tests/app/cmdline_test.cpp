@@ -178,6 +178,39 @@ TEST_F(CommandLineTest, FourDigitYearsAndLongCounts) {
   }
 }
 
+// An ISO date: a first field of four digits is the year, then the month
+// and the day, in either date format; what is no date stays a warning.
+TEST_F(CommandLineTest, IsoDatesYearFirst) {
+  struct {
+    const char* param;
+    bool european;
+    const char* oldest;
+    const char* newest;
+    bool taken;
+  } cases[] = {
+      {"-R:-1990-01-02", false, "1990-1-2/2", "1993-7-5/1", true},
+      {"-R:-1990-01-02", true, "1990-1-2/2", "1993-7-5/1", true},
+      {"-R:+1992-12-31", false, "1970-1-1/4", "1992-12-31/4", true},
+      {"-R:+1992-12-31", true, "1970-1-1/4", "1992-12-31/4", true},
+      {"-R:-1993-2-1", false, "1993-2-1/1", "1993-7-5/1", true},
+      {"-R:-1993/12/01", false, "1970-1-1/4", "1993-7-5/1", false},  // after today
+      {"-R:-1993-02-30", false, "1970-1-1/4", "1993-7-5/1", false},  // no calendar date
+      {"-R:-1993-13-01", true, "1970-1-1/4", "1993-7-5/1", false},
+      {"-R:-1993-01-", false, "1970-1-1/4", "1993-7-5/1", false},
+      {"-R:-1993", false, "1970-1-1/4", "1993-7-5/1", false},
+      {"-R:-19930102", false, "1970-1-1/4", "1993-7-5/1", false},
+  };
+  for (auto c : cases) {
+    SetUp();
+    settings::live.dateFormat = c.european ? 1 : 0;
+    const long warnings = platform::warningCount();
+    apply({c.param});
+    EXPECT_EQ(ymd(settings::live.oldestDate.get()), c.oldest) << c.param;
+    EXPECT_EQ(ymd(settings::live.newestDate.get()), c.newest) << c.param;
+    EXPECT_EQ(platform::warningCount() == warnings, c.taken) << c.param;
+  }
+}
+
 // "-N:" takes the name part of what follows, in the program directory; what
 // the rule dropped or cut is said, and a parameter that names nothing
 // leaves the name.
