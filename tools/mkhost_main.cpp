@@ -15,7 +15,8 @@ namespace {
 
 const char kUsage[] =
     "Usage: quillory-mkhost [--quiet] DESCRIPTION.txt OUTDIR\n"
-    "       quillory-mkhost --generate [options] OUTDIR\n"
+    "       quillory-mkhost --generate [--quiet] [options] OUTDIR\n"
+    "Options may come in any order.\n"
     "Generator options:\n"
     "  --areas N            number of areas (10)\n"
     "  --files N            files per area (100)\n"
@@ -57,11 +58,12 @@ void printSummary(const tools::HostOptions& o, const std::string& dir, const too
                 tools::dosHomePath(o).c_str());
 }
 
+// The parameters but --generate, which may stand anywhere among them.
 int runGenerator(int argc, char** argv) {
   tools::GeneratorOptions g;
   std::string outDir;
   bool quiet = false;
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     long long n = 0;
@@ -136,11 +138,21 @@ int runGenerator(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
+  // --help and --generate count wherever they stand: options in any order.
+  std::vector<char*> rest{argv[0]};
+  bool generate = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--generate") == 0) {
+      generate = true;
+    } else {
+      rest.push_back(argv[i]);
+    }
   }
-  if (argc >= 2 && std::strcmp(argv[1], "--generate") == 0) return runGenerator(argc, argv);
+  if (generate) return runGenerator(static_cast<int>(rest.size()), rest.data());
 
   std::vector<std::string> args;
   bool quiet = false;

@@ -179,6 +179,17 @@ TEST(MkhostCommand, BuildsTheDemoHostAndRejectsBadInput) {
   EXPECT_EQ(std::filesystem::file_size(dir.path / "host" / "BBS" / "CONFIG.SL2"), 6858u);
   EXPECT_TRUE(std::filesystem::exists(dir.path / "host" / "BBS" / "DATA" / "FILEDIR.SL2"));
 
+  // Options in any order: --quiet before or after --generate, among the
+  // generator's own.
+  for (const char* options : {"--quiet --generate --areas 2 --files 3", "--generate --quiet --areas 2 --files 3",
+                              "--areas 2 --generate --files 3 --quiet"}) {
+    const std::string out = dir.str() + "/gen";
+    std::filesystem::remove_all(out);
+    const std::string gen = std::string(QUILLORY_MKHOST) + " " + options + " " + out;
+    EXPECT_EQ(std::system(gen.c_str()), 0) << options;
+    EXPECT_EQ(std::filesystem::file_size(dir.path / "gen" / "BBS" / "CONFIG.SL2"), 6858u) << options;
+  }
+
   std::ofstream(dir.path / "bad.txt") << "area A\nfile F size=huge\n";
   std::string bad = std::string(QUILLORY_MKHOST) + " " + dir.str() + "/bad.txt " + dir.str() + "/bad 2>/dev/null";
   int status = std::system(bad.c_str());
