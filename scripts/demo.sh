@@ -64,3 +64,12 @@ fi
 echo
 echo "demo: host in $host, file set and masks in $home, listing in $listing"
 echo "demo: the same as UTF-8 text, HTML page, JSON document, Atom feed and archive: $out/ALLFILES.UTF, ALLFILES.HTM, ALLFILES.JSN, NEWFILES.XML, ALLFILES.ZIP"
+echo
+# What a newcomer types to go on: the demo host's environment, and the
+# run that lists it again (DEMO.CFG names the output; @- shows it instead).
+echo "demo: to go on from here, set the demo host's environment in your shell and list it"
+echo "demo: again (the file set DEMO names $listing; add @- to see the listing here):"
+printf "export QUILLORY_HOME=%q\n" "$home"
+printf "export QUILLORY_DRIVES=%q\n" "C=$host"
+echo "export VUZIZ='$VUZIZ'"
+printf "cd %q && %q -N:DEMO\n" "$out" "$build/quillory"
