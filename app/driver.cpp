@@ -228,6 +228,35 @@ void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
                              seconds);
 }
 
+// A path as the menu's prompt line has room for: of a long one its end.
+std::string shortPath(const std::string& path, size_t most) {
+  return path.size() <= most ? path : "..." + path.substr(path.size() - (most - 3));
+}
+
+// What a Run from the menu did, for the menu's prompt line when it is back:
+// "Wrote 88,986,223 bytes to ALLFILES.TXT in 0.3 s".
+std::string menuRunDone(const listing::Pass& pass, uint64_t startedMs) {
+  const listing::ListingOutput& out = pass.output;
+  const uint64_t ms = platform::services.monotonicMs() - startedMs;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, " in %.1f s", static_cast<double>(ms) / 1000.0);
+  const std::string bytes = groupedNumber(out.bytesWritten) + " bytes ";
+  if (out.toTerminal) return "Showed " + bytes + "on the screen" + seconds;
+  const std::string where = out.toStdout ? "standard output" : shortPath(settings::outputPath(), 40);
+  return "Wrote " + bytes + "to " + where + seconds;
+}
+
+// --verbose: each mask the file set names that is not there (a new set's
+// NEW.MSK ... before the sysop writes them), as the listing goes without it.
+void sayMissingMasks() {
+  for (const settings::NamedMask& m : settings::masksOfSet(settings::live)) {
+    if (m.name.empty() || m.exists) continue;
+    platform::writeMessageLine("Quillory: the " + std::string(m.role) + " " + m.name + " of " +
+                               settings::live.configFileName.str() + " does not exist (looked for " +
+                               platform::absoluteLinuxPath(settings::dirs.programDir + m.name) + "); none is used");
+  }
+}
+
 void showHeldListing(const listing::TerminalListing& held) {
   if (held.empty()) return;
   if (listing::writesUtf8(run.outputFormat)) {
@@ -278,7 +307,8 @@ listing::TerminalListing runOnePass() {
   // warnings came while listing, and the listing was written.
   if (run.passesStarted++ == 0) stopOnEarlyWarnings();
   if (run.interactiveMode) {
-    run.menuPage = menu::runSetupMenu(run.menuPage);
+    run.menuPage = menu::runSetupMenu(run.menuPage, run.menuRunDone);
+    run.menuRunDone.clear();
     // A list file rewritten in X-Config is read again by this pass, in
     // place of what the command line gave.
     if (settings::editedLists.include) listing::removeIncludeTemporary();
@@ -302,7 +332,10 @@ listing::TerminalListing runOnePass() {
   pass.output.feedEntries = run.feedEntries;
   pass.output.baseUrl = run.options.baseUrl;
   pass.progress = statusRowsProgress(statusRows);
-  if (run.options.verbose) pass.progress.areaLeftOut = sayAreaLeftOut;
+  if (run.options.verbose) {
+    pass.progress.areaLeftOut = sayAreaLeftOut;
+    sayMissingMasks();
+  }
   const uint64_t startedMs = platform::services.monotonicMs();
   bool finished = true;
   if (run.interactiveMode) {
@@ -311,6 +344,7 @@ listing::TerminalListing runOnePass() {
     runBatchPass(pass);
   }
   if (finished && run.options.verbose) sayPassSummary(pass, startedMs);
+  if (finished && run.interactiveMode) run.menuRunDone = menuRunDone(pass, startedMs);
   // Each pass starts without a spill file: nothing of this one reaches the next.
   store::removeSpillFile(pass.stores);
   return finished ? takeTerminalListing(std::move(pass.output.terminalListing)) : listing::TerminalListing{};

@@ -26,6 +26,7 @@ struct RunState {
   std::string startTimeText;
   platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)
+  std::string menuRunDone;             // what the menu's last Run did, said when the menu is back
   listing::CommandLineLists commandLineLists;
   listing::OutputFormat outputFormat;  // from --charset, --newline and --format
   int32_t feedEntries = 50;            // --feed-entries

@@ -30,6 +30,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The completion is installed for bash-completion to load; without it the
+# programs work the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS bash-completion)
 # Man pages gzipped, the changelog and copyright added: what Debian's
 # policy asks of a package, done on the staged files only (make install is
 # left as it is).

@@ -1,5 +1,7 @@
 #include "listing/archive.h"
 
+#include <algorithm>
+
 #include "listing/pass.h"
 #include "listing/site.h"
 #include "platform/codes.h"
@@ -32,7 +34,20 @@ std::string withExtension(const std::string& path, const std::string& extension)
 
 }  // namespace
 
-std::string defaultArchiveName(const std::string& outputName) { return withExtension(outputName, ".ZIP"); }
+std::string defaultArchiveName(const std::string& outputName) {
+  // The archive takes the listing's spelling (links to it on the web are
+  // case-sensitive): ".zip" after an extension in lower case letters, or
+  // after a name in lower case that has none with letters.
+  const std::string name = platform::namePart(outputName);
+  const size_t dot = name.rfind('.');
+  std::string spelling = dot != std::string::npos && dot > 0 ? name.substr(dot + 1) : std::string();
+  auto hasLetters = [](const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+  };
+  if (!hasLetters(spelling)) spelling = name;
+  const bool lowerCase = std::none_of(spelling.begin(), spelling.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  return withExtension(outputName, hasLetters(spelling) && lowerCase ? ".zip" : ".ZIP");
+}
 
 std::string memberNameForStdout(const std::string& archiveName, ListingForm form) {
   const char* extension = form == ListingForm::Html   ? ".HTM"

@@ -15,7 +15,8 @@ namespace listing {
 struct Pass;
 
 // The archive's default name: the output's name with ".ZIP" in place of
-// its extension (or added when it has none), in the same directory.
+// its extension (or added when it has none), in the same directory;
+// ".zip" when the extension (or a name without one) is in lower case.
 std::string defaultArchiveName(const std::string& outputName);
 
 // The name a listing that has no file name of its own (standard output)

@@ -134,7 +134,8 @@ bool add(Manager& m, bool fromKey) {
   named.configFileName = name + ".CFG";
   applyFileSetNameRule(named, name);
   std::string why;
-  if (settings::saveFileSetAs(named, name, false, &why)) {
+  const bool added = settings::saveFileSetAs(named, name, false, &why);
+  if (added) {
     std::memcpy(static_cast<void*>(&settings::live), &named, sizeof named);
   } else {
     say(m, "Not added: " + failureOf(name + ".CFG", why));
@@ -142,6 +143,7 @@ bool add(Manager& m, bool fromKey) {
   drawFileSetList(m);
   m.current = findFileSet(m.entries, name + ".CFG");
   moveHighlight(m, m.current);
+  if (added) sayFileSetWritten("Added " + name + ".CFG", name + ".CFG");
   return false;
 }
 
@@ -163,7 +165,8 @@ bool moveToDeleted(const FileSetEntry& e) {
 void remove(Manager& m) {
   int remembered = m.current;
   const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
-  if (!moveToDeleted(e)) {
+  const bool moved = moveToDeleted(e);
+  if (!moved) {
     const int err = errno;
     say(m, "Not deleted: " + e.diskName + " could not be moved into deleted/: " + std::strerror(err));
   }
@@ -171,6 +174,7 @@ void remove(Manager& m) {
   m.current = std::min(remembered, count(m));
   if (m.current < 1) m.current = 1;
   moveHighlight(m, m.current);
+  if (moved) sayDone(e.diskName + " moved to deleted/");
 }
 
 // The file a new name would write, when it is another file than the set
@@ -192,6 +196,7 @@ bool rename(Manager& m) {
   const EditResult typed = editField(shownName(old), 8);
   std::string newName = settings::fileSetNameFrom(typed.text);
   int highlight = m.current;
+  std::string done;  // what a rename that worked says
   if (!typed.cancelled() && !newName.empty()) {
     const std::string newFile = newName + ".CFG";
     bool itself = false;
@@ -218,6 +223,8 @@ bool rename(Manager& m) {
         if (code != 0) {
           const int err = errno;
           say(m, "Renamed, but " + old.diskName + " stays: " + platform::failureReason(pathOf(old), code, err));
+        } else {
+          done = old.diskName + " is now " + newFile;
         }
         highlight = 0;
       } else {
@@ -228,6 +235,7 @@ bool rename(Manager& m) {
   drawFileSetList(m);
   m.current = highlight != 0 ? std::max(1, std::min(highlight, count(m))) : findFileSet(m.entries, newName + ".CFG");
   moveHighlight(m, m.current);
+  if (!done.empty()) sayFileSetWritten(done, newName + ".CFG");
   return typed.cancelled();
 }
 

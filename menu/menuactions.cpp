@@ -51,6 +51,10 @@ void saveCurrentFileSet() {
   screen::fullScreen();
   highlightMenuItem(kItemSave);
   screen::workWindow(false);
+  if (saved) {
+    const std::string file = settings::live.configFileName.str();
+    sayFileSetWritten("Saved " + file, file);
+  }
 }
 
 void dosShell() {

@@ -2,8 +2,39 @@
 
 #include "platform/console.h"
 #include "screen/screen.h"
+#include "settings/settings.h"
 
 namespace menu {
+
+void sayDone(const std::string& text) { screen::sayUntilNextKey(text); }
+
+std::string maskNamesText(const std::vector<std::string>& names) {
+  std::string text;
+  std::string stem;
+  for (const std::string& name : names) {
+    const size_t dot = name.rfind('.');
+    const std::string itsStem = dot == std::string::npos ? name : name.substr(0, dot);
+    if (!text.empty() && dot != std::string::npos && itsStem == stem) {
+      text += "/" + name.substr(dot);
+      continue;
+    }
+    if (!text.empty()) text += ", ";
+    text += name;
+    stem = itsStem;
+  }
+  return text;
+}
+
+void sayFileSetWritten(const std::string& done, const std::string& file) {
+  settings::FileSetConfig written;
+  std::vector<std::string> missing;
+  if (settings::readFileSet(settings::dirs.programDir + file, written)) {
+    for (const settings::NamedMask& m : settings::masksOfSet(written)) {
+      if (!m.name.empty() && !m.exists) missing.push_back(m.name);
+    }
+  }
+  sayDone(missing.empty() ? done : done + "; masks missing: " + maskNamesText(missing));
+}
 
 void sayOnPromptLine(const std::string& text) {
   const screen::ScreenState saved = screen::state;

@@ -1,6 +1,7 @@
-// Failures said in the menu: one line on the prompt line (screen row 8) in
-// warningColor, the bell, and a key awaited, so that no action that failed
-// looks as if it had worked.
+// What the menu did, on the prompt line (screen row 8). A failure: one line
+// in warningColor, the bell, and a key awaited, so that no action that
+// failed looks as if it had worked. An action that worked: one line in the
+// prompt line's colours until the next key ("Saved DAILY.CFG").
 #pragma once
 
 #include <string>
@@ -12,6 +13,19 @@ namespace menu {
 // cursor and colour are put back as they were; the prompt line is left
 // cleared for its owner to draw again.
 void sayOnPromptLine(const std::string& text);
+
+// An action that worked: `text` on the prompt line until the next key,
+// which then acts as always.
+void sayDone(const std::string& text);
+
+// `done` said for a file set just written as `file` in the program
+// directory, with the masks that set names which are not there yet:
+// "Saved NEW.CFG; masks missing: NEW.MSK/.HDR/.FTN/.DIZ".
+void sayFileSetWritten(const std::string& done, const std::string& file);
+
+// "NEW.MSK/.HDR, NEWS.FTN": names of one stem after the first say only
+// their extension.
+std::string maskNamesText(const std::vector<std::string>& names);
 
 // "<Linux path>: <reason>", as the file layers describe a failure, with
 // the path shortened to its name part: "P.CFG: the file is read-only".

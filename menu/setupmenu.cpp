@@ -3,6 +3,7 @@
 #include "menu/filesets.h"
 #include "menu/menuactions.h"
 #include "menu/menubar.h"
+#include "menu/notice.h"
 #include "menu/xconfig.h"
 #include "platform/ascii.h"
 #include "screen/banner.h"
@@ -43,7 +44,7 @@ bool perform(int n) {
 
 }  // namespace
 
-int runSetupMenu(int shownPage) {
+int runSetupMenu(int shownPage, const std::string& done) {
   // After a run the status rows would still show round the bar on rows 24
   // and 25: the area under the banner starts clean, as the run found it.
   if (shownPage != 0) screen::lowerArea(true);
@@ -51,6 +52,7 @@ int runSetupMenu(int shownPage) {
   drawSyntaxLine();
   drawMenuBar();
   shownPage = showPage(shownPage, kItemHelp);
+  if (!done.empty()) sayDone(done);
 
   bool menuDone = false;
   int currentItem = kItemHelp;

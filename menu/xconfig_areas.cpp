@@ -277,9 +277,12 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
   const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
   if (!writeListFile(p.path, bytes, why)) {
     sayOnPromptLine("Not written: " + failureOf(platform::namePart(p.path), why));
-  } else if (&cfg == &settings::live) {
-    (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
+    return;
   }
+  if (&cfg == &settings::live) (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
+  const size_t n = p.marked.size();
+  sayDone("Wrote " + platform::namePart(p.path) + ": " + std::to_string(n) + (n == 1 ? " area " : " areas ") +
+          (include ? "included" : "excluded"));
 }
 
 }  // namespace menu

@@ -30,7 +30,9 @@ void takeOverAttributes(int fd, const std::string& targetPath) {
   }
   if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
     // Owner and group where allowed (root; a group of the runner's own).
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Neither may be set: the new file keeps the runner's own.
+    }
   }
   ::fchmod(fd, old.st_mode & 07777);
 }

@@ -16,6 +16,15 @@ namespace {
 
 using platform::screenImage;
 
+// The prompt line under a text of sayUntilNextKey, and the text's cells.
+struct HeldPromptLine {
+  bool held = false;
+  uint8_t chars[platform::kScreenColumns], attrs[platform::kScreenColumns];
+  uint8_t shownChars[platform::kScreenColumns], shownAttrs[platform::kScreenColumns];
+};
+HeldPromptLine heldPromptLine;
+constexpr int kPromptRow = 8;
+
 // Syncs the image's cursor with the model (absolute position).
 void placeCursor() {
   screenImage.cursorColumn = state.window.left + state.cursorX - 1;
@@ -92,6 +101,7 @@ void settleDrawingOf(const void* context) {
 void resetScreen() {
   settleScreen();
   state = ScreenState{};
+  heldPromptLine.held = false;
   platform::clearScreenImage(state.currentAttribute);
   placeCursor();
 }
@@ -304,6 +314,48 @@ void drawPromptLine(std::string_view text) {
 void showCursor() { platform::setCursorVisible(true); }
 void hideCursor() { platform::setCursorVisible(false); }
 
+namespace {
+
+void releasePromptLine() {
+  HeldPromptLine& h = heldPromptLine;
+  if (!h.held) return;
+  h.held = false;
+  settleScreen();
+  uint8_t* chars = platform::screenImage.chars[kPromptRow - 1];
+  uint8_t* attrs = platform::screenImage.attrs[kPromptRow - 1];
+  if (std::memcmp(chars, h.shownChars, sizeof h.shownChars) != 0 ||
+      std::memcmp(attrs, h.shownAttrs, sizeof h.shownAttrs) != 0) {
+    return;  // drawn over: what is there now stays
+  }
+  std::memcpy(chars, h.chars, sizeof h.chars);
+  std::memcpy(attrs, h.attrs, sizeof h.attrs);
+  platform::touchScreenImage();
+}
+
+}  // namespace
+
+void sayUntilNextKey(std::string_view text) {
+  settleScreen();
+  HeldPromptLine& h = heldPromptLine;
+  // A text said while another is held replaces it over the same row.
+  if (!h.held) {
+    std::memcpy(h.chars, platform::screenImage.chars[kPromptRow - 1], sizeof h.chars);
+    std::memcpy(h.attrs, platform::screenImage.attrs[kPromptRow - 1], sizeof h.attrs);
+  }
+  const ScreenState saved = state;
+  promptLine();
+  gotoXY(2, 1);
+  writeClipped(text);
+  std::memcpy(h.shownChars, platform::screenImage.chars[kPromptRow - 1], sizeof h.shownChars);
+  std::memcpy(h.shownAttrs, platform::screenImage.attrs[kPromptRow - 1], sizeof h.shownAttrs);
+  h.held = true;
+  state.window = saved.window;
+  state.cursorX = saved.cursorX;
+  state.cursorY = saved.cursorY;
+  state.currentAttribute = saved.currentAttribute;
+  placeCursor();
+}
+
 uint8_t waitKey() {
   if (!platform::consoleHasKeyboard()) {
     platform::writeMessageLine("Quillory needs a terminal for the set-up menu.");
@@ -313,7 +365,10 @@ uint8_t waitKey() {
     // The read blocks for up to a second: the time slice goes back to the
     // system while no key is pending.
     int key = platform::consoleReadKey(1000);
-    if (key >= 0) return static_cast<uint8_t>(key);
+    if (key >= 0) {
+      releasePromptLine();
+      return static_cast<uint8_t>(key);
+    }
   }
 }
 

@@ -109,6 +109,12 @@ void drawPromptLine(std::string_view text);
 void showCursor();
 void hideCursor();
 
+// What was just done, said on the prompt line (row 8) in its colours until
+// the next key: that key is read and acts as always, and the row is put
+// back as it was (unless something was drawn over the text meanwhile). The
+// window, cursor and colour stay as they were.
+void sayUntilNextKey(std::string_view text);
+
 // Waits for a key without spinning (each wait blocks on the keyboard with a
 // timeout) and returns one key byte; an extended key gives 0, then its scan
 // code. With no keyboard at all the program stops (exit code 64).

@@ -202,6 +202,17 @@ bool saveFileSet(const FileSetConfig& record, std::string* whyNot) {
   return writeFileSet(path, copy, whyNot);
 }
 
+std::vector<NamedMask> masksOfSet(const FileSetConfig& record) {
+  std::vector<NamedMask> masks{{"directory mask", record.dirMaskName.str()},
+                               {"list header mask", record.headerMaskName.str()},
+                               {"footnote mask", record.footnoteMaskName.str()},
+                               {"FILE_ID.DIZ mask", record.dizMaskName.str()}};
+  for (NamedMask& m : masks) {
+    m.exists = !m.name.empty() && platform::pathKind(dirs.programDir + m.name) != platform::PathKind::missing;
+  }
+  return masks;
+}
+
 bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled, std::string* whyNot) {
   if (cancelled) return false;
   // The names change with the write only: a failed save leaves the record.

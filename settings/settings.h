@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hostdata/dates.h"
 #include "store/pstring.h"
@@ -170,6 +171,18 @@ bool saveFileSet(const FileSetConfig& record, std::string* whyNot = nullptr);
 // was written; a cancelled entry changes nothing. True when a file was
 // written; else `whyNot` (when given) says why.
 bool saveFileSetAs(FileSetConfig& record, const std::string& name, bool cancelled, std::string* whyNot = nullptr);
+
+// The four masks a file set names, in the order directory mask, list
+// header, footnote, FILE_ID.DIZ: what each is for, its name (empty: none is
+// named) and whether the program directory holds it. A new set names
+// NAME.MSK ... before the sysop has written them, and a mask that is not
+// there is simply not used.
+struct NamedMask {
+  const char* role;  // "directory mask", "list header mask", ...
+  std::string name;
+  bool exists = false;
+};
+std::vector<NamedMask> masksOfSet(const FileSetConfig& record);
 
 // Writes `record` as the whole file at `path`. The bytes go to a new
 // temporary file beside it, which is renamed over the old file only once

@@ -25,6 +25,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quillory ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the program says $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[[ "$(field Recommends)" == *bash-completion* ]] || fail "Recommends lacks bash-completion: '$(field Recommends)'"
 depends="$(field Depends)"
 for lib in libc6 libncursesw6 libzip4 libstdc++6; do
   [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
@@ -48,9 +49,21 @@ for page in quillory quillory-mkhost; do
   [ -z "$w" ] || fail "man -l $page warns: $w"
 done
 
-# lintian: no error (E:) tags; warnings are shown.
-lintian --no-tag-display-limit "$deb" >"$tmp/lintian.log" 2>&1 || true
+# lintian: no error (E:) tags; warnings are shown. The binaries are built
+# hardened: no hardening tag, not even an informational one (-I).
+lintian --no-tag-display-limit -I "$deb" >"$tmp/lintian.log" 2>&1 || true
 if grep -q '^E:' "$tmp/lintian.log"; then fail "lintian errors: $(grep '^E:' "$tmp/lintian.log")"; fi
+if grep -q 'hardening-' "$tmp/lintian.log"; then fail "lintian: not hardened: $(grep 'hardening-' "$tmp/lintian.log")"; fi
+# devscripts' hardening-check, where it is installed, looks at each binary
+# the same way: fortified calls, stack protector, relro, bind now, PIE (the
+# control-flow protection it also knows is no build flag of this release's
+# Debian defaults, nor of ours).
+if command -v hardening-check >/dev/null; then
+  for bin in quillory quillory-mkhost; do
+    hardening-check --nocfprotection "$tmp/root/usr/bin/$bin" >"$tmp/hardening.log" 2>&1 ||
+      fail "hardening-check $bin: $(cat "$tmp/hardening.log")"
+  done
+fi
 
 # The systemd examples as an instance of each (systemd-analyze verify wants a
 # unit name, not a template); their Documentation= page is the packaged one.

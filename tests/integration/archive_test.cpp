@@ -109,7 +109,7 @@ TEST(DownloadArchive, HoldsTheListingAndTheDizOfTheRunInEachForm) {
     std::string archive;
   } cases[] = {
       {{"--zip"}, "ALLFILES.TXT", "ALLFILES.ZIP"},
-      {{"--zip", "--format=html"}, "webpage.htm", "webpage.ZIP"},
+      {{"--zip", "--format=html"}, "webpage.htm", "webpage.zip"},
       {{"--zip", "--format=json", "--newline=lf"}, "LIST", "LIST.ZIP"},
       {{"--zip=NIGHTLY.ZIP", "--charset=utf-8"}, "ALL.UTF", "NIGHTLY.ZIP"},
   };
@@ -192,6 +192,27 @@ TEST(DownloadArchive, IsReplacedWholeThroughALinkWithItsModeKept) {
   expectMembers(readArchive(www.path + "FILES.ZIP"),
                 {{"ALLFILES.TXT", listing}, {"FILE_ID.DIZ", readFile(h.work.path + "FILE_ID.DIZ")}});
   EXPECT_TRUE(temporariesIn(www.path).empty());
+}
+
+// The archive is named in the listing's spelling (links on the web are
+// case-sensitive), and an archive of that name in another case is still
+// the one replaced, under its own name.
+TEST(DownloadArchive, TakesTheListingsSpellingAndReplacesItsNameInAnyCase) {
+  HostRun h;
+  buildWithDiz(h);
+  ASSERT_EQ(runAt(h, {"-N:ZIPS", "--zip", "@allfiles.txt"}).exitCode, 0);
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "allfiles."),
+            (std::vector<std::string>{"allfiles.txt", "allfiles.zip"}));
+  expectMembers(readArchive(h.work.path + "allfiles.zip"),
+                {{"allfiles.txt", readFile(h.work.path + "allfiles.txt")}, {"FILE_ID.DIZ", readFile(h.work.path + "FILE_ID.DIZ")}});
+  ASSERT_EQ(runAt(h, {"-N:ZIPS", "--zip", "@NIGHTLY.TXT"}).exitCode, 0);
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "NIGHTLY."),
+            (std::vector<std::string>{"NIGHTLY.TXT", "NIGHTLY.ZIP"}));
+  writeFile(h.work.path + "LIST.ZIP", "the archive of an older run");
+  ASSERT_EQ(runAt(h, {"-N:ZIPS", "--zip", "@list.txt"}).exitCode, 0);
+  EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "list."), (std::vector<std::string>{"list.txt"}));
+  expectMembers(readArchive(h.work.path + "LIST.ZIP"),
+                {{"list.txt", readFile(h.work.path + "list.txt")}, {"FILE_ID.DIZ", readFile(h.work.path + "FILE_ID.DIZ")}});
 }
 
 TEST(DownloadArchive, AFailedRunLeavesThePreviousArchiveAsItWas) {

@@ -177,7 +177,7 @@ TEST_F(FaultTest, ReadOnlyHostStillLists) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
   ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
-  std::system(("chmod -R u+w " + h.host.path).c_str());
+  EXPECT_EQ(std::system(("chmod -R u+w " + h.host.path).c_str()), 0);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
 }
@@ -360,7 +360,9 @@ TEST_F(FaultTest, ReadOnlyHostWithShortNodeFileIsListed) {
   }
   ASSERT_EQ(::chmod(h.work.path.c_str(), 0777), 0);
   ProgramResult r = h.runWithPermissions({"@OUT.TXT"});
-  if (::geteuid() != 0) std::system(("chmod -R u+w " + h.host.path).c_str());
+  if (::geteuid() != 0) {
+    EXPECT_EQ(std::system(("chmod -R u+w " + h.host.path).c_str()), 0);
+  }
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "Quillory: warning: C:\\BBS\\DATA\\NODES.SL2 holds 2 node records of the 5 the host's node count "
                    "needs; it cannot be written and is left as it is\n");

@@ -86,7 +86,7 @@ TEST_F(FileSetFiles, EmptyNameNeverSavesAHiddenFile) {
 TEST_F(FileSetFiles, OddFilesNamedByN) {
   const std::string set = makeSet("ODD.CFG");
   testsupport::writeFile(home + "LONG.CFG", set + std::string(1024 * 1024, 'x'));
-  ::symlink("/dev/zero", (home + "ZERO.CFG").c_str());
+  ASSERT_EQ(::symlink("/dev/zero", (home + "ZERO.CFG").c_str()), 0);
   ::mkfifo((home + "PIPE.CFG").c_str(), 0644);
   struct Case {
     const char* param;

@@ -199,9 +199,29 @@ TEST_F(CronRun, VerboseNamesTheStoredExcludeList) {
   ProgramResult r = h.run({"-N:NIGHT", "-v", "@OUT.TXT"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   std::vector<std::string> lines = linesOf(r.err);
-  ASSERT_EQ(lines.size(), 2u) << r.err;
-  EXPECT_EQ(lines[0], "Quillory: SYSOP: excluded by the list SKIP.LST");
-  EXPECT_EQ(lines[1].rfind("Quillory: listed 4 areas, 5 files of ", 0), 0u) << lines[1];
+  // The new set's four masks come first (none is written).
+  ASSERT_EQ(lines.size(), 6u) << r.err;
+  EXPECT_EQ(lines[4], "Quillory: SYSOP: excluded by the list SKIP.LST");
+  EXPECT_EQ(lines[5].rfind("Quillory: listed 4 areas, 5 files of ", 0), 0u) << lines[5];
+}
+
+// A set saved under a new name names NAME.MSK, .HDR, .FTN and .DIZ, and
+// lists without those the sysop has not written: --verbose names each.
+TEST_F(CronRun, VerboseNamesEachMaskOfTheSetThatIsMissing) {
+  ASSERT_EQ(h.run({"-N:NIGHT", "-W", "@OUT.TXT"}).exitCode, 0);
+  testsupport::writeFile(h.home.path + "NIGHT.HDR", "The board's files\r\n");
+  testsupport::writeFile(h.home.path + "night.diz", "All the files\r\n");  // found in any case
+  ProgramResult r = h.run({"-N:NIGHT", "-v", "@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> lines = linesOf(r.err);
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0], "Quillory: the directory mask NIGHT.MSK of NIGHT.CFG does not exist (looked for " + h.home.path +
+                          "NIGHT.MSK); none is used");
+  EXPECT_EQ(lines[1], "Quillory: the footnote mask NIGHT.FTN of NIGHT.CFG does not exist (looked for " + h.home.path +
+                          "NIGHT.FTN); none is used");
+  EXPECT_EQ(lines[2].rfind("Quillory: listed ", 0), 0u) << lines[2];
+  // Without --verbose nothing is said: a mask that is not there is simply not used.
+  EXPECT_EQ(h.run({"-N:NIGHT", "@OUT.TXT"}).err, "");
 }
 
 }  // namespace

@@ -16,17 +16,26 @@ TEST(DownloadArchiveName, TheOutputsNameWithZipInPlaceOfItsExtension) {
     const char *output, *archive;
   };
   const std::vector<Case> cases = {
+      // The listing's spelling: by its extension, else by its name.
       {"ALLFILES.TXT", "ALLFILES.ZIP"},
-      {"allfiles.txt", "allfiles.ZIP"},
+      {"allfiles.txt", "allfiles.zip"},
+      {"AllFiles.txt", "AllFiles.zip"},
+      {"allfiles.TXT", "allfiles.ZIP"},
+      {"allfiles.Txt", "allfiles.ZIP"},
+      {"list", "list.zip"},
       {"LIST", "LIST.ZIP"},
+      {"files-2024.123", "files-2024.zip"},
+      {"FILES-2024.123", "FILES-2024.ZIP"},
+      {"/srv/WWW/list.txt", "/srv/WWW/list.zip"},
+      {"2024.123", "2024.ZIP"},
       {"C:\\WWW\\FILES.LST", "C:\\WWW\\FILES.ZIP"},
-      {"/srv/www/all.files.txt", "/srv/www/all.files.ZIP"},
+      {"/srv/www/all.files.txt", "/srv/www/all.files.zip"},
       // A dot in a directory's name is no extension of the file's.
       {"/srv/web.d/LIST", "/srv/web.d/LIST.ZIP"},
       {"C:\\BBS.V2\\LIST", "C:\\BBS.V2\\LIST.ZIP"},
       {"D:LIST.TXT", "D:LIST.ZIP"},
       // Nor is the dot that starts a hidden file's name.
-      {"/tmp/.listing", "/tmp/.listing.ZIP"},
+      {"/tmp/.listing", "/tmp/.listing.zip"},
   };
   for (const Case& c : cases) EXPECT_EQ(listing::defaultArchiveName(c.output), c.archive) << c.output;
 }

@@ -467,7 +467,7 @@ TEST_F(FileSets, RenameNeverReplacesAnotherSet) {
     int level = 10 + n++;
     for (const std::string& set : c.sets) {
       if (set.size() == 3 && set[1] == '>') {
-        ::symlink((std::string(1, set[2]) + ".CFG").c_str(), (dir.path + set[0] + ".CFG").c_str());
+        ASSERT_EQ(::symlink((std::string(1, set[2]) + ".CFG").c_str(), (dir.path + set[0] + ".CFG").c_str()), 0);
         continue;
       }
       settings::FileSetConfig r = settings::live;
@@ -504,7 +504,7 @@ TEST_F(FileSets, RenameNeverReplacesAnotherSet) {
 // the link, never the file it points to.
 TEST_F(FileSets, RenameOfALinkKeepsTheFileItPointsTo) {
   const std::string y = makeSet("Y.CFG", 7);
-  ::symlink("Y.CFG", (home.path + "L.CFG").c_str());
+  ASSERT_EQ(::symlink("Y.CFG", (home.path + "L.CFG").c_str()), 0);
   EXPECT_FALSE(runManager({kExt, 61, kCtrlY, 'M', 13}));
   EXPECT_EQ(onDisk(), (std::vector<std::string>{"M.CFG", "Y.CFG"}));
   EXPECT_EQ(readFile(home.path + "Y.CFG"), y);

@@ -195,7 +195,7 @@ TEST_F(SettingsTest, StartupLoadOfOddFiles) {
   EXPECT_EQ(r.storedName, "../../zz");
 
   ::mkfifo((home.path + "PIPE.CFG").c_str(), 0644);
-  ::symlink("/dev/zero", (home.path + "ZERO.CFG").c_str());
+  ASSERT_EQ(::symlink("/dev/zero", (home.path + "ZERO.CFG").c_str()), 0);
   for (std::string name : {"-N:PIPE", "-N:ZERO"}) {
     const std::string kind = name == "-N:PIPE" ? "is a FIFO" : "is a character device";
     settings::resetFileSetConfig();

@@ -66,7 +66,9 @@ ScopedCwd::ScopedCwd(const std::string& dir) {
 }
 
 ScopedCwd::~ScopedCwd() {
-  if (!previous.empty()) (void)::chdir(previous.c_str());
+  if (!previous.empty() && ::chdir(previous.c_str()) != 0) {
+    // The directory went: the test carries on where it is.
+  }
 }
 
 }  // namespace testsupport

@@ -391,7 +391,9 @@ TEST(TuiMenu, AMenuWhoseTerminalIsGoneEnds) {
   const std::string ended = waitForLine(rc);
   EXPECT_EQ(ended, "RC=129\n");
   // A program that kept waiting is not left running after the test.
-  if (ended.empty()) std::system(("pkill -f " + shellQuote(s.dir())).c_str());
+  if (ended.empty() && std::system(("pkill -f " + shellQuote(s.dir())).c_str()) != 0) {
+    // Nothing was left to end.
+  }
   EXPECT_EQ(testsupport::namesStartingWith(s.dir() + "home", "QuilL"), std::vector<std::string>{});
 }
 
