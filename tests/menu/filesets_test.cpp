@@ -250,6 +250,64 @@ TEST_F(FileSets, AddWritesTheLiveSettingsUnderTheNewName) {
   EXPECT_EQ(settings::live.configFileName.str(), "AB.CFG");
 }
 
+// Add, Delete and Rename say on the prompt line what they did, in its
+// colours and without the bell, until the next key: that key acts as
+// always and the key line is back. Add and Rename name the masks the new
+// set names that are not there yet. Nothing else on the screen changes.
+TEST_F(FileSets, WhatWasDoneIsSaidOnThePromptLineUntilTheNextKey) {
+  const int kF2 = 60, kF3 = 61, kF5 = 63;
+  const struct {
+    const char* what;
+    std::vector<std::string> masks;  // mask files in the program directory
+    std::vector<int> keys;
+    std::string said;
+  } cases[] = {
+      {"add", {}, {kExt, kF1Key, 'n', 'e', 'w', 13}, "Added NEW.CFG; masks missing: NEW.MSK/.HDR/.FTN/.DIZ"},
+      {"add with some masks", {"NEW.HDR", "new.diz"}, {kExt, kF1Key, 'n', 'e', 'w', 13},
+       "Added NEW.CFG; masks missing: NEW.MSK/.FTN"},
+      {"add with every mask", {"NEW.MSK", "NEW.HDR", "NEW.FTN", "NEW.DIZ"}, {kExt, kF1Key, 'n', 'e', 'w', 13},
+       "Added NEW.CFG"},
+      {"delete", {}, {kExt, kF2}, "A.CFG moved to deleted/"},
+      {"rename", {"MAIN.MSK"}, {kExt, kF3, 'm', 'a', 'i', 'n', 13},
+       "A.CFG is now MAIN.CFG; masks missing: MAIN.HDR/.FTN/.DIZ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    settings::dirs.programDir = dir.path;
+    settings::resetFileSetConfig();
+    writeFile(dir.path + "A.CFG", bytesOf(settings::live));
+    writeFile(dir.path + "B.CFG", bytesOf(settings::live));
+    for (const std::string& m : c.masks) writeFile(dir.path + m, "mask");
+    std::vector<int> keys = c.keys;
+    keys.insert(keys.end(), {kExt, kF5});  // a key that does nothing on this screen
+    const int next = static_cast<int>(c.keys.size());
+    std::string said, back;
+    std::vector<std::string> rowsSaid, rowsBack;
+    uint8_t attr = 0;
+    long bells = 0;
+    scriptKeys(keys);
+    observeKeyReads([&](int i) {
+      std::vector<std::string>& rows = i == next ? rowsSaid : rowsBack;
+      if (i != next && i != next + 2) return;
+      for (int r = 1; r <= 25; ++r) rows.push_back(r == 8 ? "" : screenText(r));
+      (i == next ? said : back) = screenLine(8);
+      if (i == next) {
+        attr = screenAttr(2, 8);
+        bells = platform::consoleBellCount();
+      }
+    });
+    const long bellsBefore = platform::consoleBellCount();
+    EXPECT_EQ(exitCodeOf([] { menu::runFileSetManager(); }), kKeysRanOut);
+    EXPECT_EQ(said, " " + c.said);
+    EXPECT_EQ(attr, kNormal);
+    EXPECT_EQ(bells, bellsBefore) << "no bell";
+    EXPECT_EQ(back, std::string(menu::kLoadKeyLine).substr(0, back.size()));
+    EXPECT_EQ(back.rfind("    <Enter> Load", 0), 0u) << back;
+    EXPECT_EQ(rowsSaid, rowsBack) << "nothing but the prompt line changed";
+  }
+}
+
 TEST_F(FileSets, AddIsRefusedWith91Sets) {
   for (int i = 0; i < 91; ++i) makeSet("S" + std::to_string(i) + ".CFG", 1);
   long bells = platform::consoleBellCount();

@@ -201,6 +201,63 @@ TEST_F(SetupMenu, SaveWritesTheLiveSettingsUnderTheTypedName) {
   EXPECT_EQ(screenText(7, 72, 76), "\xC4\xC4\xC4\xC4\xC4");
 }
 
+// Save says on the prompt line what it wrote, with the masks the saved
+// set names that are not there yet, until the next key; a Run's result
+// comes back with the menu the same way. Nothing else on the screen
+// changes, and the next key acts as always.
+TEST_F(SetupMenu, WhatWasDoneIsSaidOnThePromptLineUntilTheNextKey) {
+  const struct {
+    const char* what;
+    std::vector<std::string> masks;
+    std::vector<int> keys;  // after them, 'z' (no item) is the next key
+    std::string done;       // handed to the menu, as by a Run before
+    std::string said;
+  } cases[] = {
+      {"save of a new set", {}, {'s', 's', 'd', 'a', 'i', 'l', 'y', kEnter}, "",
+       "Saved DAILY.CFG; masks missing: DAILY.MSK/.HDR/.FTN/.DIZ"},
+      {"save with its masks there", {"DAILY.MSK", "DAILY.HDR", "DAILY.FTN", "DAILY.DIZ"},
+       {'s', 's', 'd', 'a', 'i', 'l', 'y', kEnter}, "", "Saved DAILY.CFG"},
+      {"a run before", {}, {}, "Wrote 88,986,223 bytes to ALLFILES.TXT in 0.3 s",
+       "Wrote 88,986,223 bytes to ALLFILES.TXT in 0.3 s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    settings::dirs.programDir = dir.path;
+    settings::resetFileSetConfig();
+    for (const std::string& m : c.masks) writeFile(dir.path + m, "mask");
+    std::vector<int> keys = c.keys;
+    keys.push_back('z');
+    const int next = static_cast<int>(c.keys.size());
+    std::string said, back;
+    std::vector<std::string> rowsSaid, rowsBack;
+    uint8_t attr = 0;
+    scriptKeys(keys);
+    observeKeyReads([&](int i) {
+      if (i != next && i != next + 1) return;
+      std::vector<std::string>& rows = i == next ? rowsSaid : rowsBack;
+      for (int r = 1; r <= 25; ++r) rows.push_back(r == 8 ? "" : screenText(r));
+      (i == next ? said : back) = screenLine(8);
+      if (i == next) attr = screenAttr(2, 8);
+    });
+    shownPage = 0;
+    EXPECT_EQ(exitCodeOf([&] { shownPage = menu::runSetupMenu(shownPage, c.done); }), kKeysRanOut);
+    EXPECT_EQ(said, " " + c.said);
+    EXPECT_EQ(attr, kNormal);
+    EXPECT_EQ(back, "") << "the prompt line as it was";
+    EXPECT_EQ(rowsSaid, rowsBack) << "nothing but the prompt line changed";
+  }
+  // Without a Run before, the menu opens with nothing said.
+  settings::dirs.programDir = home.path;
+  std::string first = "not read";
+  scriptKeys({});
+  observeKeyReads([&](int i) {
+    if (i == 0) first = screenLine(8);
+  });
+  EXPECT_EQ(exitCodeOf([&] { shownPage = menu::runSetupMenu(0); }), kKeysRanOut);
+  EXPECT_EQ(first, "");
+}
+
 TEST_F(SetupMenu, SaveTakesTheNamePartOfWhatIsTyped) {
   const struct {
     std::vector<int> name;

@@ -80,9 +80,13 @@ TEST_F(AreaPicker, MarksFromTheListFileAndWritesChanges) {
   EXPECT_EQ(readFile(list), "# nightly list\r\nUPLOADS\r\ngames\r\n");
 
   // Mark APPS, unmark GAMES (Down, Enter), End, PgUp, Home moves.
+  EXPECT_EQ(screenLine(8), "") << "nothing written, nothing said";
   EXPECT_TRUE(runPicker(menu::AreaList::include,
                         {' ', kExt, kDownKey, 13, kExt, kEndKey, kExt, kPgUpKey, kExt, kHomeKey, 27}));
   EXPECT_EQ(readFile(list), "# nightly list\r\nUPLOADS\r\nAPPS\r\n");
+  // What was written is said on the prompt line, in its colours.
+  EXPECT_EQ(screenLine(8), " Wrote NIGHTLY.LST: 2 areas included");
+  EXPECT_EQ(screenAttr(2, 8), kNormal);
 }
 
 TEST_F(AreaPicker, ExcludeListIsCreatedWhenMissing) {
@@ -90,6 +94,7 @@ TEST_F(AreaPicker, ExcludeListIsCreatedWhenMissing) {
   cfg.excludeListName = list;
   EXPECT_TRUE(runPicker(menu::AreaList::exclude, {kExt, kEndKey, ' ', kExt, kUpKey, ' ', 27}));
   EXPECT_EQ(readFile(list), "TEXT\r\nUPLOADS\r\n");
+  EXPECT_EQ(screenLine(8), " Wrote EXCL.LST: 2 areas excluded");
 }
 
 TEST_F(AreaPicker, ManyAreasScroll) {

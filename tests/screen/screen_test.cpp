@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "screen/screen_fixture.h"
 #include "support/exit_code.h"
+#include "support/scripted_keys.h"
 
 using namespace screen;
 using namespace testsupport;
@@ -268,6 +269,49 @@ TEST_F(ConsoleModel, CursorVisibilityGoesToTheImage) {
   EXPECT_FALSE(platform::screenImage.cursorVisible);
   showCursor();
   EXPECT_TRUE(platform::screenImage.cursorVisible);
+}
+
+// What was done stays on the prompt line until the next key, which is
+// still read as that key; the row is then put back, unless it was drawn
+// over meanwhile. Window, cursor and colour are as they were.
+TEST_F(ConsoleModel, ADoneLineStaysOnThePromptLineUntilTheNextKey) {
+  struct Case {
+    const char* what;
+    bool drawnOver;
+  };
+  for (const Case c : {Case{"kept", false}, Case{"drawn over", true}}) {
+    SCOPED_TRACE(c.what);
+    resetScreen();
+    const uint8_t host[8] = {kNormal, 0xE1, kValue, kFrame, kAccent, kWarning, kIndicator, kMenuText};
+    setPaletteFromHost(host);
+    drawPromptLine("    <Enter> Load  <F1> Add");
+    setWindow(1, 9, 80, 23);
+    useColor(ColorRole::value);
+    gotoXY(5, 3);
+    const std::string under = screenText(8);
+    sayUntilNextKey("Saved DAILY.CFG");
+    EXPECT_EQ(screenLine(8), " Saved DAILY.CFG");
+    EXPECT_TRUE(attrSpan(8, 1, 80, kNormal));
+    EXPECT_EQ(state.window.top, 9);
+    EXPECT_EQ(state.currentAttribute, kValue);
+    EXPECT_EQ(imageCursorColumn(), 5);
+    EXPECT_EQ(imageCursorRow(), 11);
+    if (c.drawnOver) drawPromptLine("Another line");
+    scriptKeys({'x', 0, 59});
+    EXPECT_EQ(waitKey(), 'x');
+    if (c.drawnOver) {
+      EXPECT_EQ(screenLine(8), "Another line");
+    } else {
+      EXPECT_EQ(screenText(8), under);
+      EXPECT_EQ(screenAttr(5, 8), kAccent) << "the key line's own colours are back";
+      EXPECT_EQ(screenAttr(6, 8), kMenuText);
+    }
+    // One key puts it back once: what is drawn later stays.
+    drawPromptLine("Later");
+    EXPECT_EQ(waitKey(), 0);
+    EXPECT_EQ(waitKey(), 59);
+    EXPECT_EQ(screenLine(8), "Later");
+  }
 }
 
 }  // namespace

@@ -62,6 +62,29 @@ std::string waitForLine(const std::string& path) {
   return text;
 }
 
+// Row `n` (1-based) of a pane's capture, trailing blanks off.
+std::string paneRow(const std::string& capture, int n) {
+  size_t at = 0;
+  for (int i = 1; i < n && at != std::string::npos; ++i) {
+    at = capture.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  std::string row = capture.substr(at, capture.find('\n', at) - at);
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// 88986223 as "88,986,223".
+std::string grouped(uintmax_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 bool wholeListing(const std::string& listing) { return has(listing, "PKZ204G.EXE") && has(listing, "CHESS.ZIP"); }
 
 TEST(TuiMenu, WalkSaveShellRunAndQuit) {
@@ -101,9 +124,13 @@ TEST(TuiMenu, WalkSaveShellRunAndQuit) {
   s.sendKeys("Enter");
   ASSERT_TRUE(s.waitForGone("Please enter fileset name")) << s.capture();
   EXPECT_EQ(testsupport::readFile(s.dir() + "home/NIGHTLY.CFG").size(), 465u);
+  // What Save did stays on row 8 until the next key.
+  ASSERT_TRUE(s.waitFor("Saved NIGHTLY.CFG")) << s.capture();
+  EXPECT_EQ(paneRow(s.capture(), 8), " Saved NIGHTLY.CFG; masks missing: NIGHTLY.MSK/.HDR/.FTN/.DIZ");
 
   s.sendText("dd");
   ASSERT_TRUE(s.waitFor("   DOS \u2500")) << s.capture();
+  EXPECT_FALSE(has(s.capture(), "Saved NIGHTLY.CFG")) << "gone with the next key";
   ASSERT_TRUE(s.waitFor("DOS will allow you to drop to DOS")) << s.capture();
   std::string ran = testsupport::readFile(s.dir() + "shell.sh.ran");
   EXPECT_EQ(ran.rfind("terminal\n", 0), 0u) << ran;
@@ -120,6 +147,12 @@ TEST(TuiMenu, WalkSaveShellRunAndQuit) {
   ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
   std::string first = testsupport::readFile(s.dir() + "work/OUT.TXT");
   EXPECT_TRUE(has(first, "PKZ204G.EXE") && has(first, "CHESS.ZIP")) << first;
+  // What the Run did, on row 8 of the menu it came back to.
+  ASSERT_TRUE(s.waitFor(" bytes to OUT.TXT in ")) << s.capture();
+  const std::string said = paneRow(s.capture(), 8);
+  const std::string wrote = " Wrote " + grouped(first.size()) + " bytes to OUT.TXT in ";
+  EXPECT_EQ(said.substr(0, wrote.size()), wrote) << said;
+  EXPECT_EQ(said.substr(said.size() - 2), " s") << said;
   // A second run makes the same listing again, nothing of the first in it.
   s.sendText("r");
   ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
@@ -156,6 +189,8 @@ TEST(TuiMenu, AListingForTheTerminalIsShownInTheViewer) {
   s.sendKeys("Escape");
   ASSERT_TRUE(s.waitFor("   HELP \u2500")) << s.capture();
   EXPECT_FALSE(has(s.capture(), "PKZ204G.EXE"));
+  ASSERT_TRUE(s.waitFor(" bytes on the screen in ")) << s.capture();
+  EXPECT_EQ(paneRow(s.capture(), 8).rfind(" Showed ", 0), 0u) << s.capture();
   s.sendText("q");
   s.sendText("q");
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
