@@ -63,7 +63,8 @@ Options:
   --strict             every warning is an error: exit 65 (before the
                        listing: nothing written)
   --verbose, -v        a summary on standard error: what was listed, what
-                       was written where, each area left out and why
+                       was written where, each area left out and why, each
+                       mask of the file set that does not exist
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
   --format=text|html|json|atom  kind of listing (default text); atom: a feed
