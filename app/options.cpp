@@ -7,15 +7,24 @@ namespace app {
 namespace {
 
 // Every "--" option, for the one a typo meant (keep it beside the parsing
-// below): its name and, for one that needs a value, what the value is.
+// below): its name and what its value is (empty: it takes none).
 struct KnownOption {
   const char* name;
-  const char* value;  // empty: no value; "ARCHIVE" of --zip is optional
+  const char* value;
+  bool valueOptional = false;  // --zip and --zip=ARCHIVE
 };
 constexpr KnownOption kKnownOptions[] = {
-    {"help", ""},    {"version", ""},       {"quiet", ""},       {"strict", ""},
-    {"verbose", ""}, {"charset", "cp437|utf-8"}, {"newline", "crlf|lf"}, {"format", "text|html|json|atom"},
-    {"feed-entries", "N"}, {"base-url", "URL"}, {"zip", ""},
+    {"help", ""},
+    {"version", ""},
+    {"quiet", ""},
+    {"strict", ""},
+    {"verbose", ""},
+    {"charset", "cp437|utf-8"},
+    {"newline", "crlf|lf"},
+    {"format", "text|html|json|atom"},
+    {"feed-entries", "N"},
+    {"base-url", "URL"},
+    {"zip", "ARCHIVE", true},
 };
 
 std::string lowerAscii(std::string_view text) {
@@ -124,12 +133,14 @@ std::string unknownOptionMessage(const std::string& typed) {
   const size_t equals = body.find('=');
   const KnownOption* meant = nearestOption(lowerAscii(body.substr(0, equals)));
   if (!meant) return said + " (quillory --help lists the options)";
+  // The value typed goes with the option meant; one that needs a value and
+  // got none is shown with what it takes.
   std::string suggestion = std::string("--") + meant->name;
   const std::string value = equals == std::string_view::npos ? std::string() : std::string(body.substr(equals + 1));
-  const bool takesValue = *meant->value != '\0' || suggestion == "--zip";
+  const bool takesValue = *meant->value != '\0';
   if (takesValue && !value.empty()) {
     suggestion += "=" + value;
-  } else if (*meant->value != '\0') {
+  } else if (takesValue && !meant->valueOptional) {
     suggestion += std::string("=") + meant->value;
   }
   return said + "; did you mean " + suggestion + "?";

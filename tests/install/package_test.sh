@@ -49,16 +49,22 @@ for page in quillory quillory-mkhost; do
   [ -z "$w" ] || fail "man -l $page warns: $w"
 done
 
-# lintian: no error (E:) tags; warnings are shown. The binaries are built
-# hardened: no hardening tag, not even an informational one (-I).
+# lintian: no error (E:) tags; warnings are shown. A build as it is
+# packaged is hardened: no hardening tag, not even an informational one
+# (-I). The sanitizer builds go without those flags (their own checks
+# stand in), so their packages are not held to them.
 lintian --no-tag-display-limit -I "$deb" >"$tmp/lintian.log" 2>&1 || true
 if grep -q '^E:' "$tmp/lintian.log"; then fail "lintian errors: $(grep '^E:' "$tmp/lintian.log")"; fi
-if grep -q 'hardening-' "$tmp/lintian.log"; then fail "lintian: not hardened: $(grep 'hardening-' "$tmp/lintian.log")"; fi
+hardened=yes
+grep -Eq '^QUILLORY_SANITIZE(_THREADS)?:BOOL=ON' "$build/CMakeCache.txt" && hardened=no
+if [ $hardened = yes ] && grep -q 'hardening-' "$tmp/lintian.log"; then
+  fail "lintian: not hardened: $(grep 'hardening-' "$tmp/lintian.log")"
+fi
 # devscripts' hardening-check, where it is installed, looks at each binary
 # the same way: fortified calls, stack protector, relro, bind now, PIE (the
 # control-flow protection it also knows is no build flag of this release's
 # Debian defaults, nor of ours).
-if command -v hardening-check >/dev/null; then
+if [ $hardened = yes ] && command -v hardening-check >/dev/null; then
   for bin in quillory quillory-mkhost; do
     hardening-check --nocfprotection "$tmp/root/usr/bin/$bin" >"$tmp/hardening.log" 2>&1 ||
       fail "hardening-check $bin: $(cat "$tmp/hardening.log")"
