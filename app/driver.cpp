@@ -222,10 +222,14 @@ void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
   const uint64_t ms = platform::services.monotonicMs() - startedMs;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f s", static_cast<double>(ms) / 1000.0);
+  // Pages in a directory: how many, and how many of an earlier run's went.
+  const std::string pages = out.sitePagesWritten < 0 ? std::string()
+                                                     : " in " + countOf(out.sitePagesWritten, "page", "pages") + " (" +
+                                                           countOf(out.sitePagesRemoved, "page", "pages") + " removed)";
   platform::writeMessageLine("Quillory: listed " + countOf(c.areasListed, "area", "areas") + ", " +
                              countOf(c.filesListed, "file", "files") + " of " + groupedNumber(c.bytesListed) +
-                             " bytes; wrote " + groupedNumber(out.bytesWritten) + " bytes to " + where + " in " +
-                             seconds);
+                             " bytes; wrote " + groupedNumber(out.bytesWritten) + " bytes" + pages + " to " + where +
+                             " in " + seconds);
 }
 
 // A path as the menu's prompt line has room for: of a long one its end.

@@ -85,6 +85,10 @@ struct ListingOutput {
   bool streamed = false;        // the body goes straight into the temporary file
   std::string finalPath;        // Linux path the finished listing is renamed to
   int64_t bytesWritten = 0;     // the finished listing's length
+  // Pages in a directory: how many pages this pass wrote (the index among
+  // them; -1: no such listing) and how many of an earlier run's it removed.
+  int32_t sitePagesWritten = -1;
+  int32_t sitePagesRemoved = 0;
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
   platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller

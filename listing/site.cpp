@@ -9,6 +9,7 @@
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "settings/settings.h"
@@ -32,15 +33,40 @@ struct SitePage {
   int32_t files = 0;
 };
 
+// The page of the area being listed, written into its replacement as the
+// walk goes.
+struct OpenPage {
+  platform::FileReplacement replacement;
+  store::TextWriter writer;
+  SitePage page;
+  bool preOpen = false;  // "<pre>" written: the area has text
+};
+
 struct SiteState {
   std::string dir;  // Linux path with a trailing "/"
+  int lockFd = -1;  // the site directory's lock, held for the whole pass
   std::vector<SitePage> pages;
   std::set<std::string> taken;
-  std::vector<std::string> previous;  // the pages of the last manifest
+  std::set<std::string> manifest;  // what the manifest names: the last run's pages and this run's
+  std::optional<OpenPage> open;
+  int64_t pageBytes = 0;
+  int32_t pagesWritten = 0;
+  int32_t pagesRemoved = 0;
+
+  SiteState() = default;
+  SiteState(const SiteState&) = delete;
+  SiteState& operator=(const SiteState&) = delete;
+  ~SiteState() {
+    if (open) {
+      store::abandonTextWrite(open->writer);
+      platform::abandonReplacement(open->replacement);
+    }
+    platform::releaseDirectoryLock(lockFd);
+  }
 };
 
 // The site's state is the pass's: made when the site begins, dropped with
-// the pass.
+// the pass (a page half written goes, and the directory's lock with it).
 SiteState& site(Pass& pass) { return *static_cast<SiteState*>(pass.output.formState.get()); }
 
 std::string longTitle() {
@@ -54,24 +80,27 @@ void replaceSiteFile(const SiteState& s, const std::string& name, const std::str
   if (code != 0) platform::runtimeErrorWithDetail(code, "writing " + s.dir + name, "  " + failure);
 }
 
-// A page's writer: UTF-8, HTML-escaped, the run's line ends.
-void openPage(store::TextWriter& w, const Pass& pass, const std::string& title) {
-  store::memoryTextWrite(w, "page");
-  store::setTextEncoding(w, store::TextEncoding::Html, pass.output.format.lfLineEnds);
-  const std::string nl(store::lineEnd(w));
-  store::writeRaw(w, "<!DOCTYPE html>" + nl + "<html lang=\"en\">" + nl + "<head>" + nl + "<meta charset=\"utf-8\">" +
-                         nl + "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" + nl +
-                         "<title>");
-  store::writeText(w, title);
-  store::writeRaw(w, "</title>" + nl + "<link rel=\"stylesheet\" href=\"" + kStyleName + "\">" + nl + "</head>" + nl +
-                         "<body>" + nl);
+// How every page begins, up to its title: the mark by which a file named
+// in the manifest is known to be still one of this program's pages.
+std::string pageOpening(std::string_view nl) {
+  const std::string n(nl);
+  return "<!DOCTYPE html>" + n + "<html lang=\"en\">" + n + "<head>" + n + "<meta charset=\"utf-8\">" + n +
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" + n + "<title>";
 }
 
-std::string closePage(store::TextWriter& w) {
+// A page's writer (UTF-8, HTML-escaped, the run's line ends) gets its head.
+void startPage(store::TextWriter& w, const Pass& pass, const std::string& title) {
+  store::setTextEncoding(w, store::TextEncoding::Html, pass.output.format.lfLineEnds);
+  const std::string nl(store::lineEnd(w));
+  store::writeRaw(w, pageOpening(nl));
+  store::writeText(w, title);
+  store::writeRaw(w, "</title>" + nl + "<link rel=\"stylesheet\" href=\"" + kStyleName + "\">" + nl + "</head>" +
+                         nl + "<body>" + nl);
+}
+
+void endPage(store::TextWriter& w) {
   const std::string nl(store::lineEnd(w));
   store::writeRaw(w, "</body>" + nl + "</html>" + nl);
-  store::closeTextWrite(w);
-  return std::move(w.memory);
 }
 
 // CP437 text inside <pre>; the parser drops one line end right after the
@@ -88,9 +117,59 @@ void readManifest(SiteState& s) {
   const std::string path = s.dir + kManifestName;
   if (!store::fileExists(path)) return;
   store::forEachTextLine(path, store::CtrlZ::IsText, [&s](const std::string& line) {
-    if (isSitePageName(line)) s.previous.push_back(line);
+    if (isSitePageName(line)) s.manifest.insert(line);
     return true;
   });
+}
+
+// True when the file of that name in the site is one of this program's
+// pages: named by the manifest, a file of its own (no link) and still
+// beginning as the pages do.
+bool isOwnPage(const SiteState& s, const std::string& file) {
+  if (!s.manifest.count(file)) return false;
+  const std::string path = s.dir + file;
+  return platform::regularFileStartsWith(path, pageOpening("\r\n")) ||
+         platform::regularFileStartsWith(path, pageOpening("\n"));
+}
+
+// Why the page name `file` cannot be used, or "" when it can: the site
+// writes only over its own pages, and never beside a name that differs
+// from it only in case (a web server on a case-blind file system would
+// serve one for the other).
+std::string clashOf(const SiteState& s, const std::string& file) {
+  bool there = false;
+  for (const std::string& name : platform::namesInAnyCase(s.dir, file)) {
+    if (name != file) return name + " is there";
+    there = true;
+  }
+  if (!there || isOwnPage(s, file)) return "";
+  if (!s.manifest.count(file)) return "it is not one of Quillory's pages";
+  return "it is no longer a page Quillory wrote";
+}
+
+// The area's page name: the one made from its name, or the next free one
+// when a file that is not the site's own holds it (with a warning).
+std::string pageFileFor(SiteState& s, const std::string& areaName) {
+  std::string file = sitePageName(areaName, s.taken) + ".html";
+  for (std::string why = clashOf(s, file); !why.empty(); why = clashOf(s, file)) {
+    const std::string next = sitePageName(areaName, s.taken) + ".html";
+    platform::writeWarning("the page " + s.dir + file + " of the area " + areaName + " is written as " + next +
+                           ": " + why);
+    file = next;
+  }
+  return file;
+}
+
+// The manifest names a page before the page is made, so that a run
+// stopped at any point leaves nothing that a later run would not remove.
+void noteInManifest(SiteState& s, const std::string& file) {
+  if (!s.manifest.insert(file).second) return;
+  int sysError = 0;
+  const int code = platform::appendToLinuxFile(s.dir + kManifestName, file + "\n", sysError);
+  if (code != 0) {
+    platform::runtimeErrorWithDetail(code, "writing " + s.dir + kManifestName,
+                                     platform::failureDetail(s.dir + kManifestName, code, sysError));
+  }
 }
 
 void beginSite(Pass& pass) {
@@ -105,39 +184,108 @@ void beginSite(Pass& pass) {
     platform::runtimeErrorWithDetail(platform::kDosPathNotFound, "creating " + output,
                                      platform::failureDetail(s.dir, platform::kDosPathNotFound));
   }
+  // Runs into one site follow each other: the last to finish leaves its
+  // whole site, and none removes a page another's index links to.
+  int sysError = 0;
+  s.lockFd = platform::lockDirectory(s.dir, sysError);
+  if (s.lockFd < 0) {
+    const int code = platform::dosErrorFromErrno(sysError, platform::IoOp::Open);
+    platform::runtimeErrorWithDetail(code, "locking " + output, platform::failureDetail(s.dir, code, sysError));
+  }
   s.taken.insert("index");
   readManifest(s);
+  pass.output.sitePagesWritten = 0;
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
 }
 
-void siteAreaBegin(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
-  store::clearStore(pass.stores.areaFilesStore);
+// The area's text goes on into its page: "<pre>" before the first of it.
+void writePageText(Pass& pass, OpenPage& open, store::LineStore& text) {
+  if (store::storeCount(text) == 0) return;
+  if (!open.preOpen) {
+    open.preOpen = true;
+    store::writeRaw(open.writer, "<pre>" + std::string(store::lineEnd(open.writer)));
+  }
+  store::writeStoreTo(text, open.writer);
+  const int code = store::flushTextWrite(open.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + site(pass).dir + open.page.file, open.writer.file);
 }
 
-void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) { buildFileLines(pass, entry); }
-
-bool siteAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
+// With the area's totals known first, its page is begun before its files:
+// the header, then the files as they come, so no area is held whole.
+void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
   store::StoreState& stores = pass.stores;
-  const bool shown = buildShownAreaHeader(pass, area, header);
-  std::string text;
-  if (!settings::live.fileInfoOnly) text += store::storeText(stores.areaHeaderStore);
-  if (!settings::live.dirInfoOnly) text += store::storeText(stores.areaFilesStore);
-  store::clearStore(stores.areaHeaderStore);
   store::clearStore(stores.areaFilesStore);
-  if (!shown) return false;
+  const bool shown = buildShownAreaHeader(pass, area, header);
+  if (!shown) {
+    store::clearStore(stores.areaHeaderStore);
+    return;
+  }
   SiteState& s = site(pass);
-  SitePage page;
-  page.areaName = area.name;
-  page.title = area.title;
-  page.file = sitePageName(area.name, s.taken) + ".html";
-  page.files = pass.counters.areaFileCount;
-  store::TextWriter w;
-  openPage(w, pass, area.name + " - " + longTitle());
-  const std::string nl(store::lineEnd(w));
-  store::writeRaw(w, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" + nl);
-  writePre(w, text);
-  replaceSiteFile(s, page.file, closePage(w));
-  s.pages.push_back(std::move(page));
+  OpenPage& open = s.open.emplace();
+  open.page.areaName = area.name;
+  open.page.title = area.title;
+  open.page.file = pageFileFor(s, area.name);
+  noteInManifest(s, open.page.file);
+  const std::string path = s.dir + open.page.file;
+  int code = platform::beginReplacement(open.replacement, path, false);
+  if (code != 0) {
+    const std::string detail = open.replacement.readOnly
+                                   ? "  " + open.replacement.targetPath + ": " + platform::kReadOnlyReason
+                                   : platform::failureDetail(platform::directoryOf(open.replacement.targetPath), code,
+                                                             open.replacement.sysError);
+    platform::runtimeErrorWithDetail(code, "writing " + path, detail);
+  }
+  store::adoptTextWrite(open.writer, open.replacement.file);
+  open.writer.file.path = path;
+  startPage(open.writer, pass, area.name + " - " + longTitle());
+  store::writeRaw(open.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
+                                   std::string(store::lineEnd(open.writer)));
+  if (settings::live.fileInfoOnly) {
+    store::clearStore(stores.areaHeaderStore);
+  } else {
+    writePageText(pass, open, stores.areaHeaderStore);
+  }
+}
+
+// File lines gathered up to this size go on into the page.
+constexpr int32_t kPagePiece = store::kBigStoreLimit / 2;
+
+void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  buildFileLines(pass, entry);
+  SiteState& s = site(pass);
+  if (s.open && store::storeCount(pass.stores.areaFilesStore) >= kPagePiece) {
+    writePageText(pass, *s.open, pass.stores.areaFilesStore);
+  }
+}
+
+bool siteAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
+  SiteState& s = site(pass);
+  if (!s.open) {
+    store::clearStore(pass.stores.areaFilesStore);
+    return false;
+  }
+  OpenPage& open = *s.open;
+  if (!settings::live.dirInfoOnly) writePageText(pass, open, pass.stores.areaFilesStore);
+  store::clearStore(pass.stores.areaFilesStore);
+  if (open.preOpen) store::writeRaw(open.writer, "</pre>" + std::string(store::lineEnd(open.writer)));
+  endPage(open.writer);
+  // Flushed to the disk before it is renamed over the old page.
+  int code = store::flushTextWrite(open.writer);
+  if (code == 0) code = platform::commitFile(open.writer.file);
+  const int closed = store::closeTextWrite(open.writer);
+  if (code == 0) code = closed;
+  if (code != 0) platform::runtimeError(code, "writing " + open.writer.file.path, open.writer.file);
+  code = platform::commitReplacement(open.replacement);
+  if (code != 0) {
+    platform::runtimeErrorWithDetail(code, "writing " + open.writer.file.path,
+                                     platform::failureDetail(open.replacement.targetPath, code, open.replacement.sysError));
+  }
+  open.replacement = platform::FileReplacement{};
+  s.pageBytes += open.writer.bytesWritten;
+  ++s.pagesWritten;
+  open.page.files = pass.counters.areaFileCount;
+  s.pages.push_back(std::move(open.page));
+  s.open.reset();
   return true;
 }
 
@@ -153,7 +301,8 @@ void endSite(Pass& pass) {
   SiteState& s = site(pass);
   replaceSiteFile(s, kStyleName, std::string(pageStyle()));
   store::TextWriter w;
-  openPage(w, pass, longTitle());
+  store::memoryTextWrite(w, "page");
+  startPage(w, pass, longTitle());
   const std::string nl(store::lineEnd(w));
   writePre(w, maskText(pass, settings::live.headerMaskName.str()) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
   if (!s.pages.empty()) {
@@ -171,18 +320,28 @@ void endSite(Pass& pass) {
   if (settings::live.footnoteMaskName.str() != settings::live.headerMaskName.str()) {
     writePre(w, maskText(pass, settings::live.footnoteMaskName.str()));
   }
-  replaceSiteFile(s, kIndexName, closePage(w));
-  // Pages of areas no longer listed that this program wrote, and nothing else.
+  endPage(w);
+  store::closeTextWrite(w);
+  replaceSiteFile(s, kIndexName, w.memory);
+  s.pageBytes += static_cast<int64_t>(w.memory.size());
+  ++s.pagesWritten;
+  // Pages of areas no longer listed that this program wrote, and nothing
+  // else: a file named in the manifest that is no longer its page stays.
   std::set<std::string> now;
   std::string manifest;
   for (const SitePage& p : s.pages) {
     now.insert(p.file);
     manifest += p.file + "\n";
   }
-  for (const std::string& old : s.previous) {
-    if (!now.count(old)) platform::unlinkLinuxFile(s.dir + old);
+  for (const std::string& old : s.manifest) {
+    if (now.count(old) || !isOwnPage(s, old)) continue;
+    platform::unlinkLinuxFile(s.dir + old);
+    ++s.pagesRemoved;
   }
   replaceSiteFile(s, kManifestName, manifest);
+  pass.output.bytesWritten = s.pageBytes;
+  pass.output.sitePagesWritten = s.pagesWritten;
+  pass.output.sitePagesRemoved = s.pagesRemoved;
   // FILE_ID.DIZ is made as for any listing.
   store::TextWriter unused;
   store::memoryTextWrite(unused, "unused");
@@ -190,7 +349,7 @@ void endSite(Pass& pass) {
   pass.output.formState.reset();
 }
 
-const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite, false, layoutReadsDescriptions,
+const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite, true, layoutReadsDescriptions,
                                layoutAhead};
 
 }  // namespace

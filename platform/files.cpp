@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/statvfs.h>
@@ -514,6 +515,77 @@ int renameLinuxFile(const std::string& from, const std::string& to) {
 }
 
 void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str()); }
+
+int lockDirectory(const std::string& linuxDir, int& sysError) {
+  sysError = 0;
+  const int fd = ::open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    sysError = errno;
+    return -1;
+  }
+  // A signal's handler ends the run from inside the wait; anything else
+  // that interrupts it waits again.
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    sysError = errno;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void releaseDirectoryLock(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix) {
+  const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool starts = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= prefix.size();
+  if (starts) {
+    std::string head(prefix.size(), '\0');
+    size_t got = 0;
+    while (got < head.size()) {
+      const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    starts = got == head.size() && head == prefix;
+  }
+  ::close(fd);
+  return starts;
+}
+
+int appendToLinuxFile(const std::string& linuxPath, std::string_view text, int& sysError) {
+  sysError = 0;
+  const int fd = ::open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    sysError = errno;
+    return dosErrorFromErrno(sysError, IoOp::Create);
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    sysError = EINVAL;
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  ssize_t n;
+  do {
+    n = ::write(fd, text.data(), text.size());
+  } while (n < 0 && errno == EINTR);
+  int code = 0;
+  if (n < 0 || static_cast<size_t>(n) != text.size()) {
+    sysError = n < 0 ? errno : ENOSPC;
+    code = dosErrorFromErrno(sysError, IoOp::Write);
+  }
+  if (::close(fd) != 0 && code == 0) {
+    sysError = errno;
+    code = dosErrorFromErrno(sysError, IoOp::Write);
+  }
+  return code;
+}
 
 
 std::vector<FoundFile> findFiles(const std::string& pattern) {

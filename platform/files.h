@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/codes.h"
@@ -167,6 +168,21 @@ struct FoundFile {
 };
 std::vector<FoundFile> findFiles(const std::string& pattern);
 void unlinkLinuxFile(const std::string& linuxPath);
+
+// Waits for and takes the exclusive lock of a directory (flock on the
+// directory itself), so runs that write into one directory follow each
+// other; the descriptor that holds it, or -1 (sysError says why). The lock
+// goes with releaseDirectoryLock, or with the process.
+int lockDirectory(const std::string& linuxDir, int& sysError);
+void releaseDirectoryLock(int fd);
+
+// True when `linuxPath` is itself a regular file (no link) whose contents
+// begin with `prefix`; it is opened without waiting and never followed.
+bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix);
+
+// Appends `text` to the file (made, mode 0666 less the umask, when it is
+// not there) in one write. Returns the DOS error code, the reason in sysError.
+int appendToLinuxFile(const std::string& linuxPath, std::string_view text, int& sysError);
 
 // Appends everything from `from`'s position to its end at `to`'s position,
 // inside the kernel where it can (copy_file_range), else by reading and
