@@ -1,11 +1,17 @@
 // HTML pages for a big board: a listing to a directory as index.html, one
 // page per area and the shared style sheet; every page through the strict
 // validator, the index's links resolved, the pages' text against the UTF-8
-// listing, and the manifest removing only the pages this program wrote.
+// listing, and the manifest removing only the pages this program wrote;
+// runs into one site that meet or are stopped, and the sysop's own files
+// where a page would go.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/site.h"
+#include "support/background.h"
 #include "support/hostrun.h"
 #include "support/json.h"
 
@@ -159,6 +166,195 @@ TEST(SitePageNames, SafeLowerCaseAndUnique) {
   for (const char* ok : {"uploads.html", "a-2.html", "x1.html"}) EXPECT_TRUE(listing::isSitePageName(ok)) << ok;
   for (const char* bad : {"index.html", "../x.html", "notes.txt", ".html", "A.html", "a b.html", "a/b.html", ".quillory-site"}) {
     EXPECT_FALSE(listing::isSitePageName(bad)) << bad;
+  }
+}
+
+// The pages the index links to.
+std::vector<std::string> indexLinks(const std::string& dir) {
+  std::vector<std::string> pages;
+  const std::string index = readFile(dir + "index.html");
+  for (size_t at = index.find("<li><a href=\""); at != std::string::npos; at = index.find("<li><a href=\"", at)) {
+    at += 13;
+    pages.push_back(index.substr(at, index.find('"', at) - at));
+  }
+  return pages;
+}
+
+std::vector<std::string> missingPages(const std::string& dir) {
+  std::vector<std::string> missing;
+  for (const std::string& p : indexLinks(dir)) {
+    if (!testsupport::fileExistsOnDisk(dir + p)) missing.push_back(p);
+  }
+  return missing;
+}
+
+std::set<std::string> namesSet(const std::string& dir) {
+  std::set<std::string> names;
+  for (const std::string& n : namesIn(dir)) names.insert(n);
+  return names;
+}
+
+// Two runs with different selections into one site follow each other, so
+// whichever finishes last leaves an index whose every page is there. The
+// first is held at GAMES (another node holds its header lock) after it
+// wrote the pages before it, while the second, which lists no GAMES, would
+// remove those pages as the last manifest names them; then both at once.
+TEST(SitePages, RunsIntoOneSiteFollowEachOther) {
+  HostRun h;
+  h.build(std::string("config nodes=2\n") + (kHost + std::string(kHost).find('\n') + 1));
+  const std::string dir = h.work.path + "site/";
+  ASSERT_EQ(h.run({"255", "--format=html", "@site/"}).exitCode, 0);
+  {
+    testsupport::LockHolder node(h.hostFile("BBS/DATA/GAMES.SL2"));
+    ASSERT_GT(node.pid, 0);
+    testsupport::Started whole = testsupport::start(h, {"255", "--format=html", "@site/"}, -1, false, "whole.txt");
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      for (const std::string& n : namesIn(dir)) {
+        if (n.rfind("games.html.QTMP-", 0) == 0 || n.rfind("empty.html", 0) == 0) return true;
+      }
+      return false;
+    }));
+    testsupport::Started part = testsupport::start(h, {"255", "/UPLOADS", "/UTILS", "--format=html", "@site/"}, -1,
+                                                   false, "part.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    node.letGo();
+    EXPECT_EQ(whole.wait(), 0) << readFile(whole.errPath);
+    EXPECT_EQ(part.wait(), 0) << readFile(part.errPath);
+  }
+  EXPECT_EQ(missingPages(dir), std::vector<std::string>{});
+  // The second to start finished last: its two pages, the others removed.
+  EXPECT_EQ(indexLinks(dir), (std::vector<std::string>{"uploads.html", "utils.html"}));
+  EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "index.html", "quillory.css", "uploads.html",
+                                                   "utils.html"}));
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    testsupport::Started whole = testsupport::start(h, {"255", "--format=html", "@site/"}, -1, false, "whole.txt");
+    testsupport::Started part =
+        testsupport::start(h, {"255", "/GAMES", "/UTILS", "--format=html", "@site/"}, -1, false, "part.txt");
+    ASSERT_EQ(whole.wait(), 0) << readFile(whole.errPath);
+    ASSERT_EQ(part.wait(), 0) << readFile(part.errPath);
+    ASSERT_EQ(missingPages(dir), std::vector<std::string>{});
+    std::set<std::string> pages;
+    for (const std::string& n : namesIn(dir)) {
+      if (n != "index.html" && n.size() > 5 && n.compare(n.size() - 5, 5, ".html") == 0) pages.insert(n);
+    }
+    const std::vector<std::string> linked = indexLinks(dir);
+    ASSERT_EQ(pages, std::set<std::string>(linked.begin(), linked.end())) << "a page no index links to stays";
+  }
+}
+
+// A run stopped by a signal while it writes the pages: the manifest named
+// each page before it was made, so the next run, which lists less, removes
+// every page the stopped one wrote.
+TEST(SitePages, PagesOfAStoppedRunAreRemovedByTheNext) {
+  HostRun h;
+  h.build(std::string("config nodes=2\n") + (kHost + std::string(kHost).find('\n') + 1));
+  const std::string dir = h.work.path + "site/";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    testsupport::LockHolder node(h.hostFile("BBS/DATA/GAMES.SL2"));
+    ASSERT_GT(node.pid, 0);
+    testsupport::Started whole = testsupport::start(h, {"255", "--format=html", "@site/"});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::fileExistsOnDisk(dir + "empty.html"); }));
+    ASSERT_EQ(::kill(whole.pid, sig), 0);
+    EXPECT_EQ(whole.wait(), 128 + sig);
+    node.letGo();
+    ProgramResult r = h.run({"255", "/GAMES", "--format=html", "@site/"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "games.html", "index.html", "quillory.css"}));
+  }
+}
+
+// The site writes and removes only its own pages: a page name held by a
+// file the manifest does not name, by a link, by a name that differs only
+// in case, or by a file the manifest names that no longer begins as the
+// pages do, is a clash: the area's page gets the next free name, with a
+// warning, and the file is never written, followed or removed.
+TEST(SitePages, APageNameHeldByAFileNotItsOwnIsAClash) {
+  HostRun h;
+  h.build(kHost);
+  const std::string dir = h.work.path + "site/";
+  const std::string outside = h.work.path + "outside/";
+  ASSERT_EQ(::mkdir(outside.c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    std::string held;      // the name the sysop's file has
+    const char* area;      // the area whose page it would be
+    std::string pageName;  // the page the area gets
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the sysop's own page", "games.html", "GAMES", "games-2.html", "not one of Quillory's pages"},
+      {"a name in other case", "UTILS.HTML", "UTILS", "utils-2.html", "UTILS.HTML is there"},
+      {"a link to a file outside", "uploads.html", "UPLOADS", "uploads-2.html", "not one of Quillory's pages"},
+      {"a manifest entry that is no longer a page", "empty.html", "EMPTY", "empty-2.html", "no longer a page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(testsupport::runProgram({"/bin/rm", "-rf", dir}, {}, "/").exitCode, 0);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    const std::string own = "<!DOCTYPE html>\n<p>the sysop's own " + c.held + "</p>\n";
+    std::string shownAt = dir + c.held;
+    if (std::string(c.what).find("link") != std::string::npos) {
+      writeFile(outside + "victim", own);
+      ASSERT_EQ(::symlink((outside + "victim").c_str(), (dir + c.held).c_str()), 0);
+      shownAt = outside + "victim";
+    } else if (std::string(c.what).find("manifest") != std::string::npos) {
+      // Written by a run, then replaced by the sysop under the same name.
+      ASSERT_EQ(h.run({"255", "--format=html", "@site/"}).exitCode, 0);
+      ASSERT_NE(readFile(dir + ".quillory-site").find(c.held), std::string::npos);
+      writeFile(dir + c.held, own);
+    } else {
+      writeFile(dir + c.held, own);
+    }
+    ProgramResult r = h.run({"255", "--format=html", "@site/"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string wanted = c.pageName.substr(0, c.pageName.size() - 7) + ".html";
+    EXPECT_NE(r.err.find("warning: the page site/" + wanted + " of the area " + c.area + " is written as " + c.pageName),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(shownAt), own);
+    const std::vector<std::string> links = indexLinks(dir);
+    EXPECT_NE(std::find(links.begin(), links.end(), c.pageName), links.end());
+    EXPECT_EQ(missingPages(dir), std::vector<std::string>{});
+    EXPECT_EQ(readFile(dir + ".quillory-site").find(c.held + "\n"), std::string::npos);
+    EXPECT_EQ(h.run({"255", "--format=html", "--strict", "@site/"}).exitCode, 65) << "the clash is a warning";
+    // A run that no longer lists the area removes its page, never the file.
+    r = h.run({"255", "-" + std::string(c.area), "--format=html", "@site/"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(dir + c.pageName));
+    EXPECT_EQ(readFile(shownAt), own);
+    struct stat st {};
+    EXPECT_EQ(::lstat((dir + c.held).c_str(), &st), 0);
+  }
+}
+
+// --verbose says how many bytes of pages and how many pages were written
+// (the index among them), and how many an earlier run's pages were removed.
+TEST(SitePages, VerboseCountsThePagesWrittenAndRemoved) {
+  HostRun h;
+  h.build(kHost);
+  const std::string dir = h.work.path + "site/";
+  struct Case {
+    std::vector<std::string> params;
+    std::vector<std::string> pages;
+    const char* counts;
+  } cases[] = {
+      {{"255"}, {"index.html", "uploads.html", "utils.html", "empty.html", "games.html"}, "in 5 pages (0 pages removed)"},
+      {{"255", "/GAMES"}, {"index.html", "games.html"}, "in 2 pages (3 pages removed)"},
+      {{"255", "/GAMES"}, {"index.html", "games.html"}, "in 2 pages (0 pages removed)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> params = c.params;
+    params.insert(params.end(), {"-v", "--format=html", "@site/"});
+    ProgramResult r = h.run(params);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    size_t bytes = 0;
+    for (const std::string& p : c.pages) bytes += readFile(dir + p).size();
+    std::string grouped = std::to_string(bytes);
+    for (int at = static_cast<int>(grouped.size()) - 3; at > 0; at -= 3) grouped.insert(static_cast<size_t>(at), ",");
+    EXPECT_NE(r.err.find("; wrote " + grouped + " bytes " + c.counts + " to site/ in "), std::string::npos) << r.err;
   }
 }
 
