@@ -86,6 +86,23 @@ void checkArchiveTarget(const ListingOutput& out) {
 }
 
 
+void beginDownloadArchive(Pass& pass) {
+  if (!pass.output.archiveWanted) return;
+  const std::string name = archivePath(pass.output);
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(name, linuxPath)) {
+    platform::runtimeError(platform::kDosPathNotFound, "creating " + name);
+  }
+  platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
+  platform::FileReplacement& r = pass.output.archiveReplacement;
+  const int code = platform::beginReplacement(r, linuxPath, false);
+  if (code != 0) {
+    const std::string detail = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                          : platform::failureDetail(platform::directoryOf(r.targetPath), code, r.sysError);
+    platform::runtimeErrorWithDetail(code, "creating " + name, detail);
+  }
+}
+
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName) {
   const std::string name = archivePath(pass.output);
   std::vector<platform::ZipMember> members{{memberName, listingLinuxPath}};
@@ -97,19 +114,9 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
     const platform::ResolvedPath diz = platform::resolvePath(kDizName);
     if (diz.ok) members.push_back({kDizName, diz.path});
   }
-  std::string linuxPath;
-  if (!platform::isReplaceableFile(name, linuxPath)) {
-    platform::runtimeError(platform::kDosPathNotFound, "creating " + name);
-  }
-  platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
   platform::FileReplacement& r = pass.output.archiveReplacement;
-  int code = platform::beginReplacement(r, linuxPath, false);
-  if (code != 0) {
-    platform::runtimeErrorWithDetail(code, "creating " + name,
-                                     platform::failureDetail(platform::directoryOf(r.targetPath), code, r.sysError));
-  }
   std::string failure;
-  code = platform::writeZipArchive(r.file.fd, members, pass.startTime, failure);
+  int code = platform::writeZipArchive(r.file.fd, members, pass.startTime, failure);
   if (code == 0) {
     code = platform::commitFile(r.file);
     if (code != 0) failure = platform::failureDetail(r.file, code).substr(2);
@@ -123,12 +130,17 @@ void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const
     platform::abandonReplacement(r);
     platform::runtimeErrorWithDetail(code, "writing " + name, "  " + failure);
   }
-  code = platform::commitReplacement(r);
+}
+
+void commitDownloadArchive(Pass& pass) {
+  platform::FileReplacement& r = pass.output.archiveReplacement;
+  const int code = platform::commitReplacement(r);
   if (code != 0) {
     const std::string target = r.targetPath;
     const int sysError = r.sysError;
     platform::abandonReplacement(r);
-    platform::runtimeErrorWithDetail(code, "replacing " + name, platform::failureDetail(target, code, sysError));
+    platform::runtimeErrorWithDetail(code, "replacing " + archivePath(pass.output),
+                                     platform::failureDetail(target, code, sysError));
   }
   r = platform::FileReplacement{};
 }

@@ -31,8 +31,18 @@ void checkArchiveTarget(const ListingOutput& out);
 // The archive's path for this pass (the name given, else the default).
 std::string archivePath(const ListingOutput& out);
 
-// Writes the archive once the listing is in place (and FILE_ID.DIZ, when
-// made). `listingLinuxPath` is the finished listing's file.
+// Before anything is written: the archive's place, with its temporary
+// made beside it, so that a directory that is missing, or an archive the
+// user may not write ("the file is read-only"), stops the run before the
+// listing is touched.
+void beginDownloadArchive(Pass& pass);
+
+// Writes the archive into its temporary once the listing is in place (and
+// FILE_ID.DIZ, when made). `listingLinuxPath` is the finished listing's file.
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName);
+
+// Renames the written archive over the previous one: the last step, once
+// nothing of the run can fail any more.
+void commitDownloadArchive(Pass& pass);
 
 }  // namespace listing

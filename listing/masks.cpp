@@ -2,13 +2,16 @@
 
 #include "platform/ascii.h"
 #include "listing/layout.h"
+#include "listing/output.h"
 #include "listing/pass.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "platform/exit.h"
+#include "platform/codes.h"
 #include "platform/files.h"
+#include "platform/tempfiles.h"
 #include "platform/messages.h"
 #include "store/linestore.h"
 #include "store/diskfiles.h"
@@ -127,17 +130,38 @@ void writeMaskStore(store::LineStore& maskStore, store::TextWriter& out) {
   if (code != 0) platform::runtimeError(code, "writing " + out.file.path, out.file);
 }
 
+// Replaced whole, as the listing is: runs that share the current
+// directory, or a full disk, never leave an empty or cut FILE_ID.DIZ for an
+// archive to take.
 void writeDizFile(const std::string& text) {
-  const std::string path = "FILE_ID.DIZ";
-  store::TextWriter diz;
-  int code = store::createTextWrite(diz, path);
-  if (code != 0) platform::runtimeError(code, "creating " + path, diz.file);
-  writeMaskText(text, diz);
-  code = store::closeTextWrite(diz);
-  if (code != 0) platform::runtimeError(code, "writing " + path, diz.file);
+  TextReplacement diz;
+  beginTextReplacement(diz, kDizFileName);
+  writeMaskText(text, diz.writer);
+  finishTextReplacement(diz);
 }
 
 }  // namespace
+
+void checkDizTarget() {
+  const std::string mask = settings::live.dizMaskName.str();
+  if (mask.empty() || platform::pathKind(settings::dirs.programDir + mask) == platform::PathKind::missing) return;
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(kDizFileName, linuxPath)) {
+    int refused = 0;
+    const bool other = platform::pathKind(kDizFileName, nullptr, &refused) == platform::PathKind::other;
+    platform::writeMessageLine(std::string("Quillory: the mask ") + mask + " cannot make " + kDizFileName + ": " +
+                               platform::absoluteLinuxPath(kDizFileName) + " " +
+                               (other ? platform::notRegularText(refused) : "cannot be reached"));
+    platform::stopProgram(platform::kExitUsage);
+  }
+  const std::string output = settings::outputPath();
+  if (!output.empty() &&
+      platform::namesSameFile(platform::absoluteLinuxPath(output), platform::absoluteLinuxPath(kDizFileName))) {
+    platform::writeMessageLine("Quillory: the listing " + output + " would be replaced by the " + kDizFileName +
+                               " that the mask " + mask + " makes");
+    platform::stopProgram(platform::kExitUsage);
+  }
+}
 
 void placeField(std::string& line, size_t j, const std::string& value) {
   const long at = static_cast<long>(j);

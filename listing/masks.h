@@ -22,6 +22,8 @@ constexpr int kMaskMaxLines = 50;
 constexpr size_t kDirMaskWidth = 78;
 constexpr size_t kListMaskWidth = 255;
 constexpr char kMaskEndMark = '\x1A';
+// Written in the current directory from the DIZ mask.
+constexpr char kDizFileName[] = "FILE_ID.DIZ";
 
 // The directory mask of one pass.
 struct MaskState {
@@ -48,6 +50,12 @@ void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area);
 // footnote masks are appended to `output`, the FILE_ID.DIZ mask replaces
 // FILE_ID.DIZ in the current directory. Failures end the run.
 void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output);
+
+// Before anything is written, when the pass's DIZ mask exists and so makes
+// FILE_ID.DIZ: that must be a regular file or nothing yet (a FIFO, a device
+// or a link to one is never written nor waited on), and not the listing's
+// own output; otherwise the run stops with exit code 64 and a message.
+void checkDizTarget();
 
 // Puts `value` in place of the field code whose percent sign is at `j`.
 void placeField(std::string& line, size_t j, const std::string& value);

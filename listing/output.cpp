@@ -181,11 +181,13 @@ void finishArchive(Pass& pass) {
   }
   out.deflated.discard();
   if (out.captured) {
-    // Standard output gets the listing now that the archive holds it.
+    // Standard output gets the listing now that the archive holds it; the
+    // archive replaces the previous one only when that worked.
     const bool copied = platform::copyFileToStdout(out.terminalFile.path) == 0;
     platform::removeTempFile(out.terminalFile);
     if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
+  commitDownloadArchive(pass);
 }
 
 }  // namespace
@@ -260,6 +262,48 @@ void discardPartialOutput(ListingOutput& out) {
 }
 
 ListingOutput::~ListingOutput() { discardPartialOutput(*this); }
+
+TextReplacement::~TextReplacement() {
+  store::abandonTextWrite(writer);
+  platform::abandonReplacement(replacement);
+}
+
+void beginTextReplacement(TextReplacement& t, const std::string& name) {
+  std::string linuxPath;
+  if (!platform::isReplaceableFile(name, linuxPath)) {
+    // A device, a FIFO or a directory is never written nor waited on.
+    int refused = 0;
+    const bool other = platform::pathKind(name, nullptr, &refused) == platform::PathKind::other;
+    const std::string place = linuxPath.empty() ? name : platform::absoluteLinuxPath(linuxPath);
+    platform::runtimeErrorWithDetail(
+        other ? platform::kDosAccessDenied : platform::kDosPathNotFound, "creating " + name,
+        other ? "  " + place + " (" + platform::notRegularText(refused) + ")"
+              : platform::failureDetail(name, platform::kDosPathNotFound));
+  }
+  platform::FileReplacement& r = t.replacement;
+  const int code = platform::beginReplacement(r, linuxPath, false);
+  if (code != 0) {
+    const std::string detail = r.readOnly ? "  " + platform::absoluteLinuxPath(r.targetPath) + ": " + platform::kReadOnlyReason
+                                          : platform::failureDetail(platform::directoryOf(r.targetPath), code, r.sysError);
+    platform::runtimeErrorWithDetail(code, "creating " + name, detail);
+  }
+  store::adoptTextWrite(t.writer, r.file);
+  t.writer.file.path = name;
+}
+
+void finishTextReplacement(TextReplacement& t) {
+  int code = store::flushTextWrite(t.writer);
+  if (code == 0) code = platform::commitFile(t.writer.file);
+  const int closed = store::closeTextWrite(t.writer);
+  if (code == 0) code = closed;
+  if (code != 0) platform::runtimeError(code, "writing " + t.writer.file.path, t.writer.file);
+  code = platform::commitReplacement(t.replacement);
+  if (code != 0) {
+    platform::runtimeErrorWithDetail(code, "writing " + t.writer.file.path,
+                                     platform::failureDetail(t.replacement.targetPath, code, t.replacement.sysError));
+  }
+  t.replacement = platform::FileReplacement{};
+}
 
 TerminalListing::TerminalListing(platform::TempFile&& file) : file_(std::exchange(file, platform::TempFile{})) {}
 

@@ -116,6 +116,27 @@ struct ListingOutput {
   ListingOutput& operator=(const ListingOutput&) = delete;
 };
 
+// A text file of the pass other than the listing (a site's page,
+// FILE_ID.DIZ) replaced whole: written into a temporary beside it, flushed
+// to the disk and renamed over it when finished, so a failed or stopped run,
+// or another run writing the same file, never leaves it empty or cut. One
+// that is not finished is removed when dropped.
+struct TextReplacement {
+  platform::FileReplacement replacement;
+  store::TextWriter writer;  // messages name the file, not its temporary
+  TextReplacement() = default;
+  TextReplacement(const TextReplacement&) = delete;
+  TextReplacement& operator=(const TextReplacement&) = delete;
+  ~TextReplacement();
+};
+
+// Starts replacing the file `name` (a path as the program uses it), which
+// must be a regular file or nothing yet; a failure ends the run ("creating
+// NAME", the file kept as it is).
+void beginTextReplacement(TextReplacement& t, const std::string& name);
+// Puts it in place; a failure ends the run ("writing NAME").
+void finishTextReplacement(TextReplacement& t);
+
 // What a pass that did not finish has open or half written goes: the
 // output closed, its temporary files removed, the previous listing kept
 // (also done when the output is dropped).

@@ -113,6 +113,8 @@ HtmlPage pageAreasAhead(Pass& pass) {
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
+  checkDizTarget();
+  beginDownloadArchive(pass);
   pass.stores.hooks = pass.progress.storeHooks;
   // In UTF-8 and HTML a stored CR LF must not become a line end.
   pass.stores.marksStoredText = pass.output.format.utf8 || pass.output.format.form == ListingForm::Html;

@@ -36,8 +36,7 @@ struct SitePage {
 // The page of the area being listed, written into its replacement as the
 // walk goes.
 struct OpenPage {
-  platform::FileReplacement replacement;
-  store::TextWriter writer;
+  TextReplacement file;
   SitePage page;
   bool preOpen = false;  // "<pre>" written: the area has text
 };
@@ -57,10 +56,7 @@ struct SiteState {
   SiteState(const SiteState&) = delete;
   SiteState& operator=(const SiteState&) = delete;
   ~SiteState() {
-    if (open) {
-      store::abandonTextWrite(open->writer);
-      platform::abandonReplacement(open->replacement);
-    }
+    open.reset();
     platform::releaseDirectoryLock(lockFd);
   }
 };
@@ -199,15 +195,15 @@ void beginSite(Pass& pass) {
 }
 
 // The area's text goes on into its page: "<pre>" before the first of it.
-void writePageText(Pass& pass, OpenPage& open, store::LineStore& text) {
+void writePageText(OpenPage& open, store::LineStore& text) {
   if (store::storeCount(text) == 0) return;
   if (!open.preOpen) {
     open.preOpen = true;
-    store::writeRaw(open.writer, "<pre>" + std::string(store::lineEnd(open.writer)));
+    store::writeRaw(open.file.writer, "<pre>" + std::string(store::lineEnd(open.file.writer)));
   }
-  store::writeStoreTo(text, open.writer);
-  const int code = store::flushTextWrite(open.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + site(pass).dir + open.page.file, open.writer.file);
+  store::writeStoreTo(text, open.file.writer);
+  const int code = store::flushTextWrite(open.file.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + open.file.writer.file.path, open.file.writer.file);
 }
 
 // With the area's totals known first, its page is begun before its files:
@@ -226,24 +222,14 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   open.page.title = area.title;
   open.page.file = pageFileFor(s, area.name);
   noteInManifest(s, open.page.file);
-  const std::string path = s.dir + open.page.file;
-  int code = platform::beginReplacement(open.replacement, path, false);
-  if (code != 0) {
-    const std::string detail = open.replacement.readOnly
-                                   ? "  " + open.replacement.targetPath + ": " + platform::kReadOnlyReason
-                                   : platform::failureDetail(platform::directoryOf(open.replacement.targetPath), code,
-                                                             open.replacement.sysError);
-    platform::runtimeErrorWithDetail(code, "writing " + path, detail);
-  }
-  store::adoptTextWrite(open.writer, open.replacement.file);
-  open.writer.file.path = path;
-  startPage(open.writer, pass, area.name + " - " + longTitle());
-  store::writeRaw(open.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
-                                   std::string(store::lineEnd(open.writer)));
+  beginTextReplacement(open.file, s.dir + open.page.file);
+  startPage(open.file.writer, pass, area.name + " - " + longTitle());
+  store::writeRaw(open.file.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
+                                   std::string(store::lineEnd(open.file.writer)));
   if (settings::live.fileInfoOnly) {
     store::clearStore(stores.areaHeaderStore);
   } else {
-    writePageText(pass, open, stores.areaHeaderStore);
+    writePageText(open, stores.areaHeaderStore);
   }
 }
 
@@ -254,7 +240,7 @@ void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& 
   buildFileLines(pass, entry);
   SiteState& s = site(pass);
   if (s.open && store::storeCount(pass.stores.areaFilesStore) >= kPagePiece) {
-    writePageText(pass, *s.open, pass.stores.areaFilesStore);
+    writePageText(*s.open, pass.stores.areaFilesStore);
   }
 }
 
@@ -265,23 +251,12 @@ bool siteAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
     return false;
   }
   OpenPage& open = *s.open;
-  if (!settings::live.dirInfoOnly) writePageText(pass, open, pass.stores.areaFilesStore);
+  if (!settings::live.dirInfoOnly) writePageText(open, pass.stores.areaFilesStore);
   store::clearStore(pass.stores.areaFilesStore);
-  if (open.preOpen) store::writeRaw(open.writer, "</pre>" + std::string(store::lineEnd(open.writer)));
-  endPage(open.writer);
-  // Flushed to the disk before it is renamed over the old page.
-  int code = store::flushTextWrite(open.writer);
-  if (code == 0) code = platform::commitFile(open.writer.file);
-  const int closed = store::closeTextWrite(open.writer);
-  if (code == 0) code = closed;
-  if (code != 0) platform::runtimeError(code, "writing " + open.writer.file.path, open.writer.file);
-  code = platform::commitReplacement(open.replacement);
-  if (code != 0) {
-    platform::runtimeErrorWithDetail(code, "writing " + open.writer.file.path,
-                                     platform::failureDetail(open.replacement.targetPath, code, open.replacement.sysError));
-  }
-  open.replacement = platform::FileReplacement{};
-  s.pageBytes += open.writer.bytesWritten;
+  if (open.preOpen) store::writeRaw(open.file.writer, "</pre>" + std::string(store::lineEnd(open.file.writer)));
+  endPage(open.file.writer);
+  finishTextReplacement(open.file);
+  s.pageBytes += open.file.writer.bytesWritten;
   ++s.pagesWritten;
   open.page.files = pass.counters.areaFileCount;
   s.pages.push_back(std::move(open.page));

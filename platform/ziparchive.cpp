@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/codes.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace platform {
@@ -191,6 +192,25 @@ zip_source_t* deflatedSourceOf(const ZipMember& m, DeflatedSource& d, zip_error_
   return zip_source_function_create(deflatedCallback, &d, error);
 }
 
+// How a member's name is stored: plain ASCII as it is; a name in UTF-8
+// (as Linux names are) in UTF-8, which libzip marks with the UTF-8 flag
+// (general purpose bit 11), as Info-ZIP's zip does; other bytes as code
+// page 437, the DOS unzippers' own.
+zip_flags_t nameEncoding(const std::string& name) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && isValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+}
+
+// The member's host system: FAT with the archive attribute; a member with
+// a UTF-8 name is made on Unix (a regular file, mode 0644, the archive
+// attribute kept), as Info-ZIP's zip stores it, since unzippers convert
+// the names of FAT members from code page 437 whatever their flag says.
+bool setHostSystem(zip_t* archive, zip_uint64_t i, bool utf8Name) {
+  constexpr zip_uint32_t kUnixRegularFile = 0100644;
+  if (!utf8Name) return zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) == 0;
+  return zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kUnixRegularFile << 16 | kDosArchiveAttribute) == 0;
+}
+
 // The DOS code of a libzip failure: the system's errno where there is one.
 int dosCodeOf(zip_error_t* error, IoOp op) {
   if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
@@ -246,7 +266,7 @@ int writeZipArchive(int fd, const std::vector<ZipMember>& members, const LocalDa
       code = dosCodeOf(&error, IoOp::Read);
       break;
     }
-    const zip_int64_t index = zip_file_add(archive, m.name.c_str(), source, ZIP_FL_ENC_CP437 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index = zip_file_add(archive, m.name.c_str(), source, nameEncoding(m.name) | ZIP_FL_OVERWRITE);
     if (index < 0) {
       zip_source_free(source);
       failure = m.name + ": " + zip_strerror(archive);
@@ -256,7 +276,7 @@ int writeZipArchive(int fd, const std::vector<ZipMember>& members, const LocalDa
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(archive, i, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
         zip_file_set_dostime(archive, i, dosTimeWord(when), dosDateWord(when), 0) != 0 ||
-        zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) != 0) {
+        !setHostSystem(archive, i, nameEncoding(m.name) == ZIP_FL_ENC_UTF_8)) {
       failure = m.name + ": " + zip_strerror(archive);
       code = kDosAccessDenied;
       break;

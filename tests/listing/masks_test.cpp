@@ -11,7 +11,9 @@
 #include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
 #include "platform/exit.h"
+#include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
 #include "platform/services.h"
 #include "store/linestore.h"
 #include "store/diskfiles.h"
@@ -450,6 +452,7 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
   settings::live.dizMaskName.assign("LIST.DIZ");
   dir.write("LIST.FTN", "foot\r\n");
   dir.write("LIST.DIZ", "diz\r\n");
+  dir.write("FILE_ID.DIZ", "the DIZ before\r\n");
   struct Case {
     const char* what;
     const char* mask;
@@ -462,9 +465,10 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
     SCOPED_TRACE(c.what);
     static Case current;
     current = c;
+    // FILE_ID.DIZ is written into a temporary beside it ("FILE_ID.DIZ.QTMP-...").
     platform::services.injectIoError = [](platform::IoOp op, const char* path) {
-      std::string p = path, end = current.pathEnd;
-      bool match = p.size() >= end.size() && p.compare(p.size() - end.size(), end.size(), end) == 0;
+      const std::string p = path, name = platform::namePart(p), end = current.pathEnd;
+      bool match = name.compare(0, end.size(), end) == 0 || (p.size() >= end.size() && p.compare(p.size() - end.size(), end.size(), end) == 0);
       return op == current.op && match ? 5 : 0;
     };
     store::TextWriter out;
@@ -474,6 +478,11 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
     platform::services.injectIoError = nullptr;
     store::closeTextWrite(out);
     EXPECT_FALSE(pass.stores.maskStore.allocated);
+    // The failed write leaves the DIZ before it whole and no temporary.
+    if (std::string(c.pathEnd) == "FILE_ID.DIZ") {
+      EXPECT_EQ(dir.read("FILE_ID.DIZ"), "the DIZ before\r\n");
+      for (const platform::FoundFile& f : platform::findFiles(dir.path() + "*")) EXPECT_EQ(f.name.find(".QTMP-"), std::string::npos) << f.name;
+    }
   }
 }
 
