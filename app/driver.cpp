@@ -144,14 +144,15 @@ void takeOutputFormat() {
     platform::writeMessageLine("Quillory: " + error);
     platform::stopProgram(platform::kExitUsage);
   }
-  if (!o.feedEntries.empty() && !parseFeedEntries(o.feedEntries, run.feedEntries)) {
+  // A value given empty is no value: a usage error, as an empty --format=.
+  if (o.feedEntries && !parseFeedEntries(*o.feedEntries, run.feedEntries)) {
     platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
-                               ", not \"" + o.feedEntries + "\"");
+                               ", not \"" + *o.feedEntries + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
-  if (!o.baseUrl.empty() && !listing::isUsableBaseUrl(o.baseUrl)) {
+  if (o.baseUrl && !listing::isUsableBaseUrl(*o.baseUrl)) {
     platform::writeMessageLine("Quillory: --base-url needs an http:// or https:// URL without blanks, not \"" +
-                               o.baseUrl + "\"");
+                               *o.baseUrl + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
 }
@@ -334,7 +335,7 @@ listing::TerminalListing runOnePass() {
   pass.output.archiveWanted = run.options.zip;
   pass.output.archiveName = run.options.zipArchive;
   pass.output.feedEntries = run.feedEntries;
-  pass.output.baseUrl = run.options.baseUrl;
+  pass.output.baseUrl = run.options.baseUrl.value_or("");
   pass.progress = statusRowsProgress(statusRows);
   if (run.options.verbose) {
     pass.progress.areaLeftOut = sayAreaLeftOut;

@@ -78,6 +78,13 @@ bool valueOption(std::string_view arg, std::string_view name, std::string& value
   return true;
 }
 
+bool valueOption(std::string_view arg, std::string_view name, std::optional<std::string>& value) {
+  std::string given;
+  if (!valueOption(arg, name, given)) return false;
+  value = std::move(given);
+  return true;
+}
+
 }  // namespace
 
 void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest) {

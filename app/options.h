@@ -4,6 +4,7 @@
 // interactive) and act on how the program runs, not on the settings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ struct LinuxOptions {
   std::string format = "text";    // --format=text|html|json
   bool zip = false;               // --zip[=ARCHIVE]: the download archive
   std::string zipArchive;         // ARCHIVE; empty: beside the output, .ZIP
-  std::string feedEntries;        // --feed-entries=N: the Atom feed's most entries
-  std::string baseUrl;            // --base-url=URL: the HTML page the feed links to
+  // Given or not: an empty value given is a usage error.
+  std::optional<std::string> feedEntries;  // --feed-entries=N: the Atom feed's most entries
+  std::optional<std::string> baseUrl;      // --base-url=URL: the HTML page the feed links to
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 

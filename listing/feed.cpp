@@ -31,6 +31,7 @@ std::string lowerAscii(std::string text) {
 }
 
 void appendPercentEncoded(std::string& out, std::string_view cp437);
+void appendPercentEncodedBytes(std::string& out, std::string_view bytes);
 
 // "+01:00" for the run's offset from UTC.
 std::string utcOffsetText(int minutes) {
@@ -157,12 +158,37 @@ std::string attribute(const std::string& ascii) {
   return out;
 }
 
-// The page's URL with the output's name in place of its last part.
+// The output's name as a relative reference (a path segment, every byte
+// outside the unreserved set percent-encoded, so a name in UTF-8 is sent
+// as its UTF-8 bytes), resolved against the base URL by RFC 3986's rules
+// (5.2): the base's scheme and authority, its path merged with the name
+// and its dot segments removed, its query and fragment dropped.
 std::string selfUrl(const std::string& base, const std::string& outputName) {
-  const size_t query = base.find_first_of("?#");
-  const std::string path = base.substr(0, query);
-  const size_t slash = path.rfind('/');
-  return path.substr(0, slash + 1) + outputName;
+  std::string reference;
+  appendPercentEncodedBytes(reference, outputName);
+  const size_t authorityStart = base.find("//") + 2;
+  const size_t pathStart = std::min(base.find_first_of("/?#", authorityStart), base.size());
+  const size_t pathEnd = std::min(base.find_first_of("?#", pathStart), base.size());
+  const std::string basePath = base.substr(pathStart, pathEnd - pathStart);
+  // Merged: a base with an authority and no path is the root.
+  const std::string merged = basePath.empty() ? "/" + reference : basePath.substr(0, basePath.rfind('/') + 1) + reference;
+  // Dot segments ("." and "..") removed, as 5.2.4 does.
+  std::vector<std::string> segments;
+  size_t at = 1;
+  for (;;) {
+    const size_t slash = merged.find('/', at);
+    const std::string segment = merged.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (segment != ".") {
+      segments.push_back(segment);
+    }
+    if (slash == std::string::npos) break;
+    at = slash + 1;
+  }
+  std::string path;
+  for (const std::string& segment : segments) path += "/" + segment;
+  return base.substr(0, pathStart) + path;
 }
 
 void endFeed(Pass& pass) {
@@ -187,7 +213,7 @@ void endFeed(Pass& pass) {
   out += "  <id>tag:" + authority + ",1980:allfiles";
   if (!outputName.empty()) {
     out += '/';
-    appendPercentEncoded(out, outputName);
+    appendPercentEncodedBytes(out, outputName);
   }
   out += "</id>" + nl;
   out += std::string("  <updated>") + updated + offset + "</updated>" + nl;
@@ -254,8 +280,15 @@ bool isUnreserved(unsigned char c) {
          c == '_' || c == '~';
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+void appendPercentByte(std::string& out, unsigned char b) {
+  out += '%';
+  out += kHex[b >> 4];
+  out += kHex[b & 15];
+}
+
 void appendPercentEncoded(std::string& out, std::string_view cp437) {
-  static const char kHex[] = "0123456789ABCDEF";
   for (char ch : cp437) {
     const auto c = static_cast<unsigned char>(ch);
     if (isUnreserved(c)) {
@@ -263,10 +296,18 @@ void appendPercentEncoded(std::string& out, std::string_view cp437) {
       continue;
     }
     const std::string_view utf8 = c < 0x80 ? std::string_view(&ch, 1) : platform::cp437GlyphUtf8(c);
-    for (unsigned char b : utf8) {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+    for (unsigned char b : utf8) appendPercentByte(out, b);
+  }
+}
+
+// Bytes of a Linux name as they are (UTF-8 stays UTF-8).
+void appendPercentEncodedBytes(std::string& out, std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (isUnreserved(c)) {
+      out += static_cast<char>(c);
+    } else {
+      appendPercentByte(out, c);
     }
   }
 }

@@ -164,7 +164,7 @@ TEST(AtomFeed, LinksIntoThePageWhenGivenItsUrl) {
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--base-url=ftp://bbs.example.org/"}, {"--base-url=https://bbs.example.org/a b"},
            {"--base-url=files/allfiles.html"}, {"--feed-entries=0"}, {"--feed-entries=many"},
-           {"--feed-entries=100001"}, {"--format=rss"}}) {
+           {"--feed-entries=100001"}, {"--format=rss"}, {"--feed-entries="}, {"--base-url="}}) {
     SCOPED_TRACE(bad[0]);
     std::vector<std::string> params = bad;
     if (bad[0].rfind("--format=", 0) != 0) params.push_back("--format=atom");
@@ -172,6 +172,45 @@ TEST(AtomFeed, LinksIntoThePageWhenGivenItsUrl) {
     ProgramResult r = runAt(h, params);
     EXPECT_EQ(r.exitCode, 64) << r.err;
     EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "BAD.XML"));
+  }
+}
+
+// The feed's link to itself is its file's name resolved against the base
+// URL as a relative reference (RFC 3986, 5.2): the host kept, the page's
+// last segment, query and fragment replaced, dot segments removed; a name
+// outside ASCII, or with bytes a URL cannot hold, is percent-encoded as its
+// UTF-8 bytes, in the link and in the feed's id.
+TEST(AtomFeed, LinksToItselfByTheBaseUrlResolvedWithItsName) {
+  HostRun h;
+  h.build(kHost);
+  struct Case {
+    const char* base;
+    const char* output;
+    const char* self;
+    const char* id;
+  } cases[] = {
+      {"https://bbs.example.org", "newfiles.xml", "https://bbs.example.org/newfiles.xml", "newfiles.xml"},
+      {"https://bbs.example.org/", "newfiles.xml", "https://bbs.example.org/newfiles.xml", "newfiles.xml"},
+      {"http://bbs.example.org?page=2", "newfiles.xml", "http://bbs.example.org/newfiles.xml", "newfiles.xml"},
+      {"https://bbs.example.org/files/", "new.xml", "https://bbs.example.org/files/new.xml", "new.xml"},
+      {"https://bbs.example.org/files/all.html?x=1#top", "new.xml", "https://bbs.example.org/files/new.xml", "new.xml"},
+      {"https://bbs.example.org/a/../b/./all.html", "new.xml", "https://bbs.example.org/b/new.xml", "new.xml"},
+      {"https://bbs.example.org:8080/../all.html", "new.xml", "https://bbs.example.org:8080/new.xml", "new.xml"},
+      {"https://bbs.example.org/files/all.html", "Neu\xc3\xa4.xml", "https://bbs.example.org/files/Neu%C3%A4.xml",
+       "Neu%C3%A4.xml"},
+      {"https://bbs.example.org/all.html", "a b&c#.xml", "https://bbs.example.org/a%20b%26c%23.xml", "a%20b%26c%23.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.base) + " " + c.output);
+    ProgramResult r = runAt(h, {"255", "--format=atom", std::string("--base-url=") + c.base, std::string("@") + c.output});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const JsonValue feed = parseFeed(h.work.path + c.output);
+    std::string self;
+    for (const JsonValue& l : feed["links"].items) {
+      if (l["rel"].text == "self") self = l["href"].text;
+    }
+    EXPECT_EQ(self, c.self);
+    EXPECT_EQ(feed["id"].text, std::string("tag:bbs.example.org,1980:allfiles/") + c.id);
   }
 }
 
