@@ -63,8 +63,9 @@ Options:
   --strict             every warning is an error: exit 65 (before the
                        listing: nothing written)
   --verbose, -v        a summary on standard error: what was listed, what
-                       was written where, each area left out and why, each
-                       mask of the file set that does not exist
+                       was written where (pages written and removed),
+                       each area left out and why, each mask of the file
+                       set that does not exist
   --charset=cp437|utf-8  listing text as code page 437 (default) or UTF-8
   --newline=crlf|lf    line ends of the listing (default crlf)
   --format=text|html|json|atom  kind of listing (default text); atom: a feed
@@ -86,7 +87,8 @@ Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
   37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
   an unknown --option, or one that cannot be carried out (--zip on standard
-  output alone)
+  output alone, an empty value), or a FILE_ID.DIZ that cannot be written
+  whole
   65 a warning under --strict
   203 out of memory   other: Runtime error N (3 path not found, 5 access
   denied, 101 disk full, ...)
