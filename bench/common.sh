@@ -18,6 +18,7 @@ shape_of() {
     big) echo "100 10000" ;;
     wide) echo "50 20000" ;;
     huge) echo "1 200000" ;;
+    twenty) echo "20 10000" ;;
     *) echo "unknown host size: $1" >&2; exit 2 ;;
   esac
 }
