@@ -8,9 +8,15 @@
 //                 case, safe and unique: an area listed twice gets -2)
 //   quillory.css  the one style sheet they all share
 //   .quillory-site the manifest: the pages this program wrote
-// Every file is replaced whole. Pages that an earlier run wrote (they are
-// in its manifest) for areas no longer listed are removed; nothing else in
-// the directory is touched.
+// Every file is replaced whole; an area's page is written into its
+// replacement as the walk goes, so no area is held in memory. Runs into one
+// directory follow each other (the directory's lock, held from before the
+// manifest is read until it is written again). The manifest names a page
+// before the page is made, so a stopped run leaves nothing a later run does
+// not remove. Only the site's own pages are written or removed: a page name
+// held by a file the manifest does not name, by a link, by a name that
+// differs only in case, or by a file that no longer begins as the pages do,
+// is left alone and the area's page takes the next free name (a warning).
 #pragma once
 
 #include <set>
