@@ -162,12 +162,12 @@ void takeOutputFormat() {
 void warnOptionsWithoutEffect() {
   const LinuxOptions& o = run.options;
   if (run.outputFormat.form != listing::ListingForm::Atom) {
-    if (!o.feedEntries.empty()) {
-      platform::writeWarning("option \"--feed-entries=" + o.feedEntries +
+    if (o.feedEntries) {
+      platform::writeWarning("option \"--feed-entries=" + *o.feedEntries +
                              "\" does nothing without --format=atom: only the feed has entries");
     }
-    if (!o.baseUrl.empty()) {
-      platform::writeWarning("option \"--base-url=" + o.baseUrl +
+    if (o.baseUrl) {
+      platform::writeWarning("option \"--base-url=" + *o.baseUrl +
                              "\" does nothing without --format=atom: it is the page the feed links to");
     }
   }

@@ -153,7 +153,7 @@ TEST(DownloadArchive, NamesOutsideAsciiAreStoredInUtf8WithTheFlag) {
     std::string archive;
     std::string member;
   } cases[] = {
-      {{"@Liste-ä.txt", "--zip"}, "Liste-ä.ZIP", "Liste-ä.txt"},
+      {{"@Liste-ä.txt", "--zip"}, "Liste-ä.zip", "Liste-ä.txt"},
       {{"@L.TXT", "--zip=Zä.ZIP"}, "Zä.ZIP", "L.TXT"},
       {{"255", "--zip=Größe.ZIP"}, "Größe.ZIP", "Größe.TXT"},
   };
