@@ -188,6 +188,16 @@ void beginSite(Pass& pass) {
     const int code = platform::dosErrorFromErrno(sysError, platform::IoOp::Open);
     platform::runtimeErrorWithDetail(code, "locking " + output, platform::failureDetail(s.dir, code, sysError));
   }
+  // The index, the style sheet and the manifest keep their names, so they
+  // cannot step aside as a page does: held by a link, the run stops before
+  // writing anything, and never writes into whatever the link names.
+  for (const char* own : {kIndexName, kStyleName, kManifestName}) {
+    const std::string path = s.dir + own;
+    if (platform::isSymbolicLink(path)) {
+      platform::runtimeErrorWithDetail(platform::kDosAccessDenied, "writing " + output + own,
+                                       "  " + path + ": a link; the site writes only files of its own");
+    }
+  }
   s.taken.insert("index");
   readManifest(s);
   pass.output.sitePagesWritten = 0;

@@ -538,6 +538,11 @@ void releaseDirectoryLock(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+bool isSymbolicLink(const std::string& linuxPath) {
+  struct stat st {};
+  return ::lstat(linuxPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix) {
   const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -560,7 +565,7 @@ bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix
 
 int appendToLinuxFile(const std::string& linuxPath, std::string_view text, int& sysError) {
   sysError = 0;
-  const int fd = ::open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  const int fd = ::open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     sysError = errno;
     return dosErrorFromErrno(sysError, IoOp::Create);

@@ -176,12 +176,15 @@ void unlinkLinuxFile(const std::string& linuxPath);
 int lockDirectory(const std::string& linuxDir, int& sysError);
 void releaseDirectoryLock(int fd);
 
+// True when `linuxPath` itself is a symbolic link (dangling or not).
+bool isSymbolicLink(const std::string& linuxPath);
+
 // True when `linuxPath` is itself a regular file (no link) whose contents
 // begin with `prefix`; it is opened without waiting and never followed.
 bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix);
 
 // Appends `text` to the file (made, mode 0666 less the umask, when it is
-// not there) in one write. Returns the DOS error code, the reason in sysError.
+// not there; never through a link) in one write. Returns the DOS error code, the reason in sysError.
 int appendToLinuxFile(const std::string& linuxPath, std::string_view text, int& sysError);
 
 // Appends everything from `from`'s position to its end at `to`'s position,

@@ -330,6 +330,29 @@ TEST(SitePages, APageNameHeldByAFileNotItsOwnIsAClash) {
   }
 }
 
+// The index, the style sheet and the manifest cannot move to another name:
+// one held by a link stops the run before anything is written, and what
+// the link names is never written.
+TEST(SitePages, AFileOfTheSiteHeldByALinkStopsTheRun) {
+  HostRun h;
+  h.build(kHost);
+  const std::string dir = h.work.path + "site/";
+  const std::string victim = h.work.path + "victim";
+  for (const char* held : {"index.html", "quillory.css", ".quillory-site"}) {
+    SCOPED_TRACE(held);
+    ASSERT_EQ(testsupport::runProgram({"/bin/rm", "-rf", dir}, {}, "/").exitCode, 0);
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    writeFile(victim, "games.html\nthe sysop's own file\n");
+    ASSERT_EQ(::symlink(victim.c_str(), (dir + held).c_str()), 0);
+    ProgramResult r = h.run({"255", "--format=html", "@site/"});
+    EXPECT_EQ(r.exitCode, 5) << r.err;
+    EXPECT_NE(r.err.find(std::string(held) + ": a link; the site writes only files of its own"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(victim), "games.html\nthe sysop's own file\n");
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{held}) << "nothing written beside the link";
+  }
+}
+
 // --verbose says how many bytes of pages and how many pages were written
 // (the index among them), and how many an earlier run's pages were removed.
 TEST(SitePages, VerboseCountsThePagesWrittenAndRemoved) {
