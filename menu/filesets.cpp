@@ -149,26 +149,35 @@ bool add(Manager& m, bool fromKey) {
 
 // A deleted set goes into deleted/ of the program directory, not away, so
 // one deleted by mistake can be moved back. A copy deleted before under
-// that name (in any case) is replaced. False when it could not be moved:
-// the set then stays where it is.
-bool moveToDeleted(const FileSetEntry& e) {
+// that name in another case is replaced; the name is no pattern ("*.CFG"
+// is one file). False when it could not be moved, with the reason in
+// `why`: the set then stays where it is. A deleted/ that is a link is
+// refused: it would take the set, and the copies it replaces, elsewhere.
+bool moveToDeleted(const FileSetEntry& e, std::string& why) {
   const std::string dir = settings::dirs.programDir + "deleted/";
   const platform::ResolvedPath from = platform::resolvePath(pathOf(e));
   const platform::ResolvedPath into = platform::resolvePath(dir);
-  if (!from.ok || !into.ok || !platform::makeDirectories(into.path)) return false;
-  for (const platform::FoundFile& older : platform::findFiles(dir + e.diskName)) {
-    if (older.name != e.diskName) platform::removeFile(dir + older.name);
+  if (from.ok && into.ok && platform::isSymbolicLink(into.path)) {
+    why = "it is a symbolic link";
+    return false;
   }
-  return platform::renameLinuxFile(from.path, into.path + "/" + e.diskName) == 0;
+  if (from.ok && into.ok && platform::makeDirectories(into.path)) {
+    for (const std::string& older : platform::namesInAnyCase(dir, e.diskName)) {
+      if (older != e.diskName) platform::removeFile(dir + older);
+    }
+    if (platform::renameLinuxFile(from.path, into.path + "/" + e.diskName) == 0) return true;
+  }
+  why = std::strerror(errno);
+  return false;
 }
 
 void remove(Manager& m) {
   int remembered = m.current;
   const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
-  const bool moved = moveToDeleted(e);
+  std::string why;
+  const bool moved = moveToDeleted(e, why);
   if (!moved) {
-    const int err = errno;
-    say(m, "Not deleted: " + e.diskName + " could not be moved into deleted/: " + std::strerror(err));
+    say(m, "Not deleted: " + e.diskName + " could not be moved into deleted/: " + why);
   }
   drawFileSetList(m);
   m.current = std::min(remembered, count(m));

@@ -51,9 +51,10 @@ std::string whyNotRead(const RecordRead& r) {
   return place + ": " + platform::failureReason(place, code, r.file.sysError);
 }
 
-// A name to write a settings file under: a plain name of programDir.
+// A name to write a settings file under: a plain name of programDir, and
+// no wildcard ("*.CFG" would be taken for every set by a DOS search).
 bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name[0] != '.' && name.find_first_of("/\\:") == std::string::npos;
+  return !name.empty() && name[0] != '.' && name.find_first_of("/\\:*?") == std::string::npos;
 }
 
 }  // namespace

@@ -161,8 +161,8 @@ FileSetLoad loadFileSet(int argc, char** argv);
 // .DIZ in the copy written. False when it could not be written, with
 // "<Linux path>: <reason>" in `whyNot` when given; the live record keeps
 // its values either way. A configFileName that is no plain name in
-// programDir (a directory part, "..", a hidden ".CFG") is refused, and so
-// is an existing file the user may not write.
+// programDir (a directory part, "..", a hidden ".CFG", a wildcard "*" or
+// "?") is refused, and so is an existing file the user may not write.
 bool saveFileSet(const FileSetConfig& record, std::string* whyNot = nullptr);
 
 // Save under a typed name: its file-set name part (fileSetNamePart)

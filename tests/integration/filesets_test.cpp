@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,12 @@ struct FileSetFiles : ::testing::Test {
       testsupport::writeFile(home + file, bytes);
     }
     return bytes;
+  }
+  std::vector<std::string> homeFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   bool existsOutside(const std::string& name) {
     return testsupport::fileExistsOnDisk(h.home.path + "one/" + name) ||
@@ -125,6 +133,33 @@ TEST_F(FileSetFiles, ReadOnlyFilesAreKept) {
   EXPECT_EQ(r.exitCode, 5) << r.err;
   EXPECT_EQ(r.err, "Runtime error 5 creating OUT.TXT\n  " + h.work.path + "OUT.TXT: the file is read-only\n");
   EXPECT_EQ(testsupport::readFile(h.work.path + "OUT.TXT"), "old listing");
+}
+
+// A file-set name with a wildcard is refused by -W as any name that is no
+// plain name is: one warning (so --strict stops), nothing written, the sets
+// that such a name would match as a DOS pattern kept as they are.
+TEST_F(FileSetFiles, WildcardNamesAreNeverSaved) {
+  const std::string ab = makeSet("AB.CFG");
+  const std::string a1 = makeSet("A1.CFG");
+  struct Case {
+    const char* param;
+    const char* file;
+  } cases[] = {{"-N:*", "*.CFG"}, {"-N:A?", "A?.CFG"}, {"-N:*.*", "*.CFG"}, {"-N:?B", "?B.CFG"}};
+  for (const Case& c : cases) {
+    for (bool strict : {false, true}) {
+      std::vector<std::string> params{c.param, "-W", "1", "@OUT.TXT"};
+      if (strict) params.push_back("--strict");
+      ProgramResult r = run(params);
+      EXPECT_EQ(r.exitCode, strict ? 65 : 0) << c.param << ": " << r.err;
+      EXPECT_NE(r.err.find(std::string("-W: the settings could not be saved as ") + c.file + ": \"" + c.file +
+                           "\" is no file-set name"),
+                std::string::npos)
+          << c.param << ": " << r.err;
+      EXPECT_EQ(homeFiles(), (std::vector<std::string>{"A1.CFG", "AB.CFG"})) << c.param;
+      EXPECT_EQ(testsupport::readFile(home + "AB.CFG"), ab) << c.param;
+      EXPECT_EQ(testsupport::readFile(home + "A1.CFG"), a1) << c.param;
+    }
+  }
 }
 
 }  // namespace

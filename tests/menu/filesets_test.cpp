@@ -352,6 +352,103 @@ TEST_F(FileSets, ADeletedSetReplacesAnOlderCopyOfItsNameInAnyCase) {
   EXPECT_EQ(readFile(home.path + "deleted/WEEKLY.CFG"), weekly);
 }
 
+// F2 takes the set's name as it is, never as a pattern: a set whose name
+// holds a wildcard (made by an older version) replaces in deleted/ only its
+// own name in another case, never the copies the name would match.
+TEST_F(FileSets, DeleteReplacesOnlyTheSetsOwnNameInDeleted) {
+  struct Case {
+    const char* set;
+    std::vector<std::string> deletedBefore;
+    std::vector<std::string> deletedAfter;
+  };
+  const std::vector<Case> cases = {
+      {"A?.CFG", {"AB.CFG", "a1.cfg", "a?.cfg"}, {"A?.CFG", "AB.CFG", "a1.cfg"}},
+      {"*.CFG", {"WEEKLY.CFG", "x.cfg", "*.cfg"}, {"*.CFG", "WEEKLY.CFG", "x.cfg"}},
+      {"W*.CFG", {"WEEKLY.CFG", "W1.CFG"}, {"W*.CFG", "W1.CFG", "WEEKLY.CFG"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    settings::dirs.programDir = dir.path;
+    ::mkdir((dir.path + "deleted").c_str(), 0700);
+    for (const std::string& name : c.deletedBefore) writeFile(dir.path + "deleted/" + name, "older " + name);
+    settings::FileSetConfig r = settings::live;
+    r.configFileName = c.set;
+    const std::string set = bytesOf(r);
+    writeFile(dir.path + c.set, set);
+    EXPECT_FALSE(runManager({kExt, 60})) << c.set;
+    std::vector<std::string> kept;
+    for (const auto& f : platform::findFiles(dir.path + "deleted/*")) kept.push_back(f.name);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, c.deletedAfter) << c.set;
+    EXPECT_EQ(readFile(dir.path + "deleted/" + c.set), set) << c.set;
+    for (const std::string& name : c.deletedAfter) {
+      if (name == c.set) continue;
+      EXPECT_EQ(readFile(dir.path + "deleted/" + name), "older " + name) << c.set;
+    }
+  }
+  settings::dirs.programDir = home.path;
+}
+
+// A deleted/ that is a link (in any case) would take the set, and the
+// copies it replaces, into another directory: it is refused, the set stays
+// and the other directory is left as it was.
+TEST_F(FileSets, ADeletedFolderThatIsALinkIsRefused) {
+  for (const char* link : {"deleted", "DELETED"}) {
+    TempDir dir;
+    TempDir elsewhere;
+    settings::dirs.programDir = dir.path;
+    writeFile(elsewhere.path + "AB.CFG", "someone's AB");
+    writeFile(elsewhere.path + "a1.cfg", "someone's a1");
+    ASSERT_EQ(::symlink(elsewhere.path.c_str(), (dir.path + link).c_str()), 0);
+    settings::FileSetConfig r = settings::live;
+    r.configFileName = "A?.CFG";
+    const std::string set = bytesOf(r);
+    writeFile(dir.path + "A?.CFG", set);
+    const long bells = platform::consoleBellCount();
+    EXPECT_FALSE(runManager({kExt, 60})) << link;
+    EXPECT_EQ(platform::consoleBellCount(), bells + 1) << link;
+    EXPECT_NE(screenLine(8).find("Not deleted: A?.CFG could not be moved into deleted/: it is a symbolic link"),
+              std::string::npos)
+        << link << ": " << screenLine(8);
+    EXPECT_EQ(readFile(dir.path + "A?.CFG"), set) << link;
+    EXPECT_EQ(readFile(elsewhere.path + "AB.CFG"), "someone's AB") << link;
+    EXPECT_EQ(readFile(elsewhere.path + "a1.cfg"), "someone's a1") << link;
+    EXPECT_FALSE(fileExistsOnDisk(elsewhere.path + "A?.CFG")) << link;
+  }
+  settings::dirs.programDir = home.path;
+}
+
+// A name with a wildcard is refused where LOAD makes a set (Add, Rename),
+// as any name that is no plain name is: said with the bell, nothing
+// written, the live settings kept.
+TEST_F(FileSets, WildcardNamesAreRefusedByAddAndRename) {
+  const std::string ab = makeSet("AB.CFG", 1);
+  const std::string a1 = makeSet("A1.CFG", 2);
+  settings::live.fileSetName = "AB";
+  settings::live.configFileName = "AB.CFG";
+  const std::string liveBefore = bytesOf(settings::live);
+  struct Case {
+    std::vector<int> keys;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {{kExt, kF1Key, '*', 13}, " Not added: *.CFG: \"*.CFG\" is no file-set name"},
+      {{kExt, kF1Key, 'A', '?', 13}, " Not added: A?.CFG: \"A?.CFG\" is no file-set name"},
+      {{kExt, 61, kCtrlY, 'A', '?', 13}, " Not renamed: A?.CFG: \"A?.CFG\" is no file-set name"},
+      {{kExt, kDownKey, kExt, 61, kCtrlY, '*', 'B', 13}, " Not renamed: *B.CFG: \"*B.CFG\" is no file-set name"},
+  };
+  for (const Case& c : cases) {
+    const long bells = platform::consoleBellCount();
+    EXPECT_FALSE(runManager(c.keys)) << c.said;
+    EXPECT_EQ(screenLine(8).rfind(c.said, 0), 0u) << screenLine(8);
+    EXPECT_EQ(platform::consoleBellCount(), bells + 1) << c.said;
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"A1.CFG", "AB.CFG"})) << c.said;
+    EXPECT_EQ(readFile(home.path + "AB.CFG"), ab) << c.said;
+    EXPECT_EQ(readFile(home.path + "A1.CFG"), a1) << c.said;
+    EXPECT_EQ(bytesOf(settings::live), liveBefore) << c.said;
+  }
+}
+
 TEST_F(FileSets, ASetThatCannotBeMovedAsideIsKept) {
   // deleted/ taken by a file: nothing can go into it.
   writeFile(home.path + "deleted", "not a directory");

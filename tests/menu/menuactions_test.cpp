@@ -126,6 +126,28 @@ TEST_F(MenuActions, AFailedSaveIsSaidAndKeepsTheNames) {
   EXPECT_EQ(settings::live.configFileName.str(), "OLD.CFG");
 }
 
+// A typed name with a wildcard is no file-set name: nothing is saved (a
+// DOS search would take "*.CFG" for every set).
+TEST_F(MenuActions, ASaveUnderAWildcardNameIsRefused) {
+  settings::dirs.programDir = dir.path;
+  settings::live.fileSetName = "OLD";
+  settings::live.configFileName = "OLD.CFG";
+  for (const char* typed : {"*", "A?", "W*LY"}) {
+    const long bells = platform::consoleBellCount();
+    std::vector<int> keys(typed, typed + std::strlen(typed));
+    keys.push_back(13);
+    scriptKeys(keys);
+    EXPECT_EQ(exitCodeOf([] { menu::saveCurrentFileSet(); }), kKeysRanOut) << typed;
+    const std::string file = std::string(typed) + ".CFG";
+    EXPECT_EQ(screenLine(8).rfind(" Not saved: " + file + ": \"" + file + "\" is no file-set name", 0), 0u)
+        << screenLine(8);
+    EXPECT_EQ(platform::consoleBellCount(), bells + 1) << typed;
+    EXPECT_FALSE(fileExistsOnDisk(dir.path + file)) << typed;
+    EXPECT_EQ(settings::live.fileSetName.str(), "OLD");
+    EXPECT_EQ(settings::live.configFileName.str(), "OLD.CFG");
+  }
+}
+
 TEST_F(MenuActions, QuitEndsWithCodeZeroRow25ClearedAndTheCursorShown) {
   menuOnDos();
   fillScreenImage('.', 0x1E);

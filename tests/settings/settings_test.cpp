@@ -141,17 +141,21 @@ TEST_F(SettingsTest, FileSetNamePartIsThePlainName) {
 }
 
 // A settings file is written in programDir under a plain name only: a
-// stored name holding a path, or one that would make a hidden ".CFG", is
-// refused by the save itself.
+// stored name holding a path, one that would make a hidden ".CFG", or one
+// with a wildcard that a DOS search would take for other sets, is refused
+// by the save itself.
 TEST_F(SettingsTest, SaveWritesNothingOutsideTheProgramDirectory) {
   testsupport::TempDir outside;
   settings::dirs.programDir = outside.path + "home/";
   ::mkdir(settings::dirs.programDir.c_str(), 0755);
-  for (const char* file : {"../zz.CFG", "..\\zz.CFG", ".CFG", "SUB/X.CFG", ""}) {
+  for (const char* file : {"../zz.CFG", "..\\zz.CFG", ".CFG", "SUB/X.CFG", "", "*.CFG", "A?.CFG", "W*LY.CFG"}) {
     settings::live.configFileName = file;
     std::string why;
     EXPECT_FALSE(settings::saveFileSet(settings::live, &why)) << file;
     EXPECT_NE(why.find("is no file-set name"), std::string::npos) << file << ": " << why;
+    if (*file) {
+      EXPECT_FALSE(testsupport::fileExistsOnDisk(settings::dirs.programDir + file)) << file;
+    }
   }
   EXPECT_FALSE(testsupport::fileExistsOnDisk(outside.path + "zz.CFG"));
   EXPECT_FALSE(testsupport::fileExistsOnDisk(settings::dirs.programDir + ".CFG"));
