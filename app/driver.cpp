@@ -28,6 +28,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/services.h"
+#include "platform/standardstreams.h"
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
 #include "platform/video.h"
@@ -304,6 +305,10 @@ bool runMenuPass(listing::Pass& pass) {
 }  // namespace
 
 listing::TerminalListing runOnePass() {
+  // A batch listing for a closed standard output stops the run before the
+  // -W save or anything else is written (the menu's Runs are each refused
+  // by their pass).
+  if (!run.interactiveMode && settings::outputPath().empty()) platform::refuseClosedStandardOutput();
   // A menu that cannot be shown stops the run before anything is written
   // (finishSettings saves the file set when -W asks).
   screen::openDisplay(run.interactiveMode, run.menuOpenedBy);
@@ -384,6 +389,9 @@ void endRun() {
 }
 
 int runProgram(int argc, char** argv) {
+  // Before anything is opened: a closed standard output or error must not
+  // hand its number to a host file.
+  platform::openClosedStandardStreams();
   // --help and --version answer at once: no host, no settings, no files.
   LinuxOptions options;
   std::vector<char*> rest;
@@ -395,11 +403,12 @@ int runProgram(int argc, char** argv) {
     return platform::kExitUsage;
   }
   if (options.help || options.version) {
-    if (platform::writeStdout(options.help ? usageText() : versionText())) return 0;
-    // Not written (a full disk): said as a listing to standard output is,
-    // never with a code that means something else.
-    const int err = errno;
+    // Not written (closed, a full disk): said as a listing to standard
+    // output is, never with a code that means something else.
     try {
+      platform::refuseClosedStandardOutput();
+      if (platform::writeStdout(options.help ? usageText() : versionText())) return 0;
+      const int err = errno;
       platform::runtimeErrorWithDetail(platform::kDosDiskFull, "writing standard output",
                                        "  standard output: " + std::string(std::strerror(err)));
     } catch (const platform::ProgramExit& e) {

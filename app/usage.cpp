@@ -91,7 +91,7 @@ Exit codes:
   whole
   65 a warning under --strict
   203 out of memory   other: Runtime error N (3 path not found, 5 access
-  denied, 101 disk full, ...)
+  denied, 101 disk full or standard output closed, ...)
 
 Examples:
   quillory 100 -R:D30 /UPLOADS @newfiles.txt    the last 30 days of UPLOADS

@@ -11,6 +11,7 @@
 #include "listing/selection.h"
 #include "listing/walk.h"
 #include "platform/cp437.h"
+#include "platform/standardstreams.h"
 #include "settings/settings.h"
 #include "store/linestore.h"
 
@@ -111,6 +112,7 @@ HtmlPage pageAreasAhead(Pass& pass) {
 }
 
 void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas) {
+  if (settings::outputPath().empty()) platform::refuseClosedStandardOutput();
   refuseOwnFileAsOutput();
   checkArchiveTarget(pass.output);
   checkDizTarget();

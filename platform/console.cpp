@@ -23,6 +23,7 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 
@@ -416,7 +417,8 @@ bool consoleOpen(ConsoleMode mode) {
   con.mode = mode;
   con.closing = false;
   refusal = ConsoleRefusal{};
-  int fd = ::open(consoleHooks.ttyPath ? consoleHooks.ttyPath : "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = aboveStandardStreams(
+      ::open(consoleHooks.ttyPath ? consoleHooks.ttyPath : "/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (fd < 0) return false;
   if (!isatty(fd)) {
     ::close(fd);

@@ -18,6 +18,7 @@
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/paths.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 namespace {
@@ -63,7 +64,9 @@ int refusedType(const struct stat& st) {
 
 int openResolved(DosFile& f, const std::string& path, int flags, IoOp op) {
   if (int code = prepareOpen(f, path, op)) return code;
-  int fd = ::open(f.linuxPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  // Never on 0, 1 or 2: what is written to standard output or error must
+  // not reach a host file.
+  int fd = aboveStandardStreams(::open(f.linuxPath.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666));
   if (fd < 0) return failed(f, op);
   f.fd = fd;
   f.writable = (flags & O_ACCMODE) != O_RDONLY;
@@ -372,7 +375,7 @@ int openOwnReader(const DosFile& f) {
   if (f.fd < 0) return -1;
   // The open file itself, whatever its name is now.
   const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
-  return ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return aboveStandardStreams(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
 }
 
 void closeOwnReader(int fd) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/paths.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 namespace {
@@ -79,7 +80,7 @@ int startReplacing(FileReplacement& r, const std::string& linuxPath, bool mayWri
   if (!mayWriteInPlace) return code;
   struct stat st {};
   if (::stat(r.targetPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return code;
-  int fd = ::open(r.targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  int fd = aboveStandardStreams(::open(r.targetPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   if (fd < 0) return code;
   r.file.fd = fd;
   r.file.writable = true;

@@ -16,6 +16,7 @@
 #include "platform/codes.h"
 #include "platform/exit.h"
 #include "platform/paths.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 namespace {
@@ -117,7 +118,7 @@ void fillRandomPart(std::string& name) {
 // the file, or -2 when the file system cannot make a nameless file.
 int createNamedLocked(const std::string& linuxDir, std::string& name) {
   if (!services.namelessTemporaries) return -2;
-  int fd = ::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = aboveStandardStreams(::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -2 : -1;
   lockWhole(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -152,6 +153,11 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
     // steps cannot lose it.
     name.replace(name.size() - kRandomPart, kRandomPart, kRandomPart, 'X');
     fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0 && (fd = aboveStandardStreams(fd)) < 0) {
+      const int err = errno;
+      ::unlink(name.c_str());
+      errno = err;
+    }
     if (fd >= 0) lockWhole(fd);
   }
   if (fd < 0) {
@@ -165,7 +171,7 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
       return code;
     }
   }
-  t.holdFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  t.holdFd = duplicateDescriptor(fd);
   t.file.fd = fd;
   t.file.writable = true;
   t.file.path = name;
@@ -206,7 +212,7 @@ void removeAbandonedTemporaries(const std::string& directory) {
     struct stat named {};
     // Nothing but a regular file is even opened (a device may act on it).
     if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = aboveStandardStreams(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd < 0) continue;
     struct stat st {};
     // Only this user's files, and only when no live run holds the lock (the
@@ -232,7 +238,7 @@ DosFile appendToTempFile(const TempFile& t) {
     return f;
   }
   // A second descriptor of the open file itself: no name is looked up again.
-  f.fd = ::fcntl(t.holdFd, F_DUPFD_CLOEXEC, 0);
+  f.fd = duplicateDescriptor(t.holdFd);
   if (f.fd < 0) {
     f.sysError = errno;
     return f;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/cp437.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ namespace {
 
 // 0, or the errno of the failure.
 int copyToStdout(const std::string& linuxPath, bool fromCp437) {
-  const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = aboveStandardStreams(::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd < 0) return errno;
   int failure = 0;
   // A file copied as it is goes by the system's own copy, from the file

@@ -18,6 +18,7 @@
 #include "platform/codes.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "platform/standardstreams.h"
 
 namespace platform {
 namespace {
@@ -321,7 +322,7 @@ bool AheadDeflater::start(int fd, const std::string& linuxDir) {
   discard();
   if (createTempFile(temp_, linuxDir, "quillory-deflated") != 0) return false;
   auto st = std::make_unique<State>();
-  st->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  st->fd = duplicateDescriptor(fd);
   if (st->fd < 0 || deflateInit2(&st->z, static_cast<int>(kDeflateLevel), Z_DEFLATED, kDeflateWindowBits,
                                  kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
     if (st->fd >= 0) ::close(st->fd);

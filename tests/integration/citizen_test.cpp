@@ -1,9 +1,11 @@
 // The program as a Linux command: --help and --version without a host,
-// warnings for what a sysop mistyped, the second line after a failure, and
-// the output file's spelling.
+// warnings for what a sysop mistyped, the second line after a failure, the
+// output file's spelling, and closed standard descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "support/hostrun.h"
@@ -310,6 +312,85 @@ TEST_F(CitizenTest, AProgramDirectoryThatIsNoDirectoryIsWarnedAbout) {
   ProgramResult strict = h.run({"--strict", "@OUT2.TXT"}, {{"QUILLORY_HOME", h.work.path + "afile"}});
   EXPECT_EQ(strict.exitCode, 65);
   EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT2.TXT"));
+}
+
+// Every file below a folder and its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) files[e.path().string().substr(dir.size())] = testsupport::readFile(e.path());
+  }
+  return files;
+}
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Started with standard input, output or error closed (a cron line, a
+// daemon), the program never lets a file it opens take their numbers: the
+// host's files keep every byte; a listing meant for a closed standard output
+// is refused before anything is written, and messages for a closed
+// standard error are lost, never written elsewhere.
+TEST_F(CitizenTest, ClosedStandardDescriptorsNeverReachAFile) {
+  ProgramResult plain = h.run({"255", "@REF.TXT"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string reference = listing("REF.TXT");
+  std::filesystem::remove(h.work.path + "REF.TXT");
+  const std::map<std::string, std::string> host = filesBelow(h.host.path);
+  const std::string closedOut = "Runtime error 101 writing standard output\n  standard output is closed\n";
+  struct Case {
+    const char* command;
+    int exitCode;
+    std::string err;                     // all of standard error
+    std::vector<std::string> workFiles;  // the current directory afterwards
+  };
+  const Case cases[] = {
+      {"\"$0\" 255 >&-", 101, closedOut, {}},
+      {"\"$0\" 255 @- >&-", 101, closedOut, {}},
+      {"\"$0\" 255 --format=json >&-", 101, closedOut, {}},
+      {"\"$0\" 255 --zip=S.ZIP >&-", 101, closedOut, {}},
+      {"\"$0\" 255 -N:NEW -W >&-", 101, closedOut, {}},
+      {"\"$0\" --help >&-", 101, closedOut, {}},
+      {"\"$0\" 255 <&- >&- 2>&-", 101, "", {}},
+      {"\"$0\" 255 -v @X.TXT 2>&-", 0, "", {"X.TXT"}},
+      {"\"$0\" 255 -v @X.TXT <&- >&- 2>&-", 0, "", {"X.TXT"}},
+      {"\"$0\" 255 --strict /NOSUCH @X.TXT 2>&-", 65, "", {}},
+      {"\"$0\" 255 -v @X.TXT <&-", 0, "", {"X.TXT"}},
+  };
+  for (const Case& c : cases) {
+    ProgramResult r = runShell(c.command);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.command << ": " << r.err;
+    if (c.err.empty()) {
+      // Said on standard error when it is open: the -v summary line.
+      if (std::string(c.command).find("2>&-") == std::string::npos) {
+        EXPECT_NE(r.err.find("Quillory: listed "), std::string::npos) << c.command << ": " << r.err;
+      } else {
+        EXPECT_EQ(r.err, "") << c.command;
+      }
+    } else {
+      EXPECT_EQ(r.err, c.err) << c.command;
+    }
+    EXPECT_EQ(r.out, "") << c.command << ": messages or a listing on standard output";
+    if (filesBelow(h.host.path) != host) {
+      ADD_FAILURE() << c.command << ": a host file was changed";
+      for (const auto& [name, bytes] : host) testsupport::writeFile(h.host.path + name, bytes);
+    }
+    EXPECT_EQ(namesIn(h.work.path), c.workFiles) << c.command;
+    EXPECT_EQ(namesIn(h.home.path), std::vector<std::string>{}) << c.command << ": the program directory was written";
+    if (!c.workFiles.empty()) {
+      EXPECT_EQ(listing("X.TXT"), reference) << c.command;
+    }
+    for (const std::string& name : namesIn(h.work.path)) std::filesystem::remove(h.work.path + name);
+  }
+  // Standard input closed does not keep the listing off standard output.
+  ProgramResult r = runShell("\"$0\" 255 <&-");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, reference);
+  EXPECT_TRUE(filesBelow(h.host.path) == host);
 }
 
 TEST_F(CitizenTest, NewOutputKeepsTheSpellingTypedAndAnExistingOneItsOwn) {
