@@ -490,7 +490,9 @@ void finishSettings() {
   settings::live.configFileName = settings::live.fileSetName.str() + ".CFG";
   if (run.writeConfigRequested) {
     std::string whyNot;
-    if (!settings::saveFileSet(settings::live, &whyNot)) {
+    if (settings::saveFileSet(settings::live, &whyNot)) {
+      run.fileSetSaved = true;
+    } else {
       platform::writeWarning("-W: the settings could not be saved as " + settings::live.configFileName.str() + ": " +
                              whyNot);
     }

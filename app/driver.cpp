@@ -193,11 +193,14 @@ long warningsOfRun() { return platform::warningCount() - run.warningsBefore; }
 std::string countOf(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // --strict: a warning known before the listing starts ends the run before
-// anything is written (checked once, before the first pass).
+// the listing is written (checked once, before the first pass). By then
+// the run may have written NODES.SL2's missing records or a -W file set,
+// and says so only when it wrote neither.
 void stopOnEarlyWarnings() {
   if (!run.options.strict || warningsOfRun() == 0) return;
+  const bool wroteSomething = hostdata::hostConfig.nodeFileExtended || run.fileSetSaved;
   platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
-                             " before the listing; nothing was written");
+                             " before the listing; " + (wroteSomething ? "no listing was written" : "nothing was written"));
   platform::stopProgram(platform::kExitDataError);
 }
 

@@ -23,6 +23,7 @@ struct RunState {
   bool interactiveMode = false;
   std::string menuOpenedBy;  // a parameter that asked for the menu without "?": why it did
   bool writeConfigRequested = false;
+  bool fileSetSaved = false;  // the -W save wrote its file set
   std::string startTimeText;
   platform::LocalDateTime startTime;  // when the run started (startTimeText's moment)
   int menuPage = 0;                    // the page the set-up menu left shown (0: not run yet)

@@ -88,6 +88,7 @@ void sizeNodeFile() {
   static const uint8_t zeros[kNodeRecordSize] = {};
   for (int64_t i = have; i <= hostConfig.nodeCount; ++i) {
     writeAt(f, f.path, zeros, i * kNodeRecordSize, kNodeRecordSize);
+    hostConfig.nodeFileExtended = true;
   }
 }
 

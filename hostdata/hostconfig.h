@@ -29,6 +29,7 @@ struct HostConfigState {
   platform::DosFile nodeFile;
   bool configOpen = false;
   bool nodesOpen = false;
+  bool nodeFileExtended = false;  // NODES.SL2 was given the records it lacked
   // What made the last readHostConfig fail, as the line shown after
   // "Could not open CONFIG.SL2!": the places searched, or the file that
   // could not be opened with its Linux path and the reason.

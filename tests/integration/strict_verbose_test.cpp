@@ -99,6 +99,48 @@ TEST_F(CronRun, StrictStopsOnAWarningKnownBeforeTheListingWithNothingWritten) {
   EXPECT_TRUE(written());
 }
 
+// What a run writes before its listing (the node records NODES.SL2 lacked,
+// a -W file set whose save warned) is something: --strict then says that no
+// listing was written, and "nothing" only where nothing was.
+TEST(CronRunWrites, StrictSaysNoListingWasWrittenWhenAnotherFileWas) {
+  HostRun h;
+  std::string host = kAreas;
+  host.replace(host.find("config nodes=1"), 14, "config nodes=4 noderecords=1");
+  h.build(host);
+  const std::string nodes = h.hostFile("BBS/DATA/NODES.SL2");
+  const std::string longDir = h.work.path + std::string(80, 'd') + "/";
+  const struct {
+    const char* what;
+    std::vector<std::string> params;
+    const char* warning;  // the start of the first line
+    const char* end;      // the end of the last line
+    std::uintmax_t nodesAfter;
+  } cases[] = {
+      {"NODES.SL2 extended from 128 to 640 bytes", {"/GAMSE"}, "Quillory: warning: area \"GAMSE\"",
+       "; no listing was written", 640},
+      {"NODES.SL2 as long as the host needs", {"/GAMSE"}, "Quillory: warning: area \"GAMSE\"",
+       "; nothing was written", 640},
+      {"a -W save that cut the output path", {"-N:NEWSET", "-W", "@" + longDir + "OUT.TXT"},
+       "Quillory: warning: the output file name was cut to 78 characters in NEWSET.CFG", "; no listing was written",
+       640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> params = c.params;
+    params.push_back("--strict");
+    ProgramResult r = h.run(params);
+    EXPECT_EQ(r.exitCode, 65) << r.err;
+    std::vector<std::string> lines = linesOf(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0].rfind(c.warning, 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], std::string("Quillory: --strict: 1 warning before the listing") + c.end);
+    EXPECT_EQ(std::filesystem::file_size(nodes), c.nodesAfter);
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT"));
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(longDir + "OUT.TXT"));
+  }
+  EXPECT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "NEWSET.CFG")) << "the -W save was written";
+}
+
 TEST_F(CronRun, StrictWritesTheListingOnAWarningDuringThePassAndEndsWith65) {
   std::filesystem::remove(h.hostFile("BBS/DATA/UTILS.SL2"));
   ProgramResult r = h.run({"--strict", "@OUT.TXT"});
