@@ -61,7 +61,7 @@ Options:
   --help, -h           this text          --version   the version
   --quiet              no warnings on standard error
   --strict             every warning is an error: exit 65 (before the
-                       listing: nothing written)
+                       listing: no listing written)
   --verbose, -v        a summary on standard error: what was listed, what
                        was written where (pages written and removed),
                        each area left out and why, each mask of the file
