@@ -22,6 +22,7 @@ namespace platform {
 namespace {
 
 constexpr size_t kRandomPart = 6;
+constexpr mode_t kTemporaryMode = 0600;
 
 bool lockWhole(int fd) {
   struct flock fl {};
@@ -74,6 +75,13 @@ bool namesSameFile(const std::string& a, const std::string& b) {
 }
 
 namespace {
+
+// A file as this program makes its temporaries: this user's, of mode 0600
+// and one name.
+bool madeLikeATemporary(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == kTemporaryMode &&
+         st.st_nlink == 1;
+}
 
 // When this process started, by the coarse clock that stamps files (a
 // stamp is never behind it): the sweep leaves alone whatever was changed
@@ -164,6 +172,8 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
     t.file.sysError = errno;
     return dosErrorFromErrno(t.file.sysError, IoOp::Create);
   }
+  // Exactly 0600 whatever the umask: the mark the sweep knows its own by.
+  ::fchmod(fd, kTemporaryMode);
   if (services.injectIoError) {
     if (int code = services.injectIoError(IoOp::Create, name.c_str())) {
       ::close(fd);
@@ -210,17 +220,18 @@ void removeAbandonedTemporaries(const std::string& directory) {
     if (!isTemporaryName(e->d_name)) continue;
     std::string path = linuxDir + e->d_name;
     struct stat named {};
-    // Nothing but a regular file is even opened (a device may act on it).
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+    // Nothing but a file made like a temporary is even opened (a device
+    // may act on it; a sysop's or another user's file of a name like it is
+    // left alone).
+    if (::lstat(path.c_str(), &named) != 0 || !madeLikeATemporary(named)) continue;
     int fd = aboveStandardStreams(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (fd < 0) continue;
     struct stat st {};
-    // Only this user's files, and only when no live run holds the lock (the
-    // name still naming the file that was opened).
-    // A file made after this run started may be a live run's that is not
-    // locked yet: it is left for a later run.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !madeAfterStart(st) &&
-        lockWhole(fd) &&
+    // Only when no live run holds the lock (the name still naming the file
+    // that was opened, still made like a temporary). A file made after this
+    // run started may be a live run's that is not locked yet: it is left
+    // for a later run.
+    if (::fstat(fd, &st) == 0 && madeLikeATemporary(st) && !madeAfterStart(st) && lockWhole(fd) &&
         ::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev) {
       ::unlink(path.c_str());
     }

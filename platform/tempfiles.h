@@ -5,8 +5,9 @@
 // created exclusively (never through an existing name or link) with mode
 // 0600, and holds an open-file-description lock for as long as the run that
 // made it lives. A run killed outright (SIGKILL) leaves its temporaries
-// behind; the next run removes every such file of its user that no live
-// run holds (removeAbandonedTemporaries).
+// behind; the next run removes every such file of its user, of mode 0600
+// and one name, that no live run holds (removeAbandonedTemporaries); a
+// file of another kind under such a name is never touched.
 //
 // A file is made without a name, locked, and then linked under its name,
 // so a sweep never finds a live run's temporary unlocked; where the file
@@ -44,8 +45,9 @@ void releaseTempFile(TempFile& t);
 // True for a name of the temporary-file pattern.
 bool isTemporaryName(const std::string& name);
 
-// Deletes the temporaries (the pattern above) in linuxDir that belong to
-// this user and that no live run holds.
+// Deletes the temporaries (the pattern above) in linuxDir that are of
+// this program's making (this user's, mode 0600, one link) and that no
+// live run holds.
 void removeAbandonedTemporaries(const std::string& linuxDir);
 
 // $TMPDIR, else /tmp, with a trailing "/".

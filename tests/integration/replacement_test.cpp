@@ -419,4 +419,58 @@ TEST_F(ReplacementTest, NextRunRemovesWhatAKilledRunLeft) {
   EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT"));
 }
 
+// The sweep takes only files of the program's own making (the runner's,
+// mode 0600, one name, no run holding them): a sysop's file, another
+// user's, a file with a second name or a link of a name like a temporary's
+// is never touched.
+TEST_F(ReplacementTest, TheSweepLeavesFilesOfOtherMaking) {
+  h.build(kTwoAreas);
+  struct Plant {
+    const char* name;
+    mode_t mode;
+    bool otherUser;  // owned by nobody (only where the test may give it away)
+    bool swept;
+  };
+  const bool root = ::geteuid() == 0;
+  const Plant plants[] = {
+      {"own.QTMP-ABCDEF", 0600, false, true},     {"sysop.QTMP-ABCDEF", 0644, false, false},
+      {"shared.QTMP-ABCDEF", 0660, false, false}, {"readonly.QTMP-ABCDEF", 0400, false, false},
+      {"nobody.QTMP-ABCDEF", 0600, true, false},  {"twice.QTMP-ABCDEF", 0600, false, false},
+  };
+  for (const Plant& p : plants) {
+    if (p.otherUser && !root) continue;
+    const std::string path = h.work.path + p.name;
+    writeFile(path, std::string("kept: ") + p.name);
+    ASSERT_EQ(::chmod(path.c_str(), p.mode), 0) << p.name;
+    if (p.otherUser) {
+      ASSERT_EQ(::chown(path.c_str(), testsupport::kNobodyUid, testsupport::kNobodyUid), 0);
+    }
+  }
+  ASSERT_EQ(::link((h.work.path + "twice.QTMP-ABCDEF").c_str(), (h.work.path + "twice-other-name").c_str()), 0);
+  writeFile(h.work.path + "target", "the target of a link");
+  ASSERT_EQ(::symlink("target", (h.work.path + "link.QTMP-ABCDEF").c_str()), 0);
+  // The sweep spares what changed since its run started: the run starts
+  // once the files' clock is past the plants.
+  struct timespec planted {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &planted);
+  ASSERT_TRUE(waitUntil([&] {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec > planted.tv_sec || (now.tv_sec == planted.tv_sec && now.tv_nsec > planted.tv_nsec);
+  }));
+  ProgramResult r = h.run({"@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const Plant& p : plants) {
+    if (p.otherUser && !root) continue;
+    const std::string path = h.work.path + p.name;
+    if (p.swept) {
+      EXPECT_FALSE(testsupport::fileExistsOnDisk(path)) << p.name << ": abandoned, yet kept";
+    } else {
+      EXPECT_EQ(readFile(path), std::string("kept: ") + p.name) << p.name;
+    }
+  }
+  EXPECT_EQ(readFile(h.work.path + "twice-other-name"), "kept: twice.QTMP-ABCDEF");
+  EXPECT_EQ(readFile(h.work.path + "link.QTMP-ABCDEF"), "the target of a link");
+}
+
 }  // namespace

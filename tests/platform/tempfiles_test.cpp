@@ -75,6 +75,7 @@ TEST_F(TempFileTest, SweepNeverRemovesATemporaryBeingMade) {
 TEST_F(TempFileTest, SweepSparesAnUnlockedTemporaryYoungerThanTheRun) {
   const std::string young = dir.path + "ALL.TXT.QTMP-abc123";
   testsupport::writeFile(young, "being made");
+  ASSERT_EQ(::chmod(young.c_str(), 0600), 0);  // made as a temporary is: only its age spares it
   platform::removeAbandonedTemporaries(dir.path);
   EXPECT_TRUE(testsupport::fileExistsOnDisk(young));
   platform::TempFile t;
@@ -84,6 +85,25 @@ TEST_F(TempFileTest, SweepSparesAnUnlockedTemporaryYoungerThanTheRun) {
     platform::removeTempFile(t);
   }
   EXPECT_EQ(testsupport::readFile(young), "being made");
+}
+
+// A temporary is this user's alone, mode 0600 exactly, under any umask:
+// the mark by which a later sweep knows it for one of its own.
+TEST_F(TempFileTest, ATemporaryHasMode0600UnderAnyUmask) {
+  for (mode_t mask : {022, 077, 0277, 0477, 0}) {
+    for (bool nameless : {true, false}) {
+      platform::services.namelessTemporaries = nameless;
+      const mode_t old = ::umask(mask);
+      platform::TempFile t;
+      const int code = platform::createTempFile(t, dir.path, "ALL.TXT");
+      ::umask(old);
+      ASSERT_EQ(code, 0) << std::oct << mask;
+      struct stat st {};
+      ASSERT_EQ(::stat(t.path.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0600u) << "umask " << std::oct << mask << (nameless ? "" : ", under its name");
+      platform::removeTempFile(t);
+    }
+  }
 }
 
 // A directory where no file can be made: the system's own reason.
