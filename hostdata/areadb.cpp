@@ -519,11 +519,43 @@ namespace {
 
 // An area whose database still ends before a record its links name is
 // listed as far as the file reaches, and the sysop is told.
-void warnOfMissingRecords(const AreaDatabase& db, const MissingRecords& missing) {
+void warnOfMissingRecords(const AreaDatabase& db, const MissingRecords& missing, const std::string& reachedText = {}) {
   if (missing.first == 0 || db.quiet) return;
   platform::writeWarning("area " + db.name + " is listed only as far as its database reaches: " +
                          platform::failurePlace(db.sl2.file) + " ends before record " +
-                         std::to_string(missing.first) + ", which it links");
+                         std::to_string(missing.first) + ", which it links" +
+                         (reachedText.empty() ? "" : "; " + reachedText));
+}
+
+// What a walk that met the records of db.order (listed, seen) fell short
+// of: "its name tree reaches 291 of the 300 files its header counts" (or
+// "... of the 300 file records its database holds"); empty when it reached
+// them all.
+std::string filesNotReached(AreaDatabase& db, const char* walk) {
+  const int64_t walked = static_cast<int64_t>(db.order.listed.size());
+  const int64_t counted = db.header.fileCount;
+  // Only a file holding more records than were reached can hold more files
+  // (with none reached, the set of the records met may be another walk's).
+  const RecordSet* met = walked > 0 ? &db.order.seen : nullptr;
+  const int64_t held = walked < recordCount(db.sl2) ? walked + namedRecordsNotIn(db.sl2, met) : 0;
+  if (counted <= walked && held <= walked) return {};
+  const bool byHeader = counted >= held;
+  return std::string("its ") + walk + " reaches " + std::to_string(walked) + " of the " +
+         std::to_string(byHeader ? counted : held) +
+         (byHeader ? " files its header counts" : " file records its database holds");
+}
+
+// After an area's walk: one warning when it listed less than the area
+// holds (a damaged link), naming the area and both counts, or when a link
+// led past the file's end.
+void warnOfFilesNotListed(AreaDatabase& db, const char* walk, const MissingRecords& missing) {
+  if (db.quiet) return;
+  const std::string reached = filesNotReached(db, walk);
+  if (missing.first != 0) {
+    warnOfMissingRecords(db, missing, reached);
+  } else if (!reached.empty()) {
+    platform::writeWarning("area " + db.name + " is listed only in part: " + reached);
+  }
 }
 
 }  // namespace
@@ -725,7 +757,10 @@ void startSeen(AreaOrder& order) {
 void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
   AreaOrder& order = db.order;
   order.listed.clear();
-  if (root == 0) return;
+  if (root == 0) {
+    warnOfFilesNotListed(db, "name tree", MissingRecords{});
+    return;
+  }
   scanRecords(db, parts);
   startSeen(order);
   std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
@@ -755,13 +790,16 @@ void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
     order.listed.push_back(parent);
     n = recordAt(db, parent).right;
   }
-  warnOfMissingRecords(db, missing);
+  warnOfFilesNotListed(db, "name tree", missing);
 }
 
 void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
   AreaOrder& order = db.order;
   order.listed.clear();
-  if (first == 0) return;
+  if (first == 0) {
+    warnOfFilesNotListed(db, "date chain", MissingRecords{});
+    return;
+  }
   scanRecords(db, parts);
   startSeen(order);
   MissingRecords missing;
@@ -771,7 +809,15 @@ void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
     order.listed.push_back(n);
     n = rec.nextByDate;
   }
-  warnOfMissingRecords(db, missing);
+  warnOfFilesNotListed(db, "date chain", missing);
+}
+
+void warnOfFilesNotWalked(AreaDatabase& db) {
+  if (db.quiet || db.header.fileCount != 0) return;
+  const int32_t held = namedRecordsNotIn(db.sl2, nullptr);
+  if (held == 0) return;
+  platform::writeWarning("area " + db.name + " is listed only in part: its header counts no files, its database holds " +
+                         std::to_string(held) + (held == 1 ? " file record" : " file records"));
 }
 
 void prefetchListed(const AreaDatabase& db, int32_t n) {

@@ -226,8 +226,15 @@ struct PartRunner {
 // file is scanned in parts at once, each by plain reads (a part that could
 // not be read so is scanned again afterwards the usual way, with its waits,
 // retries and messages), and the database is the parts' until they end.
+// Where the walk reaches fewer files than the area's header counts or its
+// .SL2 holds in use (a damaged link), or a link leads past the file's end,
+// one warning names the area and both counts; what is listed stays what the
+// walk reached.
 void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts = nullptr);
 void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts = nullptr);
+// An area whose header counts no files is not walked: the same warning
+// when its .SL2 holds file records in use all the same.
+void warnOfFilesNotWalked(AreaDatabase& db);
 // Keeps of db.order.listed the records for which `keep` is true
 // (given each record's fields as scanned), in order.
 template <typename Keep>

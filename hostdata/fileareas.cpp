@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "store/textfile.h"
 #include "store/text.h"
 
@@ -71,6 +72,15 @@ void readAreas() {
   if (root != 0) {
     walkTreeInOrder(fileDirFile, root, kFileDirFields,
                     [](const uint8_t* record) { areaList.push_back(decodeFileArea(record)); });
+  }
+  // A damaged tree (a root of 0, a changed link) lists fewer areas than the
+  // file holds: the list stays what the tree gives, and the sysop is told.
+  const int64_t reached = static_cast<int64_t>(areaList.size());
+  const int64_t held = reached < recordCount(fileDirFile) ? namedRecordsNotIn(fileDirFile, nullptr) : 0;
+  if (held > reached) {
+    platform::writeWarning("the name tree of " + platform::failurePlace(fileDirFile.file) + " reaches " +
+                           std::to_string(reached) + " of the " + std::to_string(held) +
+                           " area records it holds: the other areas are not listed");
   }
   closeShared(fileDirFile);
 }

@@ -10,6 +10,7 @@ namespace {
 
 constexpr size_t kLeftLink = 1;
 constexpr size_t kRightLink = 5;
+constexpr size_t kNameLength = 17;
 
 std::vector<uint8_t> recordBuffer(const SharedFile& f, size_t minBytes) {
   return std::vector<uint8_t>(std::max<size_t>(f.recordSize, minBytes));
@@ -88,6 +89,20 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
     n = readLe32s(record + kRightLink);
     visit(record);
   }
+}
+
+int32_t namedRecordsNotIn(SharedFile& f, const RecordSet* reached) {
+  const int32_t count = f.isOpen ? recordCount(f) : 0;
+  std::vector<uint8_t> buffer = recordBuffer(f, kNameLength + 1);
+  int32_t named = 0;
+  for (int32_t n = 1; n <= count; ++n) {
+    if (reached && recordSeen(*reached, n)) continue;
+    const uint8_t* record = readRecordView(f, n, buffer.data(), kNameLength + 1);
+    // A free record: byte 0 0xFF, byte 1 0, then the next free record.
+    const bool free = record[0] == 0xFF && record[1] == 0;
+    if (!free && record[kNameLength] != 0) ++named;
+  }
+  return named;
 }
 
 void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,

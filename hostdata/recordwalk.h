@@ -51,4 +51,12 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
 void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,
                MissingRecords* missing = nullptr);
 
+// How many records of the file hold a name and are no free record, passing
+// over those in `reached` (the records a walk met; null: none): what a walk
+// of a sound file would have met besides. Both kinds of tree keep the
+// length of their record's name at offset 17 (0: a blank record, such as
+// one a node has appended and not linked yet). Only the records passed
+// over by `reached` are not read.
+int32_t namedRecordsNotIn(SharedFile& f, const RecordSet* reached);
+
 }  // namespace hostdata

@@ -65,7 +65,10 @@ void orderAreaFiles(Pass& pass, bool countTotals) {
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
   pass.database.order.listed.clear();
-  if (pass.database.header.fileCount == 0) return;
+  if (pass.database.header.fileCount == 0) {
+    hostdata::warnOfFilesNotWalked(pass.database);
+    return;
+  }
   listFiles(pass);
   keepFilesInRange(pass, countTotals);
 }

@@ -60,12 +60,40 @@ TEST_F(FileAreasTest, ReadingAgainReplacesTheList) {
   EXPECT_EQ(areaList.size(), 3u);
 }
 
-TEST_F(FileAreasTest, EmptyTreeGivesNoAreas) {
-  writeFile(path("FILEDIR.SL2"), sharedImage(312, Bytes(60, 0), {areaRecord("GAMES", 0, 0)}));
-  readAreas();
-  EXPECT_TRUE(areaList.empty());
-  EXPECT_FALSE(fileDirFile.isOpen);
-  EXPECT_EQ(messages(), "");
+// The list is what the tree gives; where that is less than the file holds
+// (a root of 0, a changed link) the sysop is told, with both counts. Free
+// and blank records are no areas.
+TEST_F(FileAreasTest, ATreeThatReachesFewerAreasThanTheFileHoldsIsSaid) {
+  Bytes freeRecord(312, 0);
+  freeRecord[0] = 0xFF;
+  struct Case {
+    const char* what;
+    int32_t root;
+    std::vector<Bytes> records;
+    std::vector<std::string> areas;
+    std::string reached;  // "N of the M" in the warning; empty: no warning
+  };
+  const std::vector<Case> cases = {
+      {"an empty file", 0, {}, {}, ""},
+      {"root 0 over free and blank records", 0, {freeRecord, Bytes(312, 0)}, {}, ""},
+      {"root 0 over an area", 0, {areaRecord("GAMES", 0, 0)}, {}, "0 of the 1"},
+      {"a left link lost", 1, {areaRecord("UPLOADS", 0, 3), areaRecord("GAMES", 0, 0), areaRecord("UTILS", 0, 0)},
+       {"UPLOADS", "UTILS"}, "2 of the 3"},
+      {"a link back to the root", 1, {areaRecord("UPLOADS", 1, 2), areaRecord("UTILS", 0, 0), freeRecord},
+       {"UPLOADS", "UTILS"}, ""},
+  };
+  for (const Case& c : cases) {
+    Bytes owner(60, 0);
+    put32(owner, 0, c.root);
+    writeFile(path("FILEDIR.SL2"), sharedImage(312, owner, c.records));
+    readAreas();
+    EXPECT_EQ(areaNames(), c.areas) << c.what;
+    EXPECT_FALSE(fileDirFile.isOpen) << c.what;
+    EXPECT_EQ(messages(), c.reached.empty() ? "" : "Quillory: warning: the name tree of " + path("FILEDIR.SL2") +
+                                                      " reaches " + c.reached +
+                                                      " area records it holds: the other areas are not listed\n")
+        << c.what;
+  }
 }
 
 // No area list, no listing: a missing FILEDIR.SL2 stops the run.

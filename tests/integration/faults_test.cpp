@@ -87,6 +87,107 @@ TEST_F(FaultTest, DateChainAndDescriptionChainThatLoopEnd) {
   EXPECT_NE(out().find("ZIP"), std::string::npos);
 }
 
+// A damaged link that makes the walk reach fewer files than the area's
+// header counts or its database holds: the listing stays what the walk
+// reaches, and one warning names the area and both counts, so --strict
+// fails the run (with the listing written). Records 1..3 hold ALPHA, BETA
+// (the root) and GAMMA; the date chain runs GAMMA, BETA, ALPHA.
+TEST_F(FaultTest, AWalkThatReachesFewerFilesThanTheAreaHoldsIsSaid) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> damage;
+    std::vector<std::string> params;
+    std::vector<std::string> listed;  // of UPLOADS, in order
+    std::string warning;              // after "area UPLOADS is listed only in part: "
+  };
+  const std::vector<Case> cases = {
+      {"one byte of the root's left link", [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); },
+       {}, {"BETA.ZIP", "GAMMA.ZIP"}, "its name tree reaches 2 of the 3 files its header counts"},
+      {"the same, listed by date", [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); },
+       {"-R"}, {"GAMMA.ZIP", "BETA.ZIP", "ALPHA.ZIP"}, ""},
+      {"the date chain cut", [](const std::string& p) { patch(p, recordOffset(2) + 13, le32(0)); }, {"-R"},
+       {"GAMMA.ZIP", "BETA.ZIP"}, "its date chain reaches 2 of the 3 files its header counts"},
+      {"a lost left link and the header's count lowered with it",
+       [](const std::string& p) {
+         patch(p, recordOffset(2) + 1, le32(0));
+         patch(p, 12 + 8, le32(2));
+       },
+       {}, {"BETA.ZIP", "GAMMA.ZIP"}, "its name tree reaches 2 of the 3 file records its database holds"},
+      {"a header that counts no files", [](const std::string& p) { patch(p, 12 + 8, le32(0)); }, {}, {},
+       "its header counts no files, its database holds 3 file records"},
+      {"a free record and a blank one beside a sound tree", [](const std::string& p) {
+         // A sound tree beside a free record and a blank one: nothing lost.
+         std::string free(256, '\0');
+         free[0] = static_cast<char>(0xFF);
+         patch(p, recordOffset(4), free + std::string(256, '\0'));
+       },
+       {}, {"ALPHA.ZIP", "BETA.ZIP", "GAMMA.ZIP"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRun host;
+    host.build(twoAreas());
+    const std::string db = host.hostFile("BBS/DATA/UPLOADS.SL2");
+    c.damage(db);
+    std::string listings[2];
+    for (bool strict : {false, true}) {
+      std::vector<std::string> params = c.params;
+      params.push_back("@OUT.TXT");
+      if (strict) params.push_back("--strict");
+      ProgramResult r = host.run(params);
+      const std::string warning =
+          c.warning.empty() ? "" : "Quillory: warning: area UPLOADS is listed only in part: " + c.warning + "\n";
+      EXPECT_EQ(r.exitCode, strict && !c.warning.empty() ? 65 : 0) << r.err;
+      EXPECT_EQ(r.err, warning + (strict && !c.warning.empty()
+                                      ? "Quillory: --strict: 1 warning; the listing was written, exit code 65\n"
+                                      : ""));
+      listings[strict] = testsupport::readFile(host.work.path + "OUT.TXT");
+    }
+    EXPECT_EQ(listings[1], listings[0]) << "the warning changes nothing in the listing";
+    const std::string& listing = listings[0];
+    std::vector<std::string> listed;
+    for (size_t at = 0; (at = listing.find(".ZIP", at)) != std::string::npos; at += 4) {
+      const size_t start = listing.rfind('\n', at) + 1;
+      const std::string name = listing.substr(start, at + 4 - start);
+      if (name.find(' ') == std::string::npos) listed.push_back(name);
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_NE(listing.find("PKZIP.EXE"), std::string::npos) << "the other area is listed whole";
+  }
+  // A page for standard output counts the areas ahead of the walk: the
+  // warning still comes once, from the walk.
+  HostRun host;
+  host.build(twoAreas());
+  patch(host.hostFile("BBS/DATA/UPLOADS.SL2"), recordOffset(2) + 1, std::string(1, '\0'));
+  for (const char* form : {"--format=html", "--format=json", "--format=atom"}) {
+    ProgramResult r = host.run({"255", form});
+    EXPECT_EQ(r.exitCode, 0) << form << ": " << r.err;
+    EXPECT_EQ(r.err,
+              "Quillory: warning: area UPLOADS is listed only in part: its name tree reaches 2 of the 3 files its "
+              "header counts\n")
+        << form;
+  }
+}
+
+// FILEDIR.SL2 whose name tree's root is 0 lists no area; it says so, with
+// the areas it holds, and --strict stops before the listing.
+TEST_F(FaultTest, AnAreaListWhoseRootIsZeroIsSaid) {
+  h.build(twoAreas());
+  const std::string fileDir = h.hostFile("BBS/DATA/FILEDIR.SL2");
+  patch(fileDir, 12, le32(0));
+  const std::string warning = "Quillory: warning: the name tree of " + fileDir +
+                              " reaches 0 of the 2 area records it holds: the other areas are not listed\n";
+  ProgramResult r = h.run({"@OUT.TXT"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, warning);
+  EXPECT_EQ(out().find("ZIP"), std::string::npos);
+  std::remove((h.work.path + "OUT.TXT").c_str());
+  r = h.run({"@OUT.TXT", "--strict"});
+  EXPECT_EQ(r.exitCode, 65) << r.err;
+  EXPECT_EQ(r.err, warning + "Quillory: --strict: 1 warning before the listing; nothing was written\n");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "OUT.TXT"));
+}
+
 // A record that the file does not hold (a link past its end, a file cut
 // inside a record) is waited for as one a node is still appending; when it
 // stays missing, the area is listed as far as the file reaches, a warning
@@ -109,7 +210,8 @@ TEST_F(FaultTest, RecordTheFileDoesNotHoldIsPassedOverWithAWarning) {
     ProgramResult r = host.run({"@OUT.TXT"});
     EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.err;
     EXPECT_EQ(r.err, "Quillory: warning: area UPLOADS is listed only as far as its database reaches: " + db +
-                         " ends before record " + c.missing + ", which it links\n")
+                         " ends before record " + c.missing + ", which it links; its name tree reaches 0 of the 3 " +
+                         "files its header counts\n")
         << c.what;
     const std::string listing = testsupport::readFile(host.work.path + "OUT.TXT");
     EXPECT_EQ(listing.find("BETA.ZIP"), std::string::npos) << c.what;
