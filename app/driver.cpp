@@ -200,7 +200,8 @@ void stopOnEarlyWarnings() {
   if (!run.options.strict || warningsOfRun() == 0) return;
   const bool wroteSomething = hostdata::hostConfig.nodeFileExtended || run.fileSetSaved;
   platform::writeMessageLine("Quillory: --strict: " + countOf(warningsOfRun(), "warning", "warnings") +
-                             " before the listing; " + (wroteSomething ? "no listing was written" : "nothing was written"));
+                             " before the listing; " +
+                             (wroteSomething ? "no listing was written" : "nothing was written"));
   platform::stopProgram(platform::kExitDataError);
 }
 

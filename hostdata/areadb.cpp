@@ -816,7 +816,8 @@ void warnOfFilesNotWalked(AreaDatabase& db) {
   if (db.quiet || db.header.fileCount != 0) return;
   const int32_t held = namedRecordsNotIn(db.sl2, nullptr);
   if (held == 0) return;
-  platform::writeWarning("area " + db.name + " is listed only in part: its header counts no files, its database holds " +
+  platform::writeWarning("area " + db.name +
+                         " is listed only in part: its header counts no files, its database holds " +
                          std::to_string(held) + (held == 1 ? " file record" : " file records"));
 }
 

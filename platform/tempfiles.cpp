@@ -126,7 +126,8 @@ void fillRandomPart(std::string& name) {
 // the file, or -2 when the file system cannot make a nameless file.
 int createNamedLocked(const std::string& linuxDir, std::string& name) {
   if (!services.namelessTemporaries) return -2;
-  int fd = aboveStandardStreams(::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  const char* dir = linuxDir.empty() ? "." : linuxDir.c_str();
+  int fd = aboveStandardStreams(::open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, kTemporaryMode));
   if (fd < 0) return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -2 : -1;
   lockWhole(fd);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);

@@ -101,10 +101,12 @@ TEST_F(FaultTest, AWalkThatReachesFewerFilesThanTheAreaHoldsIsSaid) {
     std::string warning;              // after "area UPLOADS is listed only in part: "
   };
   const std::vector<Case> cases = {
-      {"one byte of the root's left link", [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); },
-       {}, {"BETA.ZIP", "GAMMA.ZIP"}, "its name tree reaches 2 of the 3 files its header counts"},
-      {"the same, listed by date", [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); },
-       {"-R"}, {"GAMMA.ZIP", "BETA.ZIP", "ALPHA.ZIP"}, ""},
+      {"one byte of the root's left link",
+       [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); }, {}, {"BETA.ZIP", "GAMMA.ZIP"},
+       "its name tree reaches 2 of the 3 files its header counts"},
+      {"the same, listed by date",
+       [](const std::string& p) { patch(p, recordOffset(2) + 1, std::string(1, '\0')); }, {"-R"},
+       {"GAMMA.ZIP", "BETA.ZIP", "ALPHA.ZIP"}, ""},
       {"the date chain cut", [](const std::string& p) { patch(p, recordOffset(2) + 13, le32(0)); }, {"-R"},
        {"GAMMA.ZIP", "BETA.ZIP"}, "its date chain reaches 2 of the 3 files its header counts"},
       {"a lost left link and the header's count lowered with it",
