@@ -245,6 +245,33 @@ TEST(TuiMenu, AFailedRunReturnsToTheMenuWithTheSettings) {
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
 
+// Started with standard output closed, the menu still works on the
+// terminal: a Run that would list to standard output says it is closed and
+// the menu goes on; no file takes the closed output's place.
+TEST(TuiMenu, ARunForAClosedStandardOutputIsRefusedAndTheMenuGoesOn) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  const std::string config = testsupport::readFile(s.dir() + "host/BBS/CONFIG.SL2");
+  ASSERT_TRUE(s.start("sh -c " + shellQuote("(" + programCommand(s, "?") + ") >&- 2>" + shellQuote(s.dir() + "err") +
+                                            "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("   RUN \u2500")) << s.capture();
+  s.type("r");
+  ASSERT_TRUE(s.waitFor("standard output is closed")) << s.capture();
+  const std::string refused = s.capture();
+  EXPECT_TRUE(has(refused, "Runtime error 101 writing standard output")) << refused;
+  EXPECT_TRUE(has(refused, "Press a key")) << refused;
+  s.keys({"Space"});
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+  s.type("q");
+  s.type("q");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+  EXPECT_EQ(testsupport::readFile(s.dir() + "host/BBS/CONFIG.SL2"), config);
+  EXPECT_TRUE(std::filesystem::is_empty(s.dir() + "work")) << "a file took the closed output's place";
+}
+
 // A Run that warned (an area whose database cannot be opened) is not taken
 // for a clean one: the warning is on the screen, wrapped whole, before the
 // menu comes back, and it still reaches standard error when the menu ends.
