@@ -157,7 +157,9 @@ bool moveToDeleted(const FileSetEntry& e, std::string& why) {
   const std::string dir = settings::dirs.programDir + "deleted/";
   const platform::ResolvedPath from = platform::resolvePath(pathOf(e));
   const platform::ResolvedPath into = platform::resolvePath(dir);
-  if (from.ok && into.ok && platform::isSymbolicLink(into.path)) {
+  std::string folder = into.path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();  // "link/" would be followed
+  if (from.ok && into.ok && platform::isSymbolicLink(folder)) {
     why = "it is a symbolic link";
     return false;
   }

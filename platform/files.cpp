@@ -521,7 +521,7 @@ void unlinkLinuxFile(const std::string& linuxPath) { ::unlink(linuxPath.c_str())
 
 int lockDirectory(const std::string& linuxDir, int& sysError) {
   sysError = 0;
-  const int fd = ::open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = aboveStandardStreams(::open(linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd < 0) {
     sysError = errno;
     return -1;
@@ -547,7 +547,7 @@ bool isSymbolicLink(const std::string& linuxPath) {
 }
 
 bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix) {
-  const int fd = ::open(linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = aboveStandardStreams(::open(linuxPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (fd < 0) return false;
   struct stat st {};
   bool starts = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= prefix.size();
@@ -568,7 +568,8 @@ bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix
 
 int appendToLinuxFile(const std::string& linuxPath, std::string_view text, int& sysError) {
   sysError = 0;
-  const int fd = ::open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = aboveStandardStreams(
+      ::open(linuxPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd < 0) {
     sysError = errno;
     return dosErrorFromErrno(sysError, IoOp::Create);

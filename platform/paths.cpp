@@ -230,13 +230,6 @@ bool isLinuxDirectory(const std::string& linuxPath) {
   return ::stat(linuxPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool isSymbolicLink(const std::string& linuxPath) {
-  std::string path = linuxPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool makeSiteDirectory(const std::string& linuxPath) {
   if (::mkdir(linuxPath.c_str(), 0777) != 0 && errno != EEXIST) return false;
   return isLinuxDirectory(linuxPath);

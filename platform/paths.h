@@ -62,9 +62,6 @@ bool makeDirectories(const std::string& dir);
 
 // True when the Linux path names a directory (links followed).
 bool isLinuxDirectory(const std::string& linuxPath);
-// True when the Linux path itself is a symbolic link (a trailing "/" is
-// not followed through it).
-bool isSymbolicLink(const std::string& linuxPath);
 // Makes one directory for files others read (a web site's): mode 0777 less
 // the umask; true when it exists afterwards.
 bool makeSiteDirectory(const std::string& linuxPath);

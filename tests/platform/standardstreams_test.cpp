@@ -85,6 +85,10 @@ TEST(StandardStreams, NoFileIsOpenedOnDescriptorsZeroToTwo) {
          platform::FileReplacement r;
          return platform::beginReplacement(r, dir.path + "OLD.TXT", false) == 0 ? r.file.fd : -1;
        }},
+      {"a directory's lock", [&] {
+         int sysError = 0;
+         return platform::lockDirectory(dir.path, sysError);
+       }},
   };
   for (const Case& c : cases) {
     for (bool nameless : {true, false}) {
