@@ -6,7 +6,6 @@
 #include "hostdata/fileareas.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "platform/services.h"
 
 namespace hostdata {
 
@@ -467,7 +466,7 @@ const uint8_t* edfRecordWhileShared(const SharedFile& edf, SharedReader& reader,
     const int32_t count = std::clamp(reader.edfRecordsKnown - n + 1, 1, kEdfWindowRecords);
     reader.edfWindow.resize(static_cast<size_t>(count - 1) * recordSize + room);
     reader.edfWindowCount = 0;
-    if (!platform::readWhileShared(reader.edfFd >= 0 ? reader.edfFd : edf.file.fd, recordPosition(edf, n), reader.edfWindow.data(),
+    if (!platform::readWhileShared(edf.file, reader.edfFd >= 0 ? reader.edfFd : edf.file.fd, recordPosition(edf, n), reader.edfWindow.data(),
                                    static_cast<size_t>(count) * recordSize)) {
       return nullptr;
     }
@@ -495,7 +494,7 @@ DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, Share
   bool measured = true;
   auto inFile = [&](int32_t link) {
     if (link > reader.edfRecordsKnown && edf.recordSize > 0) {
-      const int64_t length = platform::lengthWhileShared(reader.edfFd >= 0 ? reader.edfFd : edf.file.fd);
+      const int64_t length = platform::lengthWhileShared(edf.file, reader.edfFd >= 0 ? reader.edfFd : edf.file.fd);
       if (length < 0) {
         measured = false;
         return false;
@@ -559,32 +558,6 @@ void warnOfFilesNotListed(AreaDatabase& db, const char* walk, const MissingRecor
 }
 
 }  // namespace
-
-void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit) {
-  FileEntry entry;
-  MissingRecords missing;
-  walkTreeInOrder(
-      db.sl2, root, kRecordBytes,
-      [&](const uint8_t* record) {
-        decodeFileEntryInto(record, entry);
-        visit(entry);
-      },
-      &missing);
-  warnOfMissingRecords(db, missing);
-}
-
-void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit) {
-  FileEntry entry;
-  MissingRecords missing;
-  walkChain(
-      db.sl2, first, 13, kRecordBytes,
-      [&](const uint8_t* record) {
-        decodeFileEntryInto(record, entry);
-        visit(entry);
-      },
-      &missing);
-  warnOfMissingRecords(db, missing);
-}
 
 namespace {
 
@@ -676,7 +649,7 @@ void scanPartWhileShared(void* job, size_t k) {
     bytes = heldRecord(f, first);
     if (!bytes) return;
   } else {
-    if (!platform::readWhileShared(f.file.fd, recordPosition(f, first), piece, static_cast<size_t>(records) * recordSize)) {
+    if (!platform::readWhileShared(f.file, f.file.fd, recordPosition(f, first), piece, static_cast<size_t>(records) * recordSize)) {
       return;
     }
     bytes = piece;
@@ -693,8 +666,7 @@ void scanRecords(AreaDatabase& db, const PartRunner* runner) {
   order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
   if (count == 0) return;
   const bool throughCache = recordsHeldWhole(f);
-  // While tests inject I/O faults every read takes the usual path.
-  if (runner && runner->run && !platform::services.injectIoError && (throughCache || f.recordSize <= kScanPartBytes)) {
+  if (runner && runner->run && (throughCache || f.recordSize <= kScanPartBytes)) {
     ScanInParts scan;
     scan.db = &db;
     scan.throughCache = throughCache;

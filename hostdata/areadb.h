@@ -16,7 +16,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,18 +197,6 @@ DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, Share
 AreaDbHeader decodeAreaDbHeader(const uint8_t* bytes256);
 FileEntry decodeFileEntry(const uint8_t* bytes256);
 
-// The walks over an open area's records: `visit` gets each record, in
-// name order (in-order walk of the name tree; a record with a left subtree
-// is read again after it) or in date order (the date chain). They do not
-// recurse, and a record met a second time in one walk ends that branch, so
-// a damaged file never loops or overflows the stack. A record past the
-// file's end is waited for, as one that another node announced and is
-// still appending; if the file still ends before it, it is passed over (the
-// area is listed as far as the file reaches) with a warning naming the
-// area. A record number below 1 is a READ error (exit code 2).
-void walkNameOrder(AreaDatabase& db, int32_t root, const std::function<void(FileEntry&)>& visit);
-void walkDateOrder(AreaDatabase& db, int32_t first, const std::function<void(FileEntry&)>& visit);
-
 // Runs parts 0 .. count-1 of a job, each once, several perhaps at the same
 // time on other threads; returns when every part has run. The parts throw
 // nothing.
@@ -218,14 +205,20 @@ struct PartRunner {
   void* self = nullptr;
 };
 
-// The same walks into db.order: listed gets the records the walks
-// visit, in the same order (a record met again ends its branch; one past
-// the file's end is waited for and passed over with the walks' warning; a
-// number below 1 is a READ error, before anything is listed). They start
-// with a scan of every record's links and fields; with `parts`, a large
-// file is scanned in parts at once, each by plain reads (a part that could
-// not be read so is scanned again afterwards the usual way, with its waits,
-// retries and messages), and the database is the parts' until they end.
+// The walks over an open area's records, into db.order: listed gets the
+// records in name order (in-order walk of the name tree from `root`) or in
+// date order (the date chain from `first`). They do not recurse, and a
+// record met a second time in one walk ends that branch, so a damaged file
+// never loops or overflows the stack. A record past the file's end is
+// waited for, as one that another node announced and is still appending;
+// if the file still ends before it, it is passed over (the area is listed
+// as far as the file reaches) with a warning naming the area. A record
+// number below 1 is a READ error (exit code 2), before anything is listed.
+// They start with a scan of every record's links and fields; with `parts`,
+// a large file is scanned in parts at once, each by plain reads (a part
+// that could not be read so is scanned again afterwards the usual way, with
+// its waits, retries and messages), and the database is the parts' until
+// they end.
 // Where the walk reaches fewer files than the area's header counts or its
 // .SL2 holds in use (a damaged link), or a link leads past the file's end,
 // one warning names the area and both counts; what is listed stays what the

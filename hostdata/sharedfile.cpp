@@ -72,15 +72,22 @@ void refreshFileLength(platform::DosFile& file, const std::string& path);
 // The layout is chosen again at the next read, from the length then.
 void dropCache(SharedFile& f) { f.cacheSlots = 0; }
 
+// No attempt made yet (readWithRetries' `tried`).
+constexpr int kNotTried = -1;
+
+// `tried`: what a first attempt made elsewhere gave (the read cache's read
+// of the block that holds the bytes), which counts as the first of the
+// attempts; kNotTried when none was made.
 void readWithRetries(platform::DosFile& file, const std::string& path, void* dest, int64_t position,
-                     uint32_t count, bool mayRefresh) {
+                     uint32_t count, bool mayRefresh, int tried = kNotTried) {
   int attempts = 0;
   bool first = true;
   int code = 0;
   bool again = false;
   do {
     again = false;
-    code = readOnce(file, dest, position, count);
+    code = tried != kNotTried ? tried : readOnce(file, dest, position, count);
+    tried = kNotTried;
     if (code == kShortRead && first && mayRefresh) {
       refreshFileLength(file, path);
       again = true;
@@ -380,9 +387,10 @@ uint8_t* cacheSlotBytes(SharedFile& f, size_t slot) {
 }
 
 // Record n in the block cache, read into it when needed; null when the file
-// does not hold the whole record now (the caller's plain read then reports
-// or refreshes as before).
-const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
+// does not hold the whole record now, `tried` then being what the block's
+// read gave (kShortRead: the file ends before the record), the first
+// attempt of the caller's plain read, which retries, reports or refreshes.
+const uint8_t* cachedRecord(SharedFile& f, int32_t n, int& tried) {
   if (f.cacheSlots == 0) sizeCache(f);
   const int64_t perBlock = f.cacheBlockRecords;
   const int64_t blockBytes = perBlock * f.recordSize;
@@ -396,9 +404,13 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
     // the record leaves it to the caller's read with its retries and refresh.
     f.cacheBlock[slot] = -1;
     size_t got = 0;
-    if (platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got) != 0) return nullptr;
+    tried = platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got);
+    if (tried != 0) return nullptr;
     const int64_t records = static_cast<int64_t>(got) / f.recordSize;
-    if (records * f.recordSize < offset + f.recordSize) return nullptr;
+    if (records * f.recordSize < offset + f.recordSize) {
+      tried = kShortRead;
+      return nullptr;
+    }
     f.cacheBlock[slot] = block;
     f.cacheBytes[slot] = static_cast<uint32_t>(records * f.recordSize);
   }
@@ -406,11 +418,7 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n) {
 }
 
 // Whether readRecord may go through the cache.
-bool cacheUsable(const SharedFile& f) {
-  // While tests inject I/O faults the cache stands aside, so every injected
-  // fault reaches the retry loop exactly as a refused read would.
-  return f.isOpen && f.recordSize > 0 && !platform::services.injectIoError;
-}
+bool cacheUsable(const SharedFile& f) { return f.isOpen && f.recordSize > 0; }
 
 }  // namespace
 
@@ -421,19 +429,22 @@ void readRecord(SharedFile& f, int32_t n, void* dest) {
     int code = f.isOpen ? kSeekError : kNotOpen;
     reportFileError(f.path, FileOperation::Read, code, detailOf(f.file, code));
   }
+  int tried = kNotTried;
   if (cacheUsable(f)) {
-    if (const uint8_t* cached = cachedRecord(f, n)) {
+    if (const uint8_t* cached = cachedRecord(f, n, tried)) {
       std::memcpy(dest, cached, f.recordSize);
       return;
     }
   }
-  const int64_t position = recordPosition(f, n);
-  readAt(f, dest, position, f.recordSize);
+  readWithRetries(f.file, f.path, dest, recordPosition(f, n), f.recordSize, true, tried);
 }
 
 const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t minBytes) {
   if (n >= 1 && f.recordSize >= minBytes && cacheUsable(f)) {
-    if (const uint8_t* cached = cachedRecord(f, n)) return cached;
+    int tried = kNotTried;
+    if (const uint8_t* cached = cachedRecord(f, n, tried)) return cached;
+    readWithRetries(f.file, f.path, buffer, recordPosition(f, n), f.recordSize, true, tried);
+    return buffer;
   }
   // A record shorter than minBytes leaves the rest of the buffer zero, never
   // bytes of a record read before.
@@ -468,7 +479,7 @@ bool fillCacheBlockWhileShared(SharedFile& f, int64_t block, int32_t records) {
   const size_t bytes = static_cast<size_t>(records) * f.recordSize;
   const int64_t start = recordPosition(f, static_cast<int32_t>(block * f.cacheBlockRecords + 1));
   f.cacheBlock[slot] = -1;
-  if (!platform::readWhileShared(f.file.fd, start, cacheSlotBytes(f, slot), bytes)) return false;
+  if (!platform::readWhileShared(f.file, f.file.fd, start, cacheSlotBytes(f, slot), bytes)) return false;
   f.cacheBlock[slot] = block;
   f.cacheBytes[slot] = static_cast<uint32_t>(bytes);
   return true;
@@ -482,7 +493,7 @@ const uint8_t* recordWhileShared(const SharedFile& f, int fd, int32_t n, uint8_t
     }
   }
   if (f.recordSize < minBytes) std::memset(buffer + f.recordSize, 0, minBytes - f.recordSize);
-  return platform::readWhileShared(fd >= 0 ? fd : f.file.fd, recordPosition(f, n), buffer, f.recordSize) ? buffer
+  return platform::readWhileShared(f.file, fd >= 0 ? fd : f.file.fd, recordPosition(f, n), buffer, f.recordSize) ? buffer
                                                                                                        : nullptr;
 }
 

@@ -59,9 +59,8 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
-  // (While faults are injected, tests, every write is the writer's own.)
   std::function<void(std::string_view)> written;
-  if (out.archiveWanted && !rewritten && !platform::services.injectIoError &&
+  if (out.archiveWanted && !rewritten &&
       out.deflated.start(r.file.fd, platform::directoryOf(platform::followLinks(linuxPath)))) {
     written = [&deflated = out.deflated](std::string_view piece) { deflated.written(piece.size()); };
     out.writer.rewritten = [&deflated = out.deflated] { deflated.spoil(); };
@@ -354,9 +353,8 @@ void beginStreamedOutput(Pass& pass) {
     }
     // A page that goes into an archive is kept whole anyway (captured).
     // Its head names every area with its count and must go out first: the
-    // areas are counted ahead of the walk. (While faults are injected,
-    // tests, the page is assembled at the end, so every read is the walk's.)
-    if (out.archiveWanted || platform::services.injectIoError) return;
+    // areas are counted ahead of the walk.
+    if (out.archiveWanted) return;
     out.pageAhead = pageAreasAhead(pass);
     openOutput(out);
   } else {

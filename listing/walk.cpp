@@ -154,10 +154,9 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   size_t i = 0;
   // A form that takes only the entries has little to hand over: read
   // ahead for it only when the entries would be read one by one from the
-  // file (it is too large for the read cache to hold). While faults are
-  // injected (tests), every read takes the usual path.
+  // file (it is too large for the read cache to hold).
   const bool worthHelpers = descriptions || layOut || !db.sl2.cacheWhole;
-  if (worthHelpers && AreaReadAhead::worthIt(count) && !platform::services.injectIoError) {
+  if (worthHelpers && AreaReadAhead::worthIt(count)) {
     if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
     AreaReadAhead& ahead = *pass.readAheadHelpers;
     AreaReadAheadInUse inUse(pass, ahead);

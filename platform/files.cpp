@@ -23,11 +23,6 @@
 namespace platform {
 namespace {
 
-int injected(IoOp op, const std::string& linuxPath) {
-  if (!services.injectIoError) return 0;
-  return services.injectIoError(op, linuxPath.c_str());
-}
-
 
 bool globMatch(const char* p, const char* n) {
   while (*p) {
@@ -91,13 +86,18 @@ int64_t driveSpace(int drive, bool freeSpace) {
 
 }  // namespace
 
+int injectedFault(IoOp op, const std::string& linuxPath) {
+  if (!services.injectIoError) return 0;
+  return services.injectIoError(op, linuxPath.c_str());
+}
+
 int prepareOpen(DosFile& f, const std::string& path, IoOp op) {
   f = DosFile{};
   f.path = path;
   ResolvedPath r = resolvePath(path);
   if (!r.ok) return kDosPathNotFound;
   f.linuxPath = r.path;
-  return injected(op, f.linuxPath);
+  return injectedFault(op, f.linuxPath);
 }
 
 namespace {
@@ -276,7 +276,7 @@ int createFile(DosFile& f, const std::string& path) {
 
 int closeFile(DosFile& f) {
   if (f.fd < 0) return kDosInvalidHandle;
-  int code = injected(IoOp::Close, f.linuxPath);
+  int code = injectedFault(IoOp::Close, f.linuxPath);
   int rc = ::close(f.fd);
   f.fd = -1;
   if (code) return code;
@@ -286,7 +286,7 @@ int closeFile(DosFile& f) {
 int seekTo(DosFile& f, int64_t position) {
   if (f.fd < 0) return kDosFileNotOpen;
   if (position < 0) return kDosSeekError;
-  if (int code = injected(IoOp::Seek, f.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Seek, f.linuxPath)) return code;
   if (::lseek(f.fd, static_cast<off_t>(position), SEEK_SET) < 0) {
     return failed(f, IoOp::Seek);
   }
@@ -300,7 +300,7 @@ namespace {
 int readFully(DosFile& f, int64_t position, void* dest, size_t count, size_t& got) {
   got = 0;
   if (f.fd < 0) return kDosFileNotOpen;
-  if (int code = injected(IoOp::Read, f.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Read, f.linuxPath)) return code;
   char* p = static_cast<char*>(dest);
   while (got < count) {
     ssize_t n = position < 0 ? ::read(f.fd, p + got, count - got)
@@ -328,7 +328,7 @@ int readBytesAt(DosFile& f, int64_t position, void* dest, size_t count, size_t& 
 int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count) {
   if (f.fd < 0) return kDosFileNotOpen;
   if (position < 0) return kDosSeekError;
-  if (int code = injected(IoOp::Write, f.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Write, f.linuxPath)) return code;
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < count) {
@@ -345,7 +345,7 @@ int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count) {
 
 int writeBytes(DosFile& f, const void* src, size_t count) {
   if (f.fd < 0) return kDosFileNotOpen;
-  if (int code = injected(IoOp::Write, f.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Write, f.linuxPath)) return code;
   const char* p = static_cast<const char*>(src);
   size_t done = 0;
   while (done < count) {
@@ -365,6 +365,7 @@ int writeBytes(DosFile& f, const void* src, size_t count) {
 int fileLength(DosFile& f, int64_t& length) {
   length = 0;
   if (f.fd < 0) return kDosFileNotOpen;
+  if (int code = injectedFault(IoOp::Stat, f.linuxPath)) return code;
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return failed(f, IoOp::Read);
   length = static_cast<int64_t>(st.st_size);
@@ -382,8 +383,8 @@ void closeOwnReader(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-bool readWhileShared(int fd, int64_t position, void* dest, size_t count) {
-  if (fd < 0 || position < 0) return false;
+bool readWhileShared(const DosFile& f, int fd, int64_t position, void* dest, size_t count) {
+  if (fd < 0 || position < 0 || injectedFault(IoOp::Read, f.linuxPath) != 0) return false;
   char* p = static_cast<char*>(dest);
   size_t got = 0;
   while (got < count) {
@@ -395,16 +396,39 @@ bool readWhileShared(int fd, int64_t position, void* dest, size_t count) {
   return true;
 }
 
-int64_t lengthWhileShared(int fd) {
+int64_t lengthWhileShared(const DosFile& f, int fd) {
   struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return -1;
+  if (fd < 0 || injectedFault(IoOp::Stat, f.linuxPath) != 0 || ::fstat(fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
+}
+
+int writeWhileShared(int fd, const std::string& linuxPath, const void* src, size_t count, int& sysError) {
+  if (int code = injectedFault(IoOp::Write, linuxPath)) {
+    sysError = 0;
+    return code;
+  }
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      sysError = errno;
+      return dosErrorFromErrno(sysError, IoOp::Write);
+    }
+    if (n == 0) {
+      sysError = ENOSPC;
+      return kDosDiskFull;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 int lockRange(DosFile& f, LockAction action, int64_t offset, int64_t length) {
   const bool lock = action == LockAction::Lock;
   if (f.fd < 0) return kDosInvalidHandle;
-  if (int code = injected(IoOp::Lock, f.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Lock, f.linuxPath)) return code;
   struct flock fl {};
   fl.l_type = static_cast<short>(lock ? (f.writable ? F_WRLCK : F_RDLCK) : F_UNLCK);
   fl.l_whence = SEEK_SET;
@@ -627,7 +651,7 @@ std::vector<FoundFile> findFiles(const std::string& pattern) {
 int copyRestOfFile(DosFile& from, DosFile& to, bool& writing) {
   writing = true;
   if (from.fd < 0 || to.fd < 0) return kDosFileNotOpen;
-  if (int code = injected(IoOp::Write, to.linuxPath)) return code;
+  if (int code = injectedFault(IoOp::Write, to.linuxPath)) return code;
   bool inKernel = true;
   char buffer[64 * 1024];
   for (;;) {

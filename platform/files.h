@@ -47,6 +47,11 @@ std::string currentDirectory();
 // errno -> DOS error code, for an operation of kind `op`.
 int dosErrorFromErrno(int err, IoOp op);
 
+// The fault a test injects into operation `op` on `linuxPath` (0: none):
+// every system call on a file is asked about here first, on whatever
+// thread it runs, so the paths users get are the paths tests fault.
+int injectedFault(IoOp op, const std::string& linuxPath);
+
 // The first steps of every open: `f` starts afresh, named after `path`;
 // its Linux path is resolved and an injected fault is taken. The DOS code
 // (kDosPathNotFound when the path does not resolve), 0 to go on.
@@ -103,16 +108,22 @@ int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count);
 
 int fileLength(DosFile& f, int64_t& length);
 // For a reader on another thread that shares an open file with its own:
-// they touch nothing of the file's DosFile, keep no error, and never fail on
-// an injected fault (callers stand aside while faults are injected).
+// they touch nothing of the file's DosFile and keep no error; a failure,
+// an injected fault too, is only answered (the file's own thread then
+// reads with its waits, retries and messages).
 // A descriptor of its own onto the same file, so the threads' reads do not
 // contend for one (-1 when none can be had: the shared one is used).
 int openOwnReader(const DosFile& f);
 void closeOwnReader(int fd);
-// True when all `count` bytes at `position` were read from `fd`.
-bool readWhileShared(int fd, int64_t position, void* dest, size_t count);
-// The file's length, or -1.
-int64_t lengthWhileShared(int fd);
+// True when all `count` bytes at `position` were read from `fd`, a
+// descriptor of `f`'s file (f's own, or one of openOwnReader's).
+bool readWhileShared(const DosFile& f, int fd, int64_t position, void* dest, size_t count);
+// The length of `f`'s file through `fd`, or -1.
+int64_t lengthWhileShared(const DosFile& f, int fd);
+// Writes all `count` bytes at the position of `fd`, a descriptor of the
+// file at `linuxPath`, for a writer on another thread: the DOS code (a
+// short write is 101), errno in sysError.
+int writeWhileShared(int fd, const std::string& linuxPath, const void* src, size_t count, int& sysError);
 
 // Region lock (lock = true) or unlock on [offset, offset + length), as an
 // open-file-description lock that never waits: a write lock on a read/write

@@ -23,7 +23,7 @@ struct LocalDateTime {
 };
 
 // Which I/O operation a fault hook is asked about.
-enum class IoOp { Open, Create, Read, Write, Seek, Close, Lock };
+enum class IoOp { Open, Create, Read, Write, Seek, Close, Lock, Stat };
 
 struct Services {
   // Local date and time of day.
@@ -38,7 +38,9 @@ struct Services {
   // Largest free heap block in bytes.
   int64_t (*largestFreeBlock)();
   // Returns a DOS error code to inject for this operation on `linuxPath`,
-  // or 0 to let the operation run. Null means no injection.
+  // or 0 to let the operation run. Null means no injection. Asked by
+  // platform/files before each system call on a file (injectedFault), from
+  // whichever thread makes it: the read-ahead helpers and the writer ask too.
   int (*injectIoError)(IoOp op, const char* linuxPath);
   // DOS version as major * 10 + minor / 10.
   int dosVersion;

@@ -175,12 +175,10 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
   }
   // Exactly 0600 whatever the umask: the mark the sweep knows its own by.
   ::fchmod(fd, kTemporaryMode);
-  if (services.injectIoError) {
-    if (int code = services.injectIoError(IoOp::Create, name.c_str())) {
-      ::close(fd);
-      ::unlink(name.c_str());
-      return code;
-    }
+  if (int code = injectedFault(IoOp::Create, name)) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    return code;
   }
   t.holdFd = duplicateDescriptor(fd);
   t.file.fd = fd;

@@ -20,25 +20,6 @@ constexpr size_t kMostWaiting = 1;  // pieces handed over and not yet written
 // so fewer and larger ones.
 constexpr long long kWriteOutStep = 4 << 20;
 
-// The whole piece, as writeBytes writes it; 0 or the DOS code, with errno.
-int writeAll(int fd, const char* p, size_t count, int& sysError) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      sysError = errno;
-      return dosErrorFromErrno(sysError, IoOp::Write);
-    }
-    if (n == 0) {
-      sysError = ENOSPC;
-      return kDosDiskFull;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // A regular file's written bytes are sent on to the disk as they are
 // written, without waiting: replacing or closing a file whose pages are
 // all still dirty makes the file system write them out there and then, in
@@ -50,8 +31,8 @@ bool startsWriteOut(int fd) {
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd, std::function<void(std::string_view)> written)
-    : fd_(fd), written_(std::move(written)) {
+WriteBehind::WriteBehind(int fd, std::function<void(std::string_view)> written, std::string linuxPath)
+    : fd_(fd), linuxPath_(std::move(linuxPath)), written_(std::move(written)) {
   writeOut_ = startsWriteOut(fd);
   if (writeOut_) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -96,7 +77,7 @@ void WriteBehind::run() {
     const bool write = errorCode_ == 0;
     lock.unlock();
     int sysError = 0;
-    const int code = write ? writeAll(fd_, piece.bytes.data(), piece.used, sysError) : 0;
+    const int code = write ? writeWhileShared(fd_, linuxPath_, piece.bytes.data(), piece.used, sysError) : 0;
     if (write && code == 0 && writeOut_) {
       writtenTo_ += static_cast<off_t>(piece.used);
       if (writtenTo_ - writtenOutTo_ >= kWriteOutStep) startWriteOut();

@@ -30,7 +30,8 @@ class WriteBehind {
   // Starts the thread that writes to `fd` (open for writing, owned by the
   // caller, who closes it after finish()). Each piece written is also
   // given to `written`, in order, on that thread (until a failure).
-  explicit WriteBehind(int fd, std::function<void(std::string_view)> written = {});
+  // `linuxPath` names the file to the fault injection of tests.
+  explicit WriteBehind(int fd, std::function<void(std::string_view)> written = {}, std::string linuxPath = {});
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
@@ -54,6 +55,7 @@ class WriteBehind {
   int failure(int& sysError);
 
   int fd_;
+  std::string linuxPath_;
   std::function<void(std::string_view)> written_;
   bool writeOut_ = false;  // a regular file: written bytes are sent on as they go
   long long writtenTo_ = 0;  // where the next piece starts in the file

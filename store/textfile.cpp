@@ -8,7 +8,6 @@
 
 #include "platform/cp437.h"
 #include "platform/exit.h"
-#include "platform/services.h"
 #include "platform/tempfiles.h"
 
 namespace store {
@@ -264,8 +263,8 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
 }
 
 void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written) {
-  if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind || platform::services.injectIoError) return;
-  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written));
+  if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind) return;
+  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written), w.file.linuxPath);
 }
 
 bool writesAsStored(const TextWriter& w) { return w.encoding == TextEncoding::Cp437 && !w.lfLineEnds; }

@@ -102,6 +102,27 @@ class AreaDbTest : public HostTest {
     writeFile(path("GAMES.EDF"), sharedImage(256, Bytes(128, 0), records));
   }
 
+  // The listing's walks: the area's files in name order (from the tree's
+  // root) or date order (from the chain's first), each entry read as the
+  // listing reads it.
+  template <typename Visit>
+  void walkNameOrder(AreaDatabase& db, int32_t root, const Visit& visit) {
+    listNameOrder(db, root);
+    visitListed(db, visit);
+  }
+  template <typename Visit>
+  void walkDateOrder(AreaDatabase& db, int32_t first, const Visit& visit) {
+    listDateOrder(db, first);
+    visitListed(db, visit);
+  }
+  template <typename Visit>
+  void visitListed(AreaDatabase& db, const Visit& visit) {
+    FileEntry entry;
+    for (int32_t n : db.order.listed) {
+      readListedEntry(db, n, entry);
+      visit(entry);
+    }
+  }
   std::vector<std::string> nameWalk(int32_t root) {
     std::vector<std::string> names;
     walkNameOrder(areaDb, root, [&](FileEntry& e) { names.push_back(e.fileName); });
@@ -308,14 +329,16 @@ TEST_F(AreaDbTest, FileEntryFields) {
   EXPECT_EQ(e.edfRecord, 5);
 }
 
-TEST_F(AreaDbTest, NameWalkIsInOrderAndRereadsAfterALeftSubtree) {
+// The walk reads a small .SL2 once, in one block, whatever the tree's
+// order: the records with a left subtree are not read again.
+TEST_F(AreaDbTest, NameWalkIsInOrderAndReadsTheFileOnce) {
   // D(1) with left B(2) [left A(4), right C(5)] and right E(3).
   writeArea(areaOwner(1, 0), {fileRecord("D", 2, 3), fileRecord("B", 4, 5), fileRecord("E"), fileRecord("A"),
                               fileRecord("C")});
   ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
   platform::services.injectIoError = countReads;
   EXPECT_EQ(nameWalk(1), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
-  EXPECT_EQ(readCounts, 7);  // five records, B and D read again
+  EXPECT_EQ(readCounts, 1);
   EXPECT_EQ(nameWalk(0), std::vector<std::string>{});
 }
 
@@ -695,7 +718,8 @@ namespace {
 TEST_F(AreaDbTest, ChainWithoutLineEndsIsReadNoFurtherThanAFullDescription) {
   writeArea(areaOwner(0, 0), {});
   std::vector<Bytes> records;
-  const int32_t chain = 3000;
+  // Longer than the read cache holds whole: its records are read one by one.
+  const int32_t chain = 30000;
   for (int32_t n = 1; n <= chain; ++n) records.push_back(edfRecord(std::string(250, 'x'), n < chain ? n + 1 : 0));
   writeEdf(records);
   ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));

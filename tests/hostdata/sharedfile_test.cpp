@@ -14,7 +14,7 @@ namespace {
 // refuses those the test asks for.
 struct Faults {
   std::string pathPart;
-  int counts[7] = {};
+  int counts[8] = {};  // per platform::IoOp
   platform::IoOp refuseOp = platform::IoOp::Open;
   int refuseCode = 0;
   int refuseTimes = -1;  // -1: every time

@@ -115,8 +115,12 @@ struct DescriptionLayoutTest : ::testing::Test {
     hostdata::readAreas();
     hostdata::AreaDatabase db;
     ASSERT_TRUE(hostdata::openAreaDatabase(db, hostdata::areaList, "DOCS"));
-    hostdata::walkNameOrder(db, hostdata::readNameTreeRoot(db),
-                            [this](hostdata::FileEntry& e) { entries[e.fileName] = e; });
+    hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db));
+    for (int32_t n : db.order.listed) {
+      hostdata::FileEntry e;
+      hostdata::readListedEntry(db, n, e);
+      entries[e.fileName] = e;
+    }
   }
   void TearDown() override {
     platform::runStopHandlers();

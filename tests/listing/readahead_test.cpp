@@ -5,18 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/driver.h"
+#include "hostdata/multitasker.h"
 #include "listing/readahead.h"
 #include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
 #include "settings/settings.h"
+#include "support/exit_code.h"
 #include "support/hostrun.h"
 #include "support/tempdir.h"
 
@@ -112,6 +116,7 @@ struct ReadAheadTest : ::testing::TestWithParam<Form> {
   }
   void TearDown() override {
     listing::readAheadTuning() = saved;
+    hostdata::pauseHook = nullptr;
     platform::runStopHandlers();
     platform::resetConsoleHooks();
     platform::resetServices();
@@ -159,6 +164,69 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
                                 << std::mismatch(ahead.begin(), ahead.end(), alone.begin(), alone.end()).first -
                                        ahead.begin();
   }
+  app::endRun();
+}
+
+// Faults injected into the large area's files, counted on every thread.
+std::atomic<int> bigReads{0};
+std::atomic<int> refusedReads{0};
+std::atomic<int> pauses{0};
+bool ofBigArea(const char* path) { return std::strstr(path, "BIG.SL2") || std::strstr(path, "BIG.EDF"); }
+// Now and then another node holds the file: a read refused (DOS code 5).
+int refuseEveryFewReads(platform::IoOp op, const char* path) {
+  if (op != platform::IoOp::Read || !ofBigArea(path) || ++bigReads % 3 != 0) return 0;
+  ++refusedReads;
+  return 5;
+}
+// A failing disk under the descriptions: every read of the area's .EDF
+// fails (DOS code 30).
+int failEveryDescriptionRead(platform::IoOp op, const char* path) {
+  return op == platform::IoOp::Read && std::strstr(path, "BIG.EDF") ? 30 : 0;
+}
+
+// The helpers read through the same fault injection as the walk: a read of
+// theirs that is refused ends the read-ahead at that file, the walk reads it
+// again after its pause, and the listing comes out as the walk makes it
+// alone; a read that keeps failing stops the run as it stops the walk alone.
+TEST_P(ReadAheadTest, FaultsOnTheHelpersReadsEndAsOnTheWalksOwn) {
+  testsupport::ScopedCwd cwd(h.work.path);
+  argStrings = {"quillory"};
+  argStrings.insert(argStrings.end(), GetParam().params.begin(), GetParam().params.end());
+  argStrings.push_back("@OUT.TXT");
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  app::startRun(static_cast<int>(argStrings.size()), argv.data());
+  hostdata::pauseHook = [](int) { ++pauses; };
+
+  const std::string alone = pass(SIZE_MAX, 0);
+  platform::services.injectIoError = refuseEveryFewReads;
+  for (size_t helpers : {0u, 3u}) {
+    SCOPED_TRACE(std::to_string(helpers) + " helpers");
+    refusedReads = 0;
+    pauses = 0;
+    const std::string refused = pass(helpers ? 1 : SIZE_MAX, helpers);
+    EXPECT_GT(refusedReads.load(), 0);
+    EXPECT_GT(pauses.load(), 0);
+    EXPECT_TRUE(refused == alone) << "first difference at byte "
+                                  << std::mismatch(refused.begin(), refused.end(), alone.begin(), alone.end()).first -
+                                         refused.begin();
+  }
+  platform::services.injectIoError = failEveryDescriptionRead;
+  int exitCodes[2];
+  std::string stops[2];
+  for (size_t helpers : {0u, 3u}) {
+    listing::readAheadTuning() = {helpers ? 1 : SIZE_MAX, helpers, 0};
+    platform::takeCapturedMessages();
+    exitCodes[helpers ? 1 : 0] = testsupport::exitCodeOf([] { app::runOnePass(); });
+    stops[helpers ? 1 : 0] = platform::takeCapturedMessages();
+  }
+  if (GetParam().readAhead == Form::Part) {  // the forms that show descriptions
+    EXPECT_EQ(exitCodes[0], 2);
+    EXPECT_NE(stops[0].find("READ Error 30 on file "), std::string::npos) << stops[0];
+  }
+  EXPECT_EQ(exitCodes[1], exitCodes[0]);
+  EXPECT_EQ(stops[1], stops[0]);
+  hostdata::pauseHook = nullptr;
   app::endRun();
 }
 
