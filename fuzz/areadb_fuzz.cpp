@@ -35,9 +35,9 @@ void readListed(hostdata::AreaDatabase& db) {
   hostdata::startSharedReader(reader, db, true);
   hostdata::FileEntry entry;
   hostdata::FileEntry shared;
-  for (int32_t n : db.order.listed) {
-    const bool sharedRead = hostdata::readListedEntryWhileShared(db, reader, n, shared);
-    hostdata::readListedEntry(db, n, entry);
+  for (size_t i = 0; i < db.order.listed.size(); ++i) {
+    const bool sharedRead = hostdata::readListedEntryWhileShared(db, reader, db.order.listed[i], shared);
+    hostdata::readListedEntry(db, i, entry);
     if (sharedRead && !sameEntry(shared, entry)) std::abort();
     const hostdata::DescriptionRead read = hostdata::readExtendedDescriptionWhileShared(db, reader, entry.edfRecord, sharedDesc);
     const bool has = hostdata::readExtendedDescription(db, entry.edfRecord, desc);

@@ -664,8 +664,11 @@ void scanRecords(AreaDatabase& db, const PartRunner* runner) {
   SharedFile& f = db.sl2;
   const int32_t count = f.isOpen ? recordCount(f) : 0;
   order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
+  order.window.count = 0;
+  order.readInWindows = false;
   if (count == 0) return;
   const bool throughCache = recordsHeldWhole(f);
+  order.readInWindows = !throughCache;
   if (runner && runner->run && (throughCache || f.recordSize <= kScanPartBytes)) {
     ScanInParts scan;
     scan.db = &db;
@@ -799,12 +802,77 @@ void prefetchListed(const AreaDatabase& db, int32_t n) {
   }
 }
 
-void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
-  std::vector<uint8_t>& buffer = db.order.piece;
+namespace {
+
+// The window's records (2 MB): a file read in windows is read once per
+// window, and a read of the whole file costs about what a few thousand
+// reads of single records cost, so a window takes thousands of files.
+constexpr size_t kWindowBytes = 2 << 20;
+// Records between two wanted ones that are read through rather than
+// starting another read: reading a record costs far less than a read.
+constexpr int32_t kMostGapRecords = 64;
+
+// The window of listed files from position `first` on: their records
+// sorted by number and read in the order of the file, records that lie
+// close together in one read of up to 256 KB. Each read is one plain
+// read: a record it did not give (a failure, a file that ends before it)
+// is not held, and is read on its own when it is listed.
+void fillWindow(AreaDatabase& db, size_t first) {
+  AreaOrder& order = db.order;
+  AreaOrder::Window& w = order.window;
+  SharedFile& f = db.sl2;
+  const size_t recordSize = f.recordSize;
+  w.first = first;
+  w.count = std::min(kWindowBytes / kRecordBytes, order.listed.size() - first);
+  w.bytes.resize(w.count * kRecordBytes);
+  w.held.assign(w.count, 0);
+  w.wanted.clear();
+  for (size_t k = 0; k < w.count; ++k) w.wanted.emplace_back(order.listed[first + k], static_cast<uint32_t>(k));
+  std::sort(w.wanted.begin(), w.wanted.end());
+  const int32_t spanRecords = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
+  std::vector<uint8_t>& piece = order.piece;
+  if (piece.size() < static_cast<size_t>(spanRecords) * recordSize) piece.resize(static_cast<size_t>(spanRecords) * recordSize);
+  const size_t kept = std::min(recordSize, kRecordBytes);
+  for (size_t j = 0; j < w.wanted.size();) {
+    const int32_t start = w.wanted[j].first;
+    size_t end = j + 1;
+    while (end < w.wanted.size() && w.wanted[end].first - w.wanted[end - 1].first <= kMostGapRecords &&
+           w.wanted[end].first - start < spanRecords) {
+      ++end;
+    }
+    const size_t bytes = static_cast<size_t>(w.wanted[end - 1].first - start + 1) * recordSize;
+    size_t got = 0;
+    if (platform::readBytesAt(f.file, recordPosition(f, start), piece.data(), bytes, got) == 0) {
+      for (size_t k = j; k < end; ++k) {
+        const size_t at = static_cast<size_t>(w.wanted[k].first - start) * recordSize;
+        if (at + recordSize > got) break;
+        uint8_t* dest = w.bytes.data() + static_cast<size_t>(w.wanted[k].second) * kRecordBytes;
+        std::memcpy(dest, piece.data() + at, kept);
+        if (kept < kRecordBytes) std::memset(dest + kept, 0, kRecordBytes - kept);
+        w.held[w.wanted[k].second] = 1;
+      }
+    }
+    j = end;
+  }
+}
+
+}  // namespace
+
+void readListedEntry(AreaDatabase& db, size_t i, FileEntry& dest) {
+  AreaOrder& order = db.order;
+  if (order.readInWindows && db.sl2.isOpen && db.sl2.recordSize > 0) {
+    AreaOrder::Window& w = order.window;
+    if (w.count == 0 || i < w.first || i >= w.first + w.count) fillWindow(db, i);
+    if (w.held[i - w.first]) {
+      decodeFileEntryInto(w.bytes.data() + (i - w.first) * kRecordBytes, dest);
+      return;
+    }
+  }
+  std::vector<uint8_t>& buffer = order.piece;
   if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
     buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
   }
-  decodeFileEntryInto(readRecordView(db.sl2, n, buffer.data(), kRecordBytes), dest);
+  decodeFileEntryInto(readRecordView(db.sl2, order.listed[i], buffer.data(), kRecordBytes), dest);
 }
 
 }  // namespace hostdata

@@ -95,6 +95,17 @@ struct AreaOrder {
   };
   std::vector<Record> byNumber;  // index: record number (0 unused)
   std::vector<int32_t> listed;   // record numbers in listing order
+  // An .SL2 too large for the read cache to hold whole is read for the
+  // listing a window of listed files at a time: their records read in the
+  // order of the file, in large reads where they lie close together.
+  bool readInWindows = false;
+  struct Window {
+    size_t first = 0;  // listed position of the first file held
+    size_t count = 0;  // files in the window (0: none held)
+    std::vector<uint8_t> bytes;                    // each file's record, kept to 256 bytes
+    std::vector<uint8_t> held;                     // per file: 1 once read
+    std::vector<std::pair<int32_t, uint32_t>> wanted;  // record number, place in the window
+  } window;
   // Buffers kept between areas.
   RecordSet seen;
   std::vector<int32_t> waiting;
@@ -232,8 +243,11 @@ void warnOfFilesNotWalked(AreaDatabase& db);
 // (given each record's fields as scanned), in order.
 template <typename Keep>
 void keepListed(AreaDatabase& db, const Keep& keep);
-// A listed record's entry, read again (from the read cache when it holds it).
-void readListedEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
+// The entry of the listed file at position i of db.order.listed: from the
+// read cache when it holds the .SL2 whole, else from the window of listed
+// files around it (read in the order of the file); a record that could not
+// be read so is read on its own, with the usual waits, retries and messages.
+void readListedEntry(AreaDatabase& db, size_t i, FileEntry& dest);
 // Asks the processor for a listed record that will be read soon.
 void prefetchListed(const AreaDatabase& db, int32_t n);
 
@@ -249,6 +263,7 @@ void keepListed(AreaDatabase& db, const Keep& keep) {
     if (keep(order.byNumber[static_cast<size_t>(n)])) order.listed[kept++] = n;
   }
   order.listed.resize(kept);
+  order.window.count = 0;
 }
 
 }  // namespace hostdata

@@ -349,11 +349,14 @@ namespace {
 constexpr int64_t kCacheBudget = 6 << 20;
 constexpr int64_t kWholeFileBlockBytes = 64 * 1024;  // one read of the file held whole
 // A larger file is read in no particular order, and a cache of a part of
-// it saves few reads: it keeps to much less.
+// it saves few reads: it keeps to much less, in blocks of a few records, so
+// a description's chain, whose records mostly follow one another, costs
+// one read (a read of 2 KB costs about what one of a record costs).
 constexpr int64_t kPartCacheBudget = 512 << 10;
+constexpr int64_t kPartBlockBytes = 2 * 1024;
 
 // Chooses the cache's layout for the file as long as it is now: the whole
-// file in blocks of 64 KB, or one record per slot.
+// file in blocks of 64 KB, or blocks of 2 KB direct-mapped.
 void sizeCache(SharedFile& f) {
   const int64_t recordSize = f.recordSize;
   // A length that cannot be measured takes the record-by-record layout.
@@ -368,7 +371,8 @@ void sizeCache(SharedFile& f) {
     // One slot more: a record the file gains meanwhile is cached too.
     slots = dataBytes / (perBlock * recordSize) + 2;
   } else {
-    slots = std::max<int64_t>(1, kPartCacheBudget / recordSize);
+    perBlock = std::max<int64_t>(1, kPartBlockBytes / recordSize);
+    slots = std::max<int64_t>(1, kPartCacheBudget / (perBlock * recordSize));
   }
   const size_t bytes = static_cast<size_t>(slots * perBlock * recordSize);
   if (f.cache.size() < bytes) f.cache.resize(bytes);

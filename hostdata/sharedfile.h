@@ -73,7 +73,7 @@ struct SharedFile {
   // the host announces it. Its layout is chosen afresh after each drop,
   // from the file's length then: a file within the cache's budget gets a
   // slot for every block (each block read once, in large reads); a larger
-  // one gets slots of one record, direct-mapped, within the same budget.
+  // one gets slots of a 2 KB block, direct-mapped, within 512 KB.
   std::vector<uint8_t, UninitializedAllocator<uint8_t>> cache;  // cacheSlots blocks of cacheBlockBytes
   std::vector<int64_t> cacheBlock;   // block held by each slot, -1 = none
   std::vector<uint32_t> cacheBytes;  // bytes of whole records held by each slot

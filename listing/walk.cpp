@@ -107,7 +107,7 @@ void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileAr
       listFile(pass, sink, area, nullptr, r.sizeBlocks);
       continue;
     }
-    hostdata::readListedEntry(db, n, entry);
+    hostdata::readListedEntry(db, i, entry);
     listFile(pass, sink, area, entry);
   }
 }
@@ -120,7 +120,7 @@ void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileA
   hostdata::FileEntry entry;
   for (size_t i = first; i < listed.size(); ++i) {
     if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
-    hostdata::readListedEntry(db, listed[i], entry);
+    hostdata::readListedEntry(db, i, entry);
     listFile(pass, sink, area, entry);
   }
 }

@@ -118,8 +118,8 @@ class AreaDbTest : public HostTest {
   template <typename Visit>
   void visitListed(AreaDatabase& db, const Visit& visit) {
     FileEntry entry;
-    for (int32_t n : db.order.listed) {
-      readListedEntry(db, n, entry);
+    for (size_t i = 0; i < db.order.listed.size(); ++i) {
+      readListedEntry(db, i, entry);
       visit(entry);
     }
   }
@@ -391,50 +391,71 @@ TEST_F(AreaDbTest, DegenerateTreeOfAHundredThousandRecordsWalks) {
 }
 
 // The listing's order (one scan of the file, then the walk over the
-// scanned links) is the walks' order, damaged links included, whether the
-// file is read through the cache or in large reads.
-TEST_F(AreaDbTest, ListedOrderIsTheWalksOrder) {
+// scanned links), damaged links included, whether the file is read through
+// the cache or, larger than the cache holds whole, in windows of listed
+// files read in the order of the file.
+TEST_F(AreaDbTest, ListedOrderInNameAndDateOrder) {
+  using Names = std::vector<std::string>;
   struct Case {
     const char* what;
     Bytes owner;
     std::vector<Bytes> records;
+    Names byName;
+    Names byDate;
   };
   std::vector<Case> cases = {
       {"tree and chain",
        areaOwner(1, 3),
        {fileRecord("D", 2, 3, 0), fileRecord("B", 4, 5, 1), fileRecord("E", 0, 0, 2), fileRecord("A", 0, 0, 5),
-        fileRecord("C", 0, 0, 4)}},
-      {"links back", areaOwner(1, 1), {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)}},
-      {"its own child", areaOwner(1, 1), {fileRecord("X", 1, 1, 1)}},
-      {"empty", areaOwner(0, 0), {}},
+        fileRecord("C", 0, 0, 4)},
+       {"A", "B", "C", "D", "E"},
+       {"E", "B", "D"}},
+      {"links back",
+       areaOwner(1, 1),
+       {fileRecord("C", 2, 0, 2), fileRecord("B", 3, 1, 3), fileRecord("A", 1, 2, 2)},
+       {"A", "B", "C"},
+       {"C", "B", "A"}},
+      {"its own child", areaOwner(1, 1), {fileRecord("X", 1, 1, 1)}, {"X"}, {"X"}},
+      {"empty", areaOwner(0, 0), {}, {}, {}},
   };
-  // A line as deep as the file, larger than the read cache holds whole.
-  Case deep{"deep, read in large reads", areaOwner(1, 1), {}};
+  // Larger than the read cache holds whole: a line as deep as the file,
+  // and a tree whose name order jumps about the file (record i holds name
+  // i * 7919 modulo the count, and the tree lists the names in order).
   const int32_t n = 30000;
+  Case deep{"deep", areaOwner(1, 1), {}, {}, {}};
   for (int32_t i = 1; i <= n; ++i) {
-    deep.records.push_back(fileRecord("F" + std::to_string(i), i < n ? i + 1 : 0, 0,
-                                      i < n ? i + 1 : 0));
+    deep.records.push_back(fileRecord("F" + std::to_string(i), i < n ? i + 1 : 0, 0, i < n ? i + 1 : 0));
+    deep.byName.push_back("F" + std::to_string(n + 1 - i));
+    deep.byDate.push_back("F" + std::to_string(i));
   }
   cases.push_back(deep);
+  Case scattered{"scattered", Bytes{}, {}, {}, {}};
+  {
+    // Record of name k: the k-th in name order; a chain by name, each the
+    // right child of the one before, and the date chain the other way.
+    std::vector<int32_t> recordOfName(static_cast<size_t>(n));
+    for (int32_t i = 1; i <= n; ++i) recordOfName[static_cast<size_t>((int64_t(i) * 7919) % n)] = i;
+    std::vector<Bytes> records(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t r = recordOfName[static_cast<size_t>(k)];
+      const int32_t next = k + 1 < n ? recordOfName[static_cast<size_t>(k + 1)] : 0;
+      const int32_t before = k > 0 ? recordOfName[static_cast<size_t>(k - 1)] : 0;
+      char name[16];
+      std::snprintf(name, sizeof name, "N%05d", k);
+      records[static_cast<size_t>(r - 1)] = fileRecord(name, 0, next, before);
+      scattered.byName.push_back(name);
+    }
+    scattered.byDate.assign(scattered.byName.rbegin(), scattered.byName.rend());
+    scattered.owner = areaOwner(recordOfName[0], recordOfName[static_cast<size_t>(n - 1)]);
+    scattered.records = std::move(records);
+  }
+  cases.push_back(scattered);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeArea(c.owner, c.records);
     ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
-    const int32_t root = readNameTreeRoot(areaDb);
-    const int32_t first = readDateChainFirst(areaDb);
-    auto listedNames = [&] {
-      std::vector<std::string> names;
-      FileEntry e;
-      for (int32_t r : areaDb.order.listed) {
-        readListedEntry(areaDb, r, e);
-        names.push_back(e.fileName);
-      }
-      return names;
-    };
-    listNameOrder(areaDb, root);
-    EXPECT_EQ(listedNames(), nameWalk(root));
-    listDateOrder(areaDb, first);
-    EXPECT_EQ(listedNames(), dateWalk(first));
+    EXPECT_EQ(nameWalk(readNameTreeRoot(areaDb)), c.byName);
+    EXPECT_EQ(dateWalk(readDateChainFirst(areaDb)), c.byDate);
     closeAreaDatabase(areaDb);
   }
 }
@@ -534,7 +555,7 @@ TEST_F(AreaDbTest, ScanInPartsListsWhatOneScanLists) {
       // What the cache holds is what the file holds.
       FileEntry e;
       for (int32_t n : {1, c.count / 2, c.count}) {
-        readListedEntry(areaDb, n, e);
+        readFileEntry(areaDb, n, e);
         EXPECT_EQ(e.fileName, "F" + std::to_string((static_cast<int64_t>(n) * 7919) % c.count));
         EXPECT_EQ(e.sizeBlocks, n * 3);
       }

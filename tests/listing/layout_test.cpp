@@ -116,9 +116,9 @@ struct DescriptionLayoutTest : ::testing::Test {
     hostdata::AreaDatabase db;
     ASSERT_TRUE(hostdata::openAreaDatabase(db, hostdata::areaList, "DOCS"));
     hostdata::listNameOrder(db, hostdata::readNameTreeRoot(db));
-    for (int32_t n : db.order.listed) {
+    for (size_t i = 0; i < db.order.listed.size(); ++i) {
       hostdata::FileEntry e;
-      hostdata::readListedEntry(db, n, e);
+      hostdata::readListedEntry(db, i, e);
       entries[e.fileName] = e;
     }
   }
