@@ -246,7 +246,8 @@ bool openShared(SharedFile& f) {
   // A file too short to hold the 12 header bytes (left empty by a crash, or
   // made by hand) has a damaged header, as one of record size 0 has: the
   // caller passes it over instead of ending the run on a short read.
-  if (measureLength(f.file, f.path) < kSharedHeaderBytes) {
+  const int64_t length = f.file.openedLength >= 0 ? f.file.openedLength : measureLength(f.file, f.path);
+  if (length < kSharedHeaderBytes) {
     f.openError = platform::kDosReadPastEnd;
     closeShared(f);
     return false;
@@ -361,8 +362,9 @@ void sizeCache(SharedFile& f) {
   const int64_t recordSize = f.recordSize;
   // A length that cannot be measured takes the record-by-record layout.
   int64_t length = 0;
-  const int64_t dataBytes =
-      platform::fileLength(f.file, length) == 0 ? std::max<int64_t>(0, length - f.dataOffset) : kCacheBudget;
+  const bool measured = platform::fileLength(f.file, length) == 0;
+  f.cacheLength = measured ? length : -1;
+  const int64_t dataBytes = measured ? std::max<int64_t>(0, length - f.dataOffset) : kCacheBudget;
   int64_t perBlock = 1;
   int64_t slots = 0;
   f.cacheWhole = dataBytes + kWholeFileBlockBytes <= kCacheBudget;
@@ -404,11 +406,16 @@ const uint8_t* cachedRecord(SharedFile& f, int32_t n, int& tried) {
   uint8_t* bytes = cacheSlotBytes(f, slot);
   if (f.cacheBlock[slot] != block || offset + f.recordSize > f.cacheBytes[slot]) {
     const int64_t start = recordPosition(f, static_cast<int32_t>(block * perBlock + 1));
+    // No further than the file reached when the layout was chosen (a read
+    // past the end costs a second read that finds it), but always through
+    // the record.
+    int64_t want = blockBytes;
+    if (f.cacheLength >= 0) want = std::clamp<int64_t>(f.cacheLength - start, offset + f.recordSize, blockBytes);
     // One plain read of the block: any failure or a file that ends before
     // the record leaves it to the caller's read with its retries and refresh.
     f.cacheBlock[slot] = -1;
     size_t got = 0;
-    tried = platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(blockBytes), got);
+    tried = platform::readBytesAt(f.file, start, bytes, static_cast<size_t>(want), got);
     if (tried != 0) return nullptr;
     const int64_t records = static_cast<int64_t>(got) / f.recordSize;
     if (records * f.recordSize < offset + f.recordSize) {
@@ -459,9 +466,14 @@ const uint8_t* readRecordView(SharedFile& f, int32_t n, uint8_t* buffer, size_t 
 
 bool recordsHeldWhole(SharedFile& f) {
   if (!cacheUsable(f)) return false;
-  if (f.cacheSlots == 0) sizeCache(f);
   int64_t length = 0;
-  if (platform::fileLength(f.file, length) != 0) return false;
+  if (f.cacheSlots == 0) {
+    sizeCache(f);  // measures the length
+    length = f.cacheLength;
+    if (length < 0) return false;
+  } else if (platform::fileLength(f.file, length) != 0) {
+    return false;
+  }
   const int64_t blocks = (std::max<int64_t>(0, length - f.dataOffset) / f.recordSize + f.cacheBlockRecords - 1) /
                          f.cacheBlockRecords;
   return f.cacheWhole && blocks <= static_cast<int64_t>(f.cacheSlots);

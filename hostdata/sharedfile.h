@@ -80,6 +80,7 @@ struct SharedFile {
   size_t cacheSlots = 0;             // 0: layout not chosen since the last drop
   int64_t cacheBlockRecords = 0;     // records per block
   bool cacheWhole = false;           // a slot for every block of the file
+  int64_t cacheLength = -1;          // the file's length when the layout was chosen (-1: unknown)
 };
 
 enum class FileOperation { Lock = 0, Unlock = 1, Read = 2, Write = 3 };

@@ -212,8 +212,9 @@ int keepOnlyRegular(DosFile& f, bool pipeTaken) {
     f.sysError = -type;
     return kDosAccessDenied;
   }
-  const int fl = ::fcntl(f.fd, F_GETFL);
-  if (fl >= 0) ::fcntl(f.fd, F_SETFL, fl & ~O_NONBLOCK);
+  // Of the flags F_SETFL sets, the open gave only O_NONBLOCK: none clears it.
+  ::fcntl(f.fd, F_SETFL, 0);
+  if (S_ISREG(st.st_mode)) f.openedLength = static_cast<int64_t>(st.st_size);
   return 0;
 }
 

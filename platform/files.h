@@ -29,6 +29,8 @@ struct DosFile {
   // open refused because the path names no regular file, that file's type
   // bits negated (-S_IFIFO, -S_IFDIR, ...), which failureReason words.
   int sysError = 0;
+  // The file's length as openExisting or openStream found it (-1: unknown).
+  int64_t openedLength = -1;
 };
 
 // The line after a message that names a failure on `f` with DOS code

@@ -159,30 +159,35 @@ ResolvedPath resolvePath(const std::string& dosPath) {
     while (!p.empty() && p[0] == '/') p.erase(0, 1);
   }
 
-  // Walk the components, matching each one that does not exist exactly.
-  std::string out = base;
-  size_t pos = 0;
-  bool trailingSlash = !p.empty() && p.back() == '/';
-  bool first = true;
-  while (pos < p.size()) {
-    size_t end = p.find('/', pos);
-    if (end == std::string::npos) end = p.size();
-    std::string comp = p.substr(pos, end - pos);
-    pos = end + 1;
-    if (comp.empty()) continue;
-    std::string candidate = out + comp;
-    if (comp != "." && comp != ".." && !existsExactly(candidate)) {
-      std::string match = findCaseInsensitive(out, comp);
-      if (!match.empty()) candidate = out + match;
+  // Walk the components, matching each one that does not exist exactly
+  // (with `match` false, taking each as it is spelt).
+  const bool trailingSlash = !p.empty() && p.back() == '/';
+  auto walk = [&](bool match) {
+    std::string out = base;
+    size_t pos = 0;
+    while (pos < p.size()) {
+      size_t end = p.find('/', pos);
+      if (end == std::string::npos) end = p.size();
+      std::string comp = p.substr(pos, end - pos);
+      pos = end + 1;
+      if (comp.empty()) continue;
+      std::string candidate = out + comp;
+      if (match && comp != "." && comp != ".." && !existsExactly(candidate)) {
+        std::string found = findCaseInsensitive(out, comp);
+        if (!found.empty()) candidate = out + found;
+      }
+      out = candidate;
+      if (pos <= p.size()) out += '/';
     }
-    out = candidate;
-    if (pos <= p.size()) out += '/';
-    first = false;
-  }
-  (void)first;
-  if (!out.empty() && out.back() == '/' && !trailingSlash && out != base) out.pop_back();
-  if (out.empty()) out = ".";
-  return {true, out};
+    if (!out.empty() && out.back() == '/' && !trailingSlash && out != base) out.pop_back();
+    if (out.empty()) out = ".";
+    return out;
+  };
+  // A path that exists as it is spelt has every component spelt so: one
+  // look-up instead of one per component (a run opens thousands).
+  std::string spelt = walk(false);
+  if (existsExactly(spelt)) return {true, spelt};
+  return {true, walk(true)};
 }
 
 std::string getEnv(const char* name) {
