@@ -155,9 +155,14 @@ namespace {
 // one of it) and a carriage return have length 0: the table cannot expand a
 // run (runs come between the two steps), and a carriage return ends a
 // stored line.
-// An entry packs the text (up to four bytes, low byte first) into its low
-// 32 bits and the text's length into the high ones: one load finds both.
+// An entry packs the text (up to four bytes, as they lie in memory) into
+// its low 32 bits and the text's length into its top byte: one load finds
+// both. An entry of length 0 has kStopMark set instead, so a pass can OR
+// the entries together and test once, after the line, whether one stopped
+// it.
 using Expansion = uint64_t;
+constexpr Expansion kStopMark = Expansion(1) << 40;
+constexpr int kLengthShift = 56;
 
 // The three tables (high-bit spaces; digrams; both), built when the program
 // starts: a line's decoding then finds its table without a test.
@@ -176,7 +181,7 @@ struct ExpansionTables {
         // 129 with the high-bit step gives a blank and a run mark, which
         // the run step then expands: that line takes the steps one by one.
         if (c == 1 || c == 13 || (highBit && c == 129)) {
-          tables[f][c] = 0;
+          tables[f][c] = kStopMark;
           continue;
         }
         if (highBit && c >= 128) {
@@ -186,8 +191,8 @@ struct ExpansionTables {
           add(static_cast<unsigned char>(c));
         }
         uint32_t text = 0;
-        for (size_t i = 0; i < out.size(); ++i) text |= uint32_t(static_cast<unsigned char>(out[i])) << (8 * i);
-        tables[f][c] = text | (uint64_t(out.size()) << 32);
+        std::memcpy(&text, out.data(), out.size());
+        tables[f][c] = text | (Expansion(out.size()) << kLengthShift);
       }
     }
   }
@@ -202,32 +207,29 @@ inline const Expansion* expansionTable(int flags) {
 // must stay within 255 characters.
 constexpr size_t kTableTextLimit = kLineLimit / 2;
 
-// The table pass from `in` until a byte of length 0 or `inEnd` (at most
-// kTableTextLimit bytes on), into out (room for 4 bytes per byte read);
-// returns where it stopped.
-const uint8_t* expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* table, char* out,
-                             size_t& decoded) {
+// The table pass over [in, inEnd), at most kTableTextLimit bytes, into
+// out (room for 4 bytes per byte read): false, and `out` of no use, when a
+// byte of length 0 lies in it. Without a test per byte: the entries' stop
+// marks are gathered and looked at once.
+bool expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* table, char* out, size_t& decoded) {
   char* o = out;
-  // One byte's text out; false (and nothing written) for a stop.
-  auto take = [&o, table](const uint8_t* at) {
-    const Expansion e = table[*at];
-    const uint32_t length = static_cast<uint32_t>(e >> 32);
-    if (length == 0) return false;
-    writeLe32(reinterpret_cast<uint8_t*>(o), static_cast<uint32_t>(e));
-    o += length;
-    return true;
+  Expansion marks = 0;
+  auto take = [&o, &marks, table](uint8_t byte) {
+    const Expansion e = table[byte];
+    const uint32_t text = static_cast<uint32_t>(e);
+    std::memcpy(o, &text, sizeof text);
+    o += e >> kLengthShift;
+    marks |= e;
   };
-  // Two bytes a round, one end test for both; a last odd byte after.
-  while (in + 1 < inEnd && take(in)) {
-    if (!take(in + 1)) {
-      ++in;
-      break;
-    }
-    in += 2;
+  for (; in + 4 <= inEnd; in += 4) {
+    take(in[0]);
+    take(in[1]);
+    take(in[2]);
+    take(in[3]);
   }
-  if (in + 1 == inEnd && take(in)) ++in;
+  for (; in < inEnd; ++in) take(*in);
   decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
-  return in;
+  return (marks & kStopMark) == 0;
 }
 
 // Every step on a std::string, for lines with runs or long ones; `scratch`
@@ -300,7 +302,7 @@ size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& s
   }
   if (flags && n - 1 <= kTableTextLimit) {
     size_t decoded = 0;
-    if (expandByTable(stored + 1, stored + n, expansionTable(flags), out, decoded) == stored + n) return decoded;
+    if (expandByTable(stored + 1, stored + n, expansionTable(flags), out, decoded)) return decoded;
   }
   std::string& line = scratch.line;
   line.assign(reinterpret_cast<const char*>(stored), n);
@@ -362,17 +364,15 @@ ChainRead readDescriptionChain(int32_t n, DescriptionLines& out, EdfScratch& scr
     size_t i = 0;
     while (i < length) {
       if (pending.empty() && lines < kMaxDescriptionLines && text[i] >= 2 && text[i] <= 6) {
-        // The usual line: flags, no run, short, and inside this record. The
-        // table pass finds its end as it goes; anything else is done below.
-        const uint8_t* const recordEnd = text + length;
+        // The usual line: flags, no run, short, and inside this record;
+        // anything else is done below.
         const uint8_t* const from = text + i + 1;
-        const uint8_t* const limit = from + std::min(static_cast<size_t>(recordEnd - from), kTableTextLimit);
-        char* at = out.text.data() + out.length;
+        const auto* cr = static_cast<const uint8_t*>(std::memchr(from, 13, static_cast<size_t>(text + length - from)));
         size_t decoded = 0;
-        const uint8_t* stop = expandByTable(from, limit, expansionTable(text[i]), at, decoded);
-        if (stop < recordEnd && *stop == 13) {
+        if (cr && static_cast<size_t>(cr - from) <= kTableTextLimit &&
+            expandByTable(from, cr, expansionTable(text[i]), out.text.data() + out.length, decoded)) {
           addLine(decoded);
-          i = static_cast<size_t>(stop - text) + 1;
+          i = static_cast<size_t>(cr - text) + 1;
           continue;
         }
       }
