@@ -138,9 +138,11 @@ void closeAreaDatabase(AreaDatabase& db) {
 }
 
 void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
-  std::vector<uint8_t> buffer(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
-  readRecord(db.sl2, n, buffer.data());
-  decodeFileEntryInto(buffer.data(), dest);
+  std::vector<uint8_t>& buffer = db.order.piece;
+  if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
+    buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
+  }
+  decodeFileEntryInto(readRecordView(db.sl2, n, buffer.data(), kRecordBytes), dest);
 }
 
 int32_t readNameTreeRoot(AreaDatabase& db) { return readOwnerWord(db, 0); }
@@ -868,11 +870,7 @@ void readListedEntry(AreaDatabase& db, size_t i, FileEntry& dest) {
       return;
     }
   }
-  std::vector<uint8_t>& buffer = order.piece;
-  if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
-    buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
-  }
-  decodeFileEntryInto(readRecordView(db.sl2, order.listed[i], buffer.data(), kRecordBytes), dest);
+  readFileEntry(db, order.listed[i], dest);
 }
 
 }  // namespace hostdata

@@ -152,6 +152,7 @@ bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std:
 // again, tells it).
 bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name);
 void closeAreaDatabase(AreaDatabase& db);
+// Record n's entry, through the read cache.
 void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest);
 int32_t readNameTreeRoot(AreaDatabase& db);
 int32_t readDateChainFirst(AreaDatabase& db);

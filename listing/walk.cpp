@@ -92,7 +92,8 @@ void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
 }
 
 // The listed files for a form that takes only some of them: the entries
-// of the others are not read. The scan's sizes and dates are the files'
+// of the others are not read, and those it takes are read one by one (a
+// window of the listing would read thousands for each). The scan's sizes and dates are the files'
 // (the date range was kept by them too).
 void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   hostdata::AreaDatabase& db = pass.database;
@@ -107,7 +108,7 @@ void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileAr
       listFile(pass, sink, area, nullptr, r.sizeBlocks);
       continue;
     }
-    hostdata::readListedEntry(db, i, entry);
+    hostdata::readFileEntry(db, n, entry);
     listFile(pass, sink, area, entry);
   }
 }
