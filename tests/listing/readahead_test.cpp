@@ -123,6 +123,15 @@ struct ReadAheadTest : ::testing::TestWithParam<Form> {
     platform::setMessageCapture(false);
     for (const auto& [name, value] : h.env()) ::unsetenv(name.c_str());
   }
+  // The run started with the form's parameters, into OUT.TXT.
+  void startWithTheForm() {
+    argStrings = {"quillory"};
+    argStrings.insert(argStrings.end(), GetParam().params.begin(), GetParam().params.end());
+    argStrings.push_back("@OUT.TXT");
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    app::startRun(static_cast<int>(argStrings.size()), argv.data());
+  }
   std::string pass(size_t fewestFiles, size_t helpers) {
     listing::readAheadTuning() = {fewestFiles, helpers, 0};
     app::runOnePass();
@@ -132,12 +141,7 @@ struct ReadAheadTest : ::testing::TestWithParam<Form> {
 
 TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
   testsupport::ScopedCwd cwd(h.work.path);
-  argStrings = {"quillory"};
-  argStrings.insert(argStrings.end(), GetParam().params.begin(), GetParam().params.end());
-  argStrings.push_back("@OUT.TXT");
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  app::startRun(static_cast<int>(argStrings.size()), argv.data());
+  startWithTheForm();
 
   const std::string alone = pass(SIZE_MAX, 0);
   ASSERT_NE(alone.find("F10299.ZIP"), std::string::npos) << alone.substr(0, 2000);
@@ -190,12 +194,7 @@ int failEveryDescriptionRead(platform::IoOp op, const char* path) {
 // alone; a read that keeps failing stops the run as it stops the walk alone.
 TEST_P(ReadAheadTest, FaultsOnTheHelpersReadsEndAsOnTheWalksOwn) {
   testsupport::ScopedCwd cwd(h.work.path);
-  argStrings = {"quillory"};
-  argStrings.insert(argStrings.end(), GetParam().params.begin(), GetParam().params.end());
-  argStrings.push_back("@OUT.TXT");
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  app::startRun(static_cast<int>(argStrings.size()), argv.data());
+  startWithTheForm();
   hostdata::pauseHook = [](int) { ++pauses; };
 
   const std::string alone = pass(SIZE_MAX, 0);
