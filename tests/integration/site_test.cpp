@@ -4,7 +4,10 @@
 // listing, and the manifest removing only the pages this program wrote;
 // runs into one site that meet or are stopped, and the sysop's own files
 // where a page would go.
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +197,15 @@ std::set<std::string> namesSet(const std::string& dir) {
   return names;
 }
 
+// Whether a run holds the site directory's lock (it is writing into it).
+bool siteLocked(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
 // Two runs with different selections into one site follow each other, so
 // whichever finishes last leaves an index whose every page is there. The
 // first is held at GAMES (another node holds its header lock) after it
@@ -208,12 +220,9 @@ TEST(SitePages, RunsIntoOneSiteFollowEachOther) {
     testsupport::LockHolder node(h.hostFile("BBS/DATA/GAMES.SL2"));
     ASSERT_GT(node.pid, 0);
     testsupport::Started whole = testsupport::start(h, {"255", "--format=html", "@site/"}, -1, false, "whole.txt");
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-      for (const std::string& n : namesIn(dir)) {
-        if (n.rfind("games.html.QTMP-", 0) == 0 || n.rfind("empty.html", 0) == 0) return true;
-      }
-      return false;
-    }));
+    // The first holds the site before the second starts (the pages of the
+    // run before are all there already: they cannot tell).
+    ASSERT_TRUE(testsupport::waitUntil([&] { return siteLocked(dir); }));
     testsupport::Started part = testsupport::start(h, {"255", "/UPLOADS", "/UTILS", "--format=html", "@site/"}, -1,
                                                    false, "part.txt");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
