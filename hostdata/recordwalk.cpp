@@ -105,18 +105,4 @@ int32_t namedRecordsNotIn(SharedFile& f, const RecordSet* reached) {
   return named;
 }
 
-void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,
-               MissingRecords* missing) {
-  if (first == 0) return;
-  const size_t bytes = std::max(minBytes, nextOffset + 4);
-  std::vector<uint8_t> buffer = recordBuffer(f, bytes);
-  RecordSet seen = setForFile(f);
-  for (int32_t n = first; n != 0 && !recordSeen(seen, n) && mayRead(f, n, missing);) {
-    const uint8_t* record = readRecordView(f, n, buffer.data(), bytes);
-    markRecord(seen, n);
-    n = readLe32s(record + nextOffset);
-    visit(record);
-  }
-}
-
 }  // namespace hostdata

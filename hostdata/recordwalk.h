@@ -47,10 +47,6 @@ struct MissingRecords {
 void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit,
                      MissingRecords* missing = nullptr);
 
-// Follows the 32-bit link at nextOffset of each record until 0.
-void walkChain(SharedFile& f, int32_t first, size_t nextOffset, size_t minBytes, const RecordVisitor& visit,
-               MissingRecords* missing = nullptr);
-
 // How many records of the file hold a name and are no free record, passing
 // over those in `reached` (the records a walk met; null: none): what a walk
 // of a sound file would have met besides. Both kinds of tree keep the
