@@ -1,8 +1,14 @@
 #include "menu/setupmenu.h"
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "menu/filesets.h"
 #include "menu/menuactions.h"
 #include "menu/menubar.h"
+#include "menu/menuscreen.h"
 #include "menu/notice.h"
 #include "menu/xconfig.h"
 #include "platform/ascii.h"
@@ -28,53 +34,99 @@ int itemOfHotKey(uint8_t key) {
 int nextItem(int n) { return n == kMenuItemCount ? 1 : n + 1; }
 int previousItem(int n) { return n == 1 ? kMenuItemCount : n - 1; }
 
-// Performs item n; true when it was Run (the menu is done).
-bool perform(int n) {
-  switch (n) {
-    case kItemLoad: runFileSetManager(); break;
-    case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
-    case kItemSave: saveCurrentFileSet(); break;
-    case kItemRun: return true;
-    case kItemDos: dosShell(); break;
-    case kItemQuit: exitProgram();
-    default: break;  // Help, Commands, Toggles, Output: nothing to do
+// The menu bar over the help pages: Space and the arrows walk the bar, a
+// hot key moves to its item and performs it when it is already there,
+// Enter performs the current one.
+struct TopMenu : MenuScreen {
+  int& shownPage;  // the caller's: the page left shown is handed on to the next pass
+  std::string done;
+  int currentItem = kItemHelp;
+
+  TopMenu(int& page, std::string doneText) : shownPage(page), done(std::move(doneText)) {}
+
+  void open() override {
+    // After a run the status rows would still show round the bar on rows
+    // 24 and 25: the area under the banner starts clean, as the run found
+    // it.
+    if (shownPage != 0) screen::lowerArea(true);
+    screen::drawTitleBanner();
+    drawSyntaxLine();
+    drawMenuBar();
+    shownPage = showPage(shownPage, kItemHelp);
+    if (!done.empty()) sayDone(done);
   }
-  return false;
-}
+
+  void moveTo(int n) {
+    currentItem = n;
+    shownPage = showPage(shownPage, n);
+  }
+
+  Step perform(int n) {
+    switch (n) {
+      case kItemLoad: runFileSetManager(); break;
+      case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
+      case kItemSave: saveCurrentFileSet(); break;
+      case kItemRun: return Step::finishMenu();
+      case kItemDos: dosShell(); break;
+      case kItemQuit: exitProgram();
+      default: break;  // Help, Commands, Toggles, Output: nothing to do
+    }
+    return Step::stayHere();
+  }
+
+  Step onKey(Key key) override {
+    if (key.code == kEnter) return perform(currentItem);
+    if (key.code == kSpace) {
+      moveTo(nextItem(currentItem));
+    } else if (key.extended()) {
+      if (key.scan == kLeft || key.scan == kRight)
+        moveTo(key.scan == kLeft ? previousItem(currentItem) : nextItem(currentItem));
+    } else if (int n = itemOfHotKey(key.code)) {
+      const bool again = n == currentItem;
+      moveTo(n);
+      if (again) return perform(n);
+    }
+    return Step::stayHere();
+  }
+};
 
 }  // namespace
 
-int runSetupMenu(int shownPage, const std::string& done) {
-  // After a run the status rows would still show round the bar on rows 24
-  // and 25: the area under the banner starts clean, as the run found it.
-  if (shownPage != 0) screen::lowerArea(true);
-  screen::drawTitleBanner();
-  drawSyntaxLine();
-  drawMenuBar();
-  shownPage = showPage(shownPage, kItemHelp);
-  if (!done.empty()) sayDone(done);
+Key readKey() {
+  Key key;
+  key.code = screen::waitKey();
+  if (key.code == 0) key.scan = screen::waitKey();
+  return key;
+}
 
-  bool menuDone = false;
-  int currentItem = kItemHelp;
-  while (!menuDone) {
-    uint8_t key = screen::waitKey();
-    if (key == kEnter) {
-      menuDone = perform(currentItem);
-    } else if (key == kSpace) {
-      currentItem = nextItem(currentItem);
-      shownPage = showPage(shownPage, currentItem);
-    } else if (key == kExtended) {
-      uint8_t scan = screen::waitKey();
-      if (scan == kLeft || scan == kRight) {
-        currentItem = scan == kLeft ? previousItem(currentItem) : nextItem(currentItem);
-        shownPage = showPage(shownPage, currentItem);
-      }
-    } else if (int n = itemOfHotKey(key)) {
-      if (n == currentItem) menuDone = perform(n);
-      currentItem = n;
-      shownPage = showPage(shownPage, n);
+bool runScreens(std::unique_ptr<MenuScreen> first) {
+  std::vector<std::unique_ptr<MenuScreen>> open;
+  open.push_back(std::move(first));
+  open.back()->open();
+  for (;;) {
+    // A terminal shrunk while a screen drew (a run, the DOS shell) shows
+    // so before the key wait.
+    screen::watchTerminalSize();
+    Step step = open.back()->onKey(readKey());
+    switch (step.kind) {
+      case Step::stay: break;
+      case Step::open:
+        open.push_back(std::move(step.opened));
+        open.back()->open();
+        break;
+      case Step::close:
+        open.pop_back();
+        if (open.empty()) return true;
+        open.back()->uncovered();
+        break;
+      case Step::finish: return false;
     }
   }
+}
+
+int runSetupMenu(int shownPage, const std::string& done) {
+  // Run is the only way out that returns: Quit ends the program.
+  runScreens(std::make_unique<TopMenu>(shownPage, done));
   screen::lowerArea(true);
   screen::fullScreen();
   return shownPage;

@@ -1,6 +1,7 @@
 #include "screen/screen.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/codes.h"
 #include "platform/console.h"
@@ -23,6 +24,12 @@ struct HeldPromptLine {
   uint8_t shownChars[platform::kScreenColumns], shownAttrs[platform::kScreenColumns];
 };
 HeldPromptLine heldPromptLine;
+// The size the too-small page was shown for; 0 x 0 while the screen shows.
+struct TooSmall {
+  int width = 0, height = 0;
+};
+TooSmall tooSmall;
+
 constexpr int kPromptRow = 8;
 
 // Syncs the image's cursor with the model (absolute position).
@@ -102,6 +109,7 @@ void resetScreen() {
   settleScreen();
   state = ScreenState{};
   heldPromptLine.held = false;
+  tooSmall = {};
   platform::clearScreenImage(state.currentAttribute);
   placeCursor();
 }
@@ -356,6 +364,52 @@ void sayUntilNextKey(std::string_view text) {
   placeCursor();
 }
 
+namespace {
+
+void showTooSmallPage(int width, int height) {
+  platform::TextPage page;
+  page.width = width;
+  page.height = height;
+  page.text.assign(static_cast<size_t>(height), std::string());
+  page.attrs.assign(static_cast<size_t>(height), roleAttribute(ColorRole::normal));
+  const std::string text = tooSmallText(width, height);
+  const size_t cut = text.find('\n');
+  const std::string rows[2] = {text.substr(0, cut), text.substr(cut + 1)};
+  const int first = height >= 2 ? (height - 2) / 2 : 0;
+  for (int i = 0; i < 2 && first + i < height; ++i) {
+    std::string row = rows[i].substr(0, static_cast<size_t>(width));
+    row.insert(0, static_cast<size_t>((width - static_cast<int>(row.size())) / 2), ' ');
+    page.text[static_cast<size_t>(first + i)] = row;
+    page.attrs[static_cast<size_t>(first + i)] = roleAttribute(i == 0 ? ColorRole::warning : ColorRole::normal);
+  }
+  platform::consoleShowPage(page);
+}
+
+}  // namespace
+
+std::string tooSmallText(int width, int height) {
+  return "Terminal too small: " + std::to_string(width) + " x " + std::to_string(height) + "\nThe menu needs " +
+         std::to_string(platform::kScreenColumns) + " x " + std::to_string(platform::kMinimumRows);
+}
+
+bool watchTerminalSize() {
+  int width = 0, height = 0;
+  platform::consoleSize(width, height);
+  const bool small = width < platform::kScreenColumns || height < platform::kMinimumRows;
+  if (small) {
+    // Shown again at every new size: the console draws the screen itself
+    // after a resize.
+    if (width != tooSmall.width || height != tooSmall.height) showTooSmallPage(width, height);
+    tooSmall = {width, height};
+  } else if (tooSmall.width != 0) {
+    tooSmall = {};
+    // The page covered the screen: it is drawn whole at the next refresh.
+    settleScreen();
+    platform::touchScreenImage();
+  }
+  return small;
+}
+
 uint8_t waitKey() {
   if (!platform::consoleHasKeyboard()) {
     platform::writeMessageLine("Quillory needs a terminal for the set-up menu.");
@@ -365,7 +419,11 @@ uint8_t waitKey() {
     // The read blocks for up to a second: the time slice goes back to the
     // system while no key is pending.
     int key = platform::consoleReadKey(1000);
-    if (key >= 0) {
+    if (key < 0) {
+      watchTerminalSize();
+    } else if (tooSmall.width != 0) {
+      if (key == 0) platform::consoleReadKey(0);  // its scan code goes too
+    } else {
       releasePromptLine();
       return static_cast<uint8_t>(key);
     }

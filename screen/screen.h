@@ -117,7 +117,22 @@ void sayUntilNextKey(std::string_view text);
 
 // Waits for a key without spinning (each wait blocks on the keyboard with a
 // timeout) and returns one key byte; an extended key gives 0, then its scan
-// code. With no keyboard at all the program stops (exit code 64).
+// code. With no keyboard at all the program stops (exit code 64). While the
+// terminal is too small for the screen (see watchTerminalSize) the keys
+// typed are dropped: nobody can see what they would act on.
 uint8_t waitKey();
+
+// The terminal's size against the screen's 80 x 24: below it, the
+// terminal shows "Terminal too small" and the size it has and needs in
+// place of the cut-off screen; once it is large enough again the screen is
+// drawn whole as it stands. True while it is too small. The key wait calls
+// it whenever no key came (a resize ends a wait at once); the menu's loop
+// calls it before each key. A hang-up ends the program in the console's
+// key read, whatever waits.
+bool watchTerminalSize();
+
+// The two rows the too-small terminal shows, for a terminal of
+// `width` x `height`.
+std::string tooSmallText(int width, int height);
 
 }  // namespace screen

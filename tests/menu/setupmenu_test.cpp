@@ -291,3 +291,68 @@ TEST_F(SetupMenu, ACancelledSaveWritesNothing) {
 }
 
 }  // namespace
+
+// The terminal shrunk below 80 x 24 while the menu is open, at whatever
+// screen: the terminal says so in place of the cut-off screen, the keys
+// typed meanwhile are dropped (nobody sees what they would act on), and
+// once it is large enough the screen is drawn whole again where it was.
+struct SizeEvent {
+  int key;                    // the read's result: a key byte, or -1 (none came, as after a resize)
+  int width = 0, height = 0;  // the terminal's size from this read on (0: unchanged)
+};
+
+TEST_F(SetupMenu, ATooSmallTerminalSaysSoDropsKeysAndComesBackWhereItWas) {
+  const struct {
+    const char* what;
+    int openWidth, openHeight;
+    std::vector<SizeEvent> events;
+    std::string pageSaid;  // the too-small page's two rows, as last shown
+    int row;               // a screen row afterwards ...
+    std::string rowHas;    // ... and text it holds
+  } cases[] = {
+      {"shrunk on HELP, then grown back", 80, 25,
+       {{-1, 60, 20}, {'x'}, {kExt}, {kRightKey}, {' '}, {kEnter}, {-1, 80, 24}, {' '}},
+       "Terminal too small: 60 x 20|The menu needs 80 x 24", 7, "COMMANDS "},
+      {"too small when the menu opens", 79, 30, {{' '}, {' '}, {-1, 80, 25}, {' '}},
+       "Terminal too small: 79 x 30|The menu needs 80 x 24", 7, "COMMANDS "},
+      {"each new size is said again", 80, 25, {{-1, 60, 20}, {'q'}, {-1, 100, 10}, {'q'}, {-1, 80, 25}, {'t'}},
+       "Terminal too small: 100 x 10|The menu needs 80 x 24", 7, "TOGGLES "},
+      {"shrunk in LOAD: Esc typed meanwhile does not leave it", 80, 25,
+       {{'l'}, {'l'}, {-1, 70, 30}, {kEsc}, {-1, 80, 24}},
+       "Terminal too small: 70 x 30|The menu needs 80 x 24", 8, "<Enter> Load  <F1> Add"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shownPage = 0;
+    platform::consoleHooks.width = c.openWidth;
+    platform::consoleHooks.height = c.openHeight;
+    std::vector<int> keys;
+    for (const SizeEvent& e : c.events) keys.push_back(e.key);
+    std::vector<uint32_t> versions;
+    std::string pageSaid;
+    scriptKeys(keys);
+    observeKeyReads([&](int i) {
+      versions.push_back(platform::screenImage.version);
+      const platform::TextPage& page = platform::consoleLastPage();
+      if (page.width == platform::consoleHooks.width && page.height == platform::consoleHooks.height) {
+        pageSaid.clear();
+        for (const std::string& row : page.text) {
+          const size_t from = row.find_first_not_of(' ');
+          if (from != std::string::npos) pageSaid += (pageSaid.empty() ? "" : "|") + row.substr(from);
+        }
+      }
+      if (i < static_cast<int>(c.events.size()) && c.events[static_cast<size_t>(i)].width != 0) {
+        platform::consoleHooks.width = c.events[static_cast<size_t>(i)].width;
+        platform::consoleHooks.height = c.events[static_cast<size_t>(i)].height;
+      }
+    });
+    EXPECT_EQ(exitCodeOf([this] { shownPage = menu::runSetupMenu(shownPage); }), kKeysRanOut);
+    EXPECT_EQ(pageSaid, c.pageSaid);
+    EXPECT_NE(screenText(c.row).find(c.rowHas), std::string::npos) << screenText(c.row);
+    // Grown back: the screen is drawn whole at once, though nothing in it changed.
+    ASSERT_EQ(versions.size(), c.events.size() + 1);
+    const size_t grown = versions.size() - 1 - (c.events.back().key == -1 ? 0 : 1);
+    EXPECT_GT(versions[grown], versions[grown - 1]);
+    platform::resetConsoleHooks();
+  }
+}

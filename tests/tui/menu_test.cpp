@@ -616,3 +616,46 @@ TEST(TuiMenu, WithoutAnAlternateScreenTheMenuIsClearedAtTheEnd) {
 }
 
 }  // namespace
+
+// Shrunk below 80 x 24 with the menu open: the terminal says so instead of
+// showing the menu cut off without its bar, keys typed meanwhile (here a
+// Quit) do nothing, and grown back it shows the screen it was on, the top
+// menu or LOAD.
+TEST(TuiMenu, ATerminalShrunkWhileTheMenuIsOpenSaysSoUntilItGrowsBack) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TmuxSession s;
+  prepare(s);
+  ASSERT_TRUE(s.start("sh -c " + shellQuote(programCommand(s, "?") + "; echo \"QUIT-RC=$?\"; exec sleep 60")));
+  ASSERT_TRUE(s.waitFor("Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]")) << s.capture();
+
+  s.resize(60, 20);
+  ASSERT_TRUE(s.waitFor("Terminal too small: 60 x 20")) << s.capture();
+  std::vector<std::string> rows = paneRows(s);
+  ASSERT_EQ(rows.size(), 20u) << s.capture();
+  // In the middle of the terminal, centred.
+  EXPECT_EQ(rows[9], std::string(16, ' ') + "Terminal too small: 60 x 20") << s.capture();
+  EXPECT_EQ(rows[10], std::string(19, ' ') + "The menu needs 80 x 24") << s.capture();
+  EXPECT_FALSE(has(s.capture(), "Syntax: QUILLORY")) << "nothing of the cut-off menu shows";
+  s.sendText("qq");
+  s.resize(80, 25);
+  ASSERT_TRUE(s.waitFor("     Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit")) << s.capture();
+  EXPECT_TRUE(has(s.capture(), "   HELP \u2500")) << s.capture();
+  EXPECT_TRUE(has(s.capture(), "Syntax: QUILLORY [COMMANDS] [TOGGLES] [OUTPUT]"));
+  EXPECT_FALSE(has(s.capture(), "QUIT-RC")) << s.capture();
+  EXPECT_FALSE(has(s.capture(), "Terminal too small")) << s.capture();
+
+  s.sendText("ll");
+  ASSERT_TRUE(s.waitFor("<Enter> Load  <F1> Add")) << s.capture();
+  s.resize(79, 30);
+  ASSERT_TRUE(s.waitFor("Terminal too small: 79 x 30")) << s.capture();
+  s.keys({"Escape"});
+  s.resize(80, 24);
+  ASSERT_TRUE(s.waitFor("<Enter> Load  <F1> Add")) << s.capture();
+  rows = paneRows(s);
+  ASSERT_EQ(rows.size(), 24u);
+  EXPECT_TRUE(has(rows[23], "Help  Commands  Toggles  Output  Load  X-Config  Save  Run  DOS  Quit")) << s.capture();
+  s.keys({"Escape"});
+  ASSERT_TRUE(s.waitForGone("<Enter> Load  <F1> Add")) << s.capture();
+  s.sendText("qq");
+  ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
+}
