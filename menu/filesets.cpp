@@ -7,6 +7,7 @@
 
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/menuscreen.h"
 #include "menu/notice.h"
 #include "menu/xconfig.h"
 #include "menu/xconfig_values.h"
@@ -274,20 +275,52 @@ void edit(Manager& m) {
   editor.upperCase = true;  // the format page sets it false
 }
 
-void keyLoop(Manager& m) {
-  bool promptCancelled = false;  // Esc at a name prompt ends the manager
-  while (!m.done) {
-    if (count(m) == 0) promptCancelled = add(m, false);
-    if (promptCancelled) return;
-    if (count(m) == 0) continue;
-    uint8_t key = screen::waitKey();
-    if (key == kEnter) {
+// LOAD as a screen of the menu: the grid, one key at a time. An empty
+// table asks for a first set at once; Esc at a name prompt, Esc on the
+// grid and a set loaded close it.
+struct FileSetManager : MenuScreen {
+  Manager m;
+
+  Step open() override {
+    screen::openSection("LOAD ");
+    screen::workWindow(true);
+    m.previous = 1;
+    editor.upperCase = true;
+    drawKeyLine(m);
+    drawMenuItem(kItemLoad);
+    screen::workWindow(false);
+    drawFileSetList(m);
+    m.current = 1;
+    moveHighlight(m, 1);
+    return settle(false);
+  }
+
+  // After a step: a table left empty asks for a set; what ended the
+  // manager closes it.
+  Step settle(bool promptCancelled) {
+    for (;;) {
+      if (m.done) return leave();
+      if (count(m) == 0) promptCancelled = add(m, false);
+      if (promptCancelled) return leave();
+      if (count(m) != 0) return Step::stayHere();
+    }
+  }
+
+  Step leave() {
+    screen::promptLine();
+    showLoadPage();
+    highlightMenuItem(kItemLoad);
+    return Step::closeThis();
+  }
+
+  Step onKey(Key key) override {
+    bool promptCancelled = false;
+    if (key.code == kEnter) {
       load(m);
-    } else if (key == kEsc) {
-      return;
-    } else if (key == kExtended) {
-      uint8_t scan = screen::waitKey();
-      switch (scan) {
+    } else if (key.code == kEsc) {
+      return leave();
+    } else if (key.extended()) {
+      switch (key.scan) {
         case kF1: promptCancelled = add(m, true); break;
         case kF2: remove(m); break;
         case kF3: promptCancelled = rename(m); break;
@@ -298,14 +331,15 @@ void keyLoop(Manager& m) {
         case kRight:
         case kEnd:
         case kDown:
-          m.current = moveInFileSetGrid(m.current, count(m), scan);
+          m.current = moveInFileSetGrid(m.current, count(m), key.scan);
           moveHighlight(m, m.current);
           break;
         default: break;
       }
     }
+    return settle(promptCancelled);
   }
-}
+};
 
 }  // namespace
 
@@ -364,22 +398,8 @@ int findFileSet(const std::vector<FileSetEntry>& entries, const std::string& nam
   return n < 1 ? 1 : n;
 }
 
-void runFileSetManager() {
-  screen::openSection("LOAD ");
-  screen::workWindow(true);
-  Manager m;
-  m.previous = 1;
-  editor.upperCase = true;
-  drawKeyLine(m);
-  drawMenuItem(kItemLoad);
-  screen::workWindow(false);
-  drawFileSetList(m);
-  m.current = 1;
-  moveHighlight(m, 1);
-  keyLoop(m);
-  screen::promptLine();
-  showLoadPage();
-  highlightMenuItem(kItemLoad);
-}
+std::unique_ptr<MenuScreen> fileSetManagerScreen() { return std::make_unique<FileSetManager>(); }
+
+void runFileSetManager() { runScreens(fileSetManagerScreen()); }
 
 }  // namespace menu

@@ -4,13 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace menu {
 
-// Returns when a set has been loaded into the live settings or the operator
-// pressed Esc; the menu screen is then as before, with Load highlighted.
+struct MenuScreen;
+
+// The LOAD screen, opened from the menu's Load. It closes when a set has
+// been loaded into the live settings or the operator pressed Esc; the menu
+// screen is then as before, with Load highlighted.
+std::unique_ptr<MenuScreen> fileSetManagerScreen();
+// The LOAD screen on its own, run by the menu's loop until it closes.
 void runFileSetManager();
 
 constexpr int kMaxFileSets = 91;

@@ -33,11 +33,12 @@ struct Step {
 
 struct MenuScreen {
   virtual ~MenuScreen() = default;
-  // Draws the screen as it opens.
-  virtual void open() = 0;
+  // Draws the screen as it opens (a screen with nothing to show may close
+  // at once).
+  virtual Step open() = 0;
   virtual Step onKey(Key key) = 0;
   // The screen it opened has closed (and put back what it covered).
-  virtual void uncovered() {}
+  virtual Step uncovered() { return Step::stayHere(); }
 };
 
 // Runs `first` and what it opens until it closes (true) or a screen

@@ -44,7 +44,7 @@ struct TopMenu : MenuScreen {
 
   TopMenu(int& page, std::string doneText) : shownPage(page), done(std::move(doneText)) {}
 
-  void open() override {
+  Step open() override {
     // After a run the status rows would still show round the bar on rows
     // 24 and 25: the area under the banner starts clean, as the run found
     // it.
@@ -54,6 +54,7 @@ struct TopMenu : MenuScreen {
     drawMenuBar();
     shownPage = showPage(shownPage, kItemHelp);
     if (!done.empty()) sayDone(done);
+    return Step::stayHere();
   }
 
   void moveTo(int n) {
@@ -63,7 +64,7 @@ struct TopMenu : MenuScreen {
 
   Step perform(int n) {
     switch (n) {
-      case kItemLoad: runFileSetManager(); break;
+      case kItemLoad: return Step::openScreen(fileSetManagerScreen());
       case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
       case kItemSave: saveCurrentFileSet(); break;
       case kItemRun: return Step::finishMenu();
@@ -102,22 +103,23 @@ Key readKey() {
 bool runScreens(std::unique_ptr<MenuScreen> first) {
   std::vector<std::unique_ptr<MenuScreen>> open;
   open.push_back(std::move(first));
-  open.back()->open();
+  Step step = open.back()->open();
   for (;;) {
-    // A terminal shrunk while a screen drew (a run, the DOS shell) shows
-    // so before the key wait.
-    screen::watchTerminalSize();
-    Step step = open.back()->onKey(readKey());
     switch (step.kind) {
-      case Step::stay: break;
+      case Step::stay:
+        // A terminal shrunk while a screen drew (a run, the DOS shell)
+        // says so before the key wait.
+        screen::watchTerminalSize();
+        step = open.back()->onKey(readKey());
+        break;
       case Step::open:
         open.push_back(std::move(step.opened));
-        open.back()->open();
+        step = open.back()->open();
         break;
       case Step::close:
         open.pop_back();
         if (open.empty()) return true;
-        open.back()->uncovered();
+        step = open.back()->uncovered();
         break;
       case Step::finish: return false;
     }
