@@ -37,6 +37,10 @@ struct Manager {
   int current = 1;
   int previous = 1;
   bool done = false;
+  // The set open in X-Config (Edit), its record and where it stood.
+  FileSetEntry edited;
+  FileSetConfig editRecord;
+  int editedAt = 1;
 };
 
 int count(const Manager& m) { return static_cast<int>(m.entries.size()); }
@@ -251,26 +255,34 @@ bool rename(Manager& m) {
   return typed.cancelled();
 }
 
-void edit(Manager& m) {
-  int remembered = m.current;
-  const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
-  FileSetConfig editRecord;
+// Edit: X-Config on a record of the set's own, opened over the manager;
+// false when the set could not be read (nothing to edit or write back).
+bool openEdit(Manager& m) {
+  const FileSetEntry& e = m.entries[static_cast<size_t>(m.current) - 1];
   std::string why;
-  if (!settings::readFileSet(pathOf(e), editRecord, &why)) {
-    // Nothing read: nothing to edit or write back.
+  if (!settings::readFileSet(pathOf(e), m.editRecord, &why)) {
     say(m, "Not edited: " + fileAndReason(why));
-    return;
+    return false;
   }
+  m.edited = e;
+  m.editedAt = m.current;
   screen::drawPromptLine("");
-  runXConfig(editRecord, XConfigCaller::fileSetManager);
+  return true;
+}
+
+// X-Config closed: the record goes back into its file.
+void afterEdit(Manager& m) {
   screen::openSection("LOAD ");
   drawKeyLine(m);
   screen::workWindow(false);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
-  if (!settings::writeFileSet(pathOf(e), editRecord, &why)) say(m, "Not written: " + failureOf(e.diskName, why));
+  std::string why;
+  if (!settings::writeFileSet(pathOf(m.edited), m.editRecord, &why)) {
+    say(m, "Not written: " + failureOf(m.edited.diskName, why));
+  }
   drawFileSetList(m);
-  m.current = std::max(1, std::min(remembered, count(m)));
+  m.current = std::max(1, std::min(m.editedAt, count(m)));
   moveHighlight(m, m.current);
   editor.upperCase = true;  // the format page sets it false
 }
@@ -306,6 +318,11 @@ struct FileSetManager : MenuScreen {
     }
   }
 
+  Step uncovered() override {
+    afterEdit(m);
+    return Step::stayHere();
+  }
+
   Step leave() {
     screen::promptLine();
     showLoadPage();
@@ -324,7 +341,9 @@ struct FileSetManager : MenuScreen {
         case kF1: promptCancelled = add(m, true); break;
         case kF2: remove(m); break;
         case kF3: promptCancelled = rename(m); break;
-        case kF4: edit(m); break;
+        case kF4:
+          if (openEdit(m)) return Step::openScreen(xConfigScreen(m.editRecord, XConfigCaller::fileSetManager));
+          break;
         case kHome:
         case kUp:
         case kLeft:

@@ -65,7 +65,7 @@ struct TopMenu : MenuScreen {
   Step perform(int n) {
     switch (n) {
       case kItemLoad: return Step::openScreen(fileSetManagerScreen());
-      case kItemXConfig: runXConfig(settings::live, XConfigCaller::setupMenu); break;
+      case kItemXConfig: return Step::openScreen(xConfigScreen(settings::live, XConfigCaller::setupMenu));
       case kItemSave: saveCurrentFileSet(); break;
       case kItemRun: return Step::finishMenu();
       case kItemDos: dosShell(); break;

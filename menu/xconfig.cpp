@@ -1,9 +1,11 @@
 #include "menu/xconfig.h"
 
+#include <memory>
 #include <string>
 
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/menuscreen.h"
 #include "menu/xconfig_areas.h"
 #include "menu/xconfig_format.h"
 #include "menu/xconfig_values.h"
@@ -190,17 +192,29 @@ void editPathPage(FileSetConfig& cfg) {
 
 void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
 
-void runXConfig(FileSetConfig& cfg, XConfigCaller caller) {
-  drawMenuItem(kItemXConfig);
-  screen::openSection("X-Config - " + cfg.fileSetName.str() + " ");
-  screen::workWindow(true);
+namespace {
+
+// The page list: Up, Down, Home, End, PgUp and PgDn move the bar, Enter
+// opens the page under it, Esc leaves.
+struct XConfigScreen : MenuScreen {
+  FileSetConfig& cfg;
+  XConfigCaller caller;
   int current = 1;
-  drawPageList(current);
-  for (;;) {
-    uint8_t key = screen::waitKey();
+
+  XConfigScreen(FileSetConfig& record, XConfigCaller by) : cfg(record), caller(by) {}
+
+  Step open() override {
+    drawMenuItem(kItemXConfig);
+    screen::openSection("X-Config - " + cfg.fileSetName.str() + " ");
+    screen::workWindow(true);
+    drawPageList(current);
+    return Step::stayHere();
+  }
+
+  Step onKey(Key key) override {
     int next = 0;
-    if (key == kExtended) {
-      switch (screen::waitKey()) {
+    if (key.extended()) {
+      switch (key.scan) {
         case kHome:
         case kPgUp:
           next = 1;
@@ -213,23 +227,34 @@ void runXConfig(FileSetConfig& cfg, XConfigCaller caller) {
         case kDown: next = current == kXConfigPageCount ? 1 : current + 1; break;
         default: break;
       }
-    } else if (key == kEnter) {
+    } else if (key.code == kEnter) {
       openPage(cfg, current);
       screen::workWindow(true);
       drawPageList(current);
-    } else if (key == kEsc) {
-      break;
+    } else if (key.code == kEsc) {
+      // The file-set manager redraws its own screen.
+      if (caller == XConfigCaller::setupMenu) {
+        screen::fullScreen();
+        highlightMenuItem(kItemXConfig);
+        showConfigPage();
+      }
+      return Step::closeThis();
     }
     if (next != 0) {
       drawPageName(current, ColorRole::normal);
       drawPageName(next, ColorRole::bar);
       current = next;
     }
+    return Step::stayHere();
   }
-  if (caller == XConfigCaller::fileSetManager) return;
-  screen::fullScreen();
-  highlightMenuItem(kItemXConfig);
-  showConfigPage();
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> xConfigScreen(FileSetConfig& cfg, XConfigCaller caller) {
+  return std::make_unique<XConfigScreen>(cfg, caller);
 }
+
+void runXConfig(FileSetConfig& cfg, XConfigCaller caller) { runScreens(xConfigScreen(cfg, caller)); }
 
 }  // namespace menu

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,18 @@
 
 namespace menu {
 
+struct MenuScreen;
+
 // Who opened X-Config: the menu on the live settings, or the file-set
 // manager's Edit on a record of its own.
 enum class XConfigCaller : uint8_t { setupMenu, fileSetManager };
 
-// Runs the page list on `cfg` until the operator leaves it with Esc, then
-// puts the menu screen back (X-Config highlighted, the CONFIG page shown),
-// unless called from the file-set manager, which redraws its own screen.
+// The page list on `cfg` as a screen of the menu's loop: it closes when
+// the operator leaves it with Esc, and then puts the menu screen back
+// (X-Config highlighted, the CONFIG page shown), unless opened by the
+// file-set manager, which redraws its own screen. `cfg` must outlive it.
+std::unique_ptr<MenuScreen> xConfigScreen(settings::FileSetConfig& cfg, XConfigCaller caller);
+// The same on its own, run by the menu's loop until it closes.
 void runXConfig(settings::FileSetConfig& cfg, XConfigCaller caller);
 
 // The five page names (21 characters each), at column 29 of rows 2-6.
