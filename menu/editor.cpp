@@ -1,5 +1,9 @@
 #include "menu/editor.h"
 
+#include <algorithm>
+
+#include "menu/menuscreen.h"
+
 #include "platform/ascii.h"
 #include "platform/video.h"
 #include "screen/keys.h"
@@ -23,6 +27,7 @@ struct Edit {
   int row = 1;
   int pos = 1;
   bool firstKey = true;
+  uint8_t commandKey = 0;  // Ctrl-Q or Ctrl-K waiting for its second key
   bool done = false;
   EditEnd end = EditEnd::accepted;
   std::string shown;  // what the field shows now, padded to maxLen + 1
@@ -79,18 +84,15 @@ void typeCharacter(Edit& e, uint8_t c) {
 
 // The second key of Ctrl-Q and Ctrl-K: a letter in either case, with or
 // without Ctrl. 0 for a key that names no letter.
-uint8_t secondKeyLetter() {
-  uint8_t k = screen::waitKey();
-  if (k == kExtended) {
-    screen::waitKey();  // the scan code of an extended key
-    return 0;
-  }
+uint8_t secondKeyLetter(Key key) {
+  if (key.extended()) return 0;
+  const uint8_t k = key.code;
   if (k >= 1 && k <= 26) return static_cast<uint8_t>('A' + k - 1);
   return static_cast<uint8_t>(platform::upperAscii(static_cast<char>(k)));
 }
 
-void quickCommand(Edit& e) {
-  switch (secondKeyLetter()) {
+void quickCommand(Edit& e, uint8_t letter) {
+  switch (letter) {
     case 'D': e.pos = length(e) + 1; break;
     case 'S': e.pos = 1; break;
     case 'L':
@@ -108,8 +110,8 @@ void finish(Edit& e, EditEnd end) {
   e.end = end;
 }
 
-void blockCommand(Edit& e) {
-  switch (secondKeyLetter()) {
+void blockCommand(Edit& e, uint8_t letter) {
+  switch (letter) {
     case 'S': finish(e, EditEnd::accepted); break;
     case 'Q': finish(e, EditEnd::cancelled); break;
     default: break;
@@ -137,9 +139,18 @@ void extendedKey(Edit& e, uint8_t scan) {
   }
 }
 
-void handleKey(Edit& e, uint8_t key) {
+// A key of the edit; Ctrl-Q and Ctrl-K wait for their second key.
+void handleKey(Edit& e, Key k) {
+  if (e.commandKey != 0) {
+    const uint8_t letter = secondKeyLetter(k);
+    if (e.commandKey == kCtrlQ) quickCommand(e, letter);
+    if (e.commandKey == kCtrlK) blockCommand(e, letter);
+    e.commandKey = 0;
+    return;
+  }
+  const uint8_t key = k.code;
   switch (key) {
-    case kExtended: extendedKey(e, screen::waitKey()); break;
+    case kExtended: extendedKey(e, k.scan); break;
     case kCtrlS: extendedKey(e, kLeft); break;
     case kCtrlD: extendedKey(e, kRight); break;
     case kCtrlG: deleteAtCursor(e); break;
@@ -160,8 +171,10 @@ void handleKey(Edit& e, uint8_t key) {
       e.text = e.initialText;
       e.pos = 1;
       break;
-    case kCtrlQ: quickCommand(e); break;
-    case kCtrlK: blockCommand(e); break;
+    case kCtrlQ:
+    case kCtrlK:
+      e.commandKey = key;
+      break;
     case kEnter: finish(e, EditEnd::enter); break;
     case kCtrlZ: finish(e, EditEnd::accepted); break;
     case kEsc: finish(e, EditEnd::cancelled); break;
@@ -204,41 +217,73 @@ void eraseEditModeIndicator() {
   });
 }
 
-EditResult editField(const std::string& initial, int maxLen) {
-  if (maxLen < 1) maxLen = 1;
-  if (maxLen > 255) maxLen = 255;
-  screen::showCursor();
-  drawEditModeIndicator();
-  Edit e;
-  e.initialText = initial;
-  e.text = initial;
-  if (length(e) > maxLen) e.text.resize(static_cast<size_t>(maxLen));
-  e.maxLen = maxLen;
-  screen::useColor(ColorRole::bar);
-  e.x0 = screen::cursorColumn() + 1;
-  e.row = screen::cursorRow();
-  // The field's area reaches from one cell before the text to one after
-  // the longest text.
-  screen::gotoXY(e.x0 - 1, e.row);
-  screen::writeClipped(std::string(static_cast<size_t>(maxLen) + 2, ' '));
-  screen::gotoXY(e.x0, e.row);
-  screen::writeClipped(e.text + " ");
-  e.shown = e.text + " ";
-  e.shown.resize(static_cast<size_t>(maxLen) + 1, ' ');
+namespace {
 
-  while (!e.done) {
-    drawField(e);
-    screen::gotoXY(e.x0 + e.pos - 1, e.row);
-    handleKey(e, screen::waitKey());
-    e.firstKey = false;
+// The line editor as a screen of the menu's loop: its result goes to
+// `result` as it closes.
+struct LineEditor : MenuScreen {
+  Edit e;
+  EditResult& result;
+
+  LineEditor(const std::string& initial, int maxLen, EditResult& out) : result(out) {
+    e.initialText = initial;
+    e.maxLen = std::max(1, std::min(maxLen, 255));
   }
 
-  screen::useColor(ColorRole::normal);
-  if (e.end == EditEnd::cancelled) e.text = e.initialText;
-  eraseEditModeIndicator();
-  platform::setCursorShape(platform::normalCursor);
-  screen::hideCursor();
-  return {e.text, e.end};
+  void showCursorAt() {
+    drawField(e);
+    screen::gotoXY(e.x0 + e.pos - 1, e.row);
+  }
+
+  Step open() override {
+    screen::showCursor();
+    drawEditModeIndicator();
+    e.text = e.initialText;
+    if (length(e) > e.maxLen) e.text.resize(static_cast<size_t>(e.maxLen));
+    screen::useColor(ColorRole::bar);
+    e.x0 = screen::cursorColumn() + 1;
+    e.row = screen::cursorRow();
+    // The field's area reaches from one cell before the text to one after
+    // the longest text.
+    screen::gotoXY(e.x0 - 1, e.row);
+    screen::writeClipped(std::string(static_cast<size_t>(e.maxLen) + 2, ' '));
+    screen::gotoXY(e.x0, e.row);
+    screen::writeClipped(e.text + " ");
+    e.shown = e.text + " ";
+    e.shown.resize(static_cast<size_t>(e.maxLen) + 1, ' ');
+    showCursorAt();
+    return Step::stayHere();
+  }
+
+  Step onKey(Key key) override {
+    const bool secondKey = e.commandKey != 0;
+    handleKey(e, key);
+    if (!secondKey && e.commandKey != 0) return Step::stayHere();  // the field stands until the second key
+    e.firstKey = false;
+    if (!e.done) {
+      showCursorAt();
+      return Step::stayHere();
+    }
+    screen::useColor(ColorRole::normal);
+    if (e.end == EditEnd::cancelled) e.text = e.initialText;
+    eraseEditModeIndicator();
+    platform::setCursorShape(platform::normalCursor);
+    screen::hideCursor();
+    result = {e.text, e.end};
+    return Step::closeThis();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> lineEditorScreen(const std::string& initial, int maxLen, EditResult& result) {
+  return std::make_unique<LineEditor>(initial, maxLen, result);
+}
+
+EditResult editField(const std::string& initial, int maxLen) {
+  EditResult result;
+  runScreens(lineEditorScreen(initial, maxLen, result));
+  return result;
 }
 
 }  // namespace menu

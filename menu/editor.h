@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace menu {
+
+struct MenuScreen;
 
 struct EditorState {
   bool upperCase = false;  // set by the caller: typed a-z are stored as A-Z
@@ -40,6 +43,10 @@ struct EditResult {
 // the cursor is hidden with the normal shape, and the field still shows the
 // text as last drawn.
 EditResult editField(const std::string& initial, int maxLen);
+// The same edit as a screen of the menu's loop, for a screen that opens it
+// and goes on when it closes: the result is put into `result` (which must
+// outlive it) as it closes.
+std::unique_ptr<MenuScreen> lineEditorScreen(const std::string& initial, int maxLen, EditResult& result);
 
 // " OVR" or " INS" at columns 73-76 of row 7 in indicatorColor, and the
 // matching cursor shape; and the rule put back (columns 72-76).
