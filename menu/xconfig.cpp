@@ -41,10 +41,8 @@ void drawPageList(int current) {
 
 void openPage(FileSetConfig& cfg, int page) {
   switch (page) {
-    case 1: editPathPage(cfg); break;
     case 2: editAreaPicker(cfg, AreaList::include); break;
     case 3: editAreaPicker(cfg, AreaList::exclude); break;
-    case 4: editLimitersPage(cfg); break;
     case 5: editFormatPage(cfg); break;
   }
 }
@@ -149,27 +147,49 @@ void drawFieldValue(const FileSetConfig& cfg, const std::vector<PageField>& fiel
   writeInRow(text);
 }
 
-void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, const FieldPageExtras& extras) {
-  const int valueColumn = valueColumnOf(fields);
-  const size_t n = fields.size();
-  screen::workWindow(true);
-  for (size_t i = 0; i < n; ++i) {
-    screen::useColor(ColorRole::normal);
-    screen::gotoXY(4, static_cast<int>(i) + 2);
-    writeInRow(fields[i].label);
-    screen::gotoXY(valueColumn, static_cast<int>(i) + 2);
-    writeInRow(" " + fields[i].valueText(cfg) + " ");
-  }
-  if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
+namespace {
 
+// A field page as a screen: always editing one field, in a line editor it
+// opens over itself; the editor's end says where to go next.
+struct FieldPage : MenuScreen {
+  FileSetConfig& cfg;
+  const std::vector<PageField>& fields;
+  FieldPageExtras extras;
+  int valueColumn;
   size_t current = 0;
   size_t previous = 0;
-  for (;;) {
+  std::string oldText;
+  EditResult edit;
+
+  FieldPage(FileSetConfig& record, const std::vector<PageField>& pageFields, const FieldPageExtras& pageExtras)
+      : cfg(record), fields(pageFields), extras(pageExtras), valueColumn(valueColumnOf(pageFields)) {}
+
+  Step open() override {
+    screen::workWindow(true);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      screen::useColor(ColorRole::normal);
+      screen::gotoXY(4, static_cast<int>(i) + 2);
+      writeInRow(fields[i].label);
+      screen::gotoXY(valueColumn, static_cast<int>(i) + 2);
+      writeInRow(" " + fields[i].valueText(cfg) + " ");
+    }
+    if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
+    return editCurrent();
+  }
+
+  Step editCurrent() {
     editor.upperCase = !fields[current].keepsCase;
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
-    const std::string oldText = fields[current].valueText(cfg);
-    const EditResult edit = editField(oldText, fields[current].width);
+    oldText = fields[current].valueText(cfg);
+    return Step::openScreen(lineEditorScreen(oldText, fields[current].width, edit));
+  }
+
+  // Never on top: its editor takes the keys.
+  Step onKey(Key) override { return Step::stayHere(); }
+
+  Step uncovered() override {
+    const size_t n = fields.size();
     // Stored however the edit ended: a cancel gives back the value text.
     fields[current].store(cfg, edit.text);
     if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, edit.text, oldText);
@@ -179,16 +199,44 @@ void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, cons
     } else if (edit.end == EditEnd::down || edit.end == EditEnd::enter) {
       current = current + 1 == n ? 0 : current + 1;
     }
-    if (edit.cancelled()) return;
+    if (edit.cancelled()) return Step::closeThis();
+    return editCurrent();
   }
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> fieldPageScreen(FileSetConfig& cfg, const std::vector<PageField>& fields,
+                                            const FieldPageExtras& extras) {
+  return std::make_unique<FieldPage>(cfg, fields, extras);
 }
 
-void editPathPage(FileSetConfig& cfg) {
+void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, const FieldPageExtras& extras) {
+  runScreens(fieldPageScreen(cfg, fields, extras));
+}
+
+namespace {
+
+std::unique_ptr<MenuScreen> pathPageScreen(FileSetConfig& cfg) {
   FieldPageExtras extras;
   extras.afterDrawing = drawExtensionColumn;
   extras.afterStoring = afterPathStore;
-  runFieldPage(cfg, kPathFields, extras);
+  return fieldPageScreen(cfg, kPathFields, extras);
 }
+
+// Page `page` of the list as a screen; null for a page that still runs on
+// its own.
+std::unique_ptr<MenuScreen> pageScreen(FileSetConfig& cfg, int page) {
+  switch (page) {
+    case 1: return pathPageScreen(cfg);
+    case 4: return fieldPageScreen(cfg, kLimiterFields);
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void editPathPage(FileSetConfig& cfg) { runScreens(pathPageScreen(cfg)); }
 
 void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
 
@@ -211,6 +259,13 @@ struct XConfigScreen : MenuScreen {
     return Step::stayHere();
   }
 
+  // The page closed: the list is back.
+  Step uncovered() override {
+    screen::workWindow(true);
+    drawPageList(current);
+    return Step::stayHere();
+  }
+
   Step onKey(Key key) override {
     int next = 0;
     if (key.extended()) {
@@ -228,9 +283,9 @@ struct XConfigScreen : MenuScreen {
         default: break;
       }
     } else if (key.code == kEnter) {
+      if (std::unique_ptr<MenuScreen> page = pageScreen(cfg, current)) return Step::openScreen(std::move(page));
       openPage(cfg, current);
-      screen::workWindow(true);
-      drawPageList(current);
+      return uncovered();
     } else if (key.code == kEsc) {
       // The file-set manager redraws its own screen.
       if (caller == XConfigCaller::setupMenu) {

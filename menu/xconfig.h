@@ -58,6 +58,10 @@ struct FieldPageExtras {
 // The field-page loop: always editing one field; Up, Down and Enter move
 // around the page (wrapping), Esc ends it. The value column is the length
 // of the first label + 4.
+// As a screen of the menu's loop, and run on its own; `cfg` and `fields`
+// must outlive the screen.
+std::unique_ptr<MenuScreen> fieldPageScreen(settings::FileSetConfig& cfg, const std::vector<PageField>& fields,
+                                            const FieldPageExtras& extras = {});
 void runFieldPage(settings::FileSetConfig& cfg, const std::vector<PageField>& fields,
                   const FieldPageExtras& extras = {});
 
