@@ -43,7 +43,6 @@ void openPage(FileSetConfig& cfg, int page) {
   switch (page) {
     case 2: editAreaPicker(cfg, AreaList::include); break;
     case 3: editAreaPicker(cfg, AreaList::exclude); break;
-    case 5: editFormatPage(cfg); break;
   }
 }
 
@@ -230,6 +229,7 @@ std::unique_ptr<MenuScreen> pageScreen(FileSetConfig& cfg, int page) {
   switch (page) {
     case 1: return pathPageScreen(cfg);
     case 4: return fieldPageScreen(cfg, kLimiterFields);
+    case 5: return formatPageScreen(cfg);
     default: return nullptr;
   }
 }

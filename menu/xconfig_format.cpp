@@ -1,6 +1,9 @@
 #include "menu/xconfig_format.h"
 
+#include <memory>
+
 #include "menu/editor.h"
+#include "menu/menuscreen.h"
 #include "menu/xconfig_values.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -104,60 +107,85 @@ void drawBar(FormatPage& p) {
   writeAt(at.valueColumn, at.row, " " + p.shown + " ", ColorRole::bar);
 }
 
-// The line editor on the current (typed) option: stored however the edit
-// ended; Up and Down move. False when it was left with Esc: the page ends.
-bool editTypedOption(FormatPage& p) {
-  OptionPlace at = formatOptionPlace(p.current);
-  screen::gotoXY(at.valueColumn, at.row);
-  const EditResult edit = editField(formatOptionValue(p.cfg, p.current), typedWidth(p.current));
-  storeFormatOption(p.cfg, p.current, edit.text);
-  if (edit.end == EditEnd::down) p.current = optionAfter(p.current);
-  if (edit.end == EditEnd::up) p.current = optionBefore(p.current);
-  drawBar(p);
-  return !edit.cancelled();
-}
+std::unique_ptr<MenuScreen> charGridScreen(FileSetConfig& cfg);
 
-void act(FormatPage& p) {
-  actOnFormatOption(p.cfg, p.current);
-  // The wrap set's grid covered the page.
-  if (settings::formatSetting(p.current).kind == SettingKind::characterSet) drawFormatPage(p.cfg);
-}
+// The page as a screen: moving onto a typed option opens the line editor
+// over the page at once; the wrap set opens the character grid over it.
+struct FormatPageScreen : MenuScreen {
+  FormatPage p;
+  enum class Covered : uint8_t { editor, grid } covered = Covered::editor;
+  EditResult edit;
 
-// Key step on a switch or the wrap set; false for Esc: the page ends.
-bool onKey(FormatPage& p, uint8_t key) {
-  if (key == kExtended) {
-    switch (screen::waitKey()) {
-      case kUp: p.current = optionBefore(p.current); break;
-      case kDown: p.current = optionAfter(p.current); break;
-      case kLeft:
-      case kRight:
-        act(p);
-        break;
-      default: break;
-    }
-  } else if (key == kEnter || key == kSpace) {
-    act(p);
-  } else if (key == kEsc) {
-    return false;
+  explicit FormatPageScreen(FileSetConfig& cfg) : p{cfg, 1, 1, formatOptionValue(cfg, 1)} {}
+
+  Step open() override {
+    drawFormatPage(p.cfg);
+    drawBar(p);
+    return next();
   }
-  return true;
-}
 
-}  // namespace
-
-void editFormatPage(FileSetConfig& cfg) {
-  drawFormatPage(cfg);
-  FormatPage page{cfg, 1, 1, formatOptionValue(cfg, 1)};
-  for (;;) {
-    drawBar(page);
-    // Moving onto a typed option starts its line editor at once.
-    while (isTyped(page.current)) {
-      if (!editTypedOption(page)) return;
+  // The line editor on a typed option, else the page waits for a key.
+  Step next() {
+    if (isTyped(p.current)) {
+      const OptionPlace at = formatOptionPlace(p.current);
+      screen::gotoXY(at.valueColumn, at.row);
+      covered = Covered::editor;
+      return Step::openScreen(lineEditorScreen(formatOptionValue(p.cfg, p.current), typedWidth(p.current), edit));
     }
     screen::useColor(ColorRole::normal);
-    if (!onKey(page, screen::waitKey())) return;
+    return Step::stayHere();
   }
-}
+
+  Step uncovered() override {
+    if (covered == Covered::grid) {
+      // The grid covered the page.
+      drawFormatPage(p.cfg);
+      drawBar(p);
+      return next();
+    }
+    // The typed option stored however the edit ended; Up and Down move,
+    // Esc ends the page.
+    storeFormatOption(p.cfg, p.current, edit.text);
+    if (edit.end == EditEnd::down) p.current = optionAfter(p.current);
+    if (edit.end == EditEnd::up) p.current = optionBefore(p.current);
+    drawBar(p);
+    if (edit.cancelled()) return Step::closeThis();
+    return next();
+  }
+
+  Step act() {
+    const settings::Setting& s = settings::formatSetting(p.current);
+    if (s.kind == SettingKind::characterSet) {
+      covered = Covered::grid;
+      return Step::openScreen(charGridScreen(p.cfg));
+    }
+    actOnFormatOption(p.cfg, p.current);
+    drawBar(p);
+    return next();
+  }
+
+  // A key on a switch or the wrap set.
+  Step onKey(Key key) override {
+    if (key.extended()) {
+      switch (key.scan) {
+        case kUp: p.current = optionBefore(p.current); break;
+        case kDown: p.current = optionAfter(p.current); break;
+        case kLeft:
+        case kRight:
+          return act();
+        default: break;
+      }
+    } else if (key.code == kEnter || key.code == kSpace) {
+      return act();
+    } else if (key.code == kEsc) {
+      return Step::closeThis();
+    }
+    drawBar(p);
+    return next();
+  }
+};
+
+}  // namespace
 
 int gridCharacter(GridCell cell) { return (cell.y - 1) * 17 + (cell.x - 1) / 2 + 33; }
 
@@ -208,32 +236,56 @@ GridCell moveInCharGrid(GridCell c, uint8_t scanCode) {
   return c;
 }
 
-void editWrapCharSet(FileSetConfig& cfg) {
-  screen::workWindow(true);
-  screen::setWindow(kCharGridLeft, kCharGridTop, kCharGridRight, kCharGridBottom);
-  for (int ch = 33; ch <= 254; ++ch) {
-    drawGridCharacter(cfg, gridCellOf(ch));
-    screen::writeChar(' ');
-  }
+namespace {
+
+// The character grid as a screen: Enter and Space flip the character under
+// the cursor and move on, the arrows move, Esc leaves.
+struct CharGrid : MenuScreen {
+  FileSetConfig& cfg;
   GridCell cell;
-  screen::gotoXY(1, 1);
-  screen::showCursor();
-  for (;;) {
-    uint8_t key = screen::waitKey();
-    if (key == kEsc) break;
-    if (key == kExtended) {
-      cell = moveInCharGrid(cell, screen::waitKey());
-    } else if (key == kEnter || key == kSpace) {
+
+  explicit CharGrid(FileSetConfig& record) : cfg(record) {}
+
+  Step open() override {
+    screen::workWindow(true);
+    screen::setWindow(kCharGridLeft, kCharGridTop, kCharGridRight, kCharGridBottom);
+    for (int ch = 33; ch <= 254; ++ch) {
+      drawGridCharacter(cfg, gridCellOf(ch));
+      screen::writeChar(' ');
+    }
+    screen::gotoXY(1, 1);
+    screen::showCursor();
+    return Step::stayHere();
+  }
+
+  Step onKey(Key key) override {
+    if (key.code == kEsc) {
+      screen::hideCursor();
+      screen::clearWindow();
+      screen::fullScreen();
+      screen::workWindow(false);
+      return Step::closeThis();
+    }
+    if (key.extended()) {
+      cell = moveInCharGrid(cell, key.scan);
+    } else if (key.code == kEnter || key.code == kSpace) {
       cfg.wrapCharSet.flip(static_cast<unsigned>(gridCharacter(cell)));
       drawGridCharacter(cfg, cell);
       cell = moveInCharGrid(cell, kRight);
     }
     screen::gotoXY(cell.x, cell.y);
+    return Step::stayHere();
   }
-  screen::hideCursor();
-  screen::clearWindow();
-  screen::fullScreen();
-  screen::workWindow(false);
-}
+};
+
+std::unique_ptr<MenuScreen> charGridScreen(FileSetConfig& cfg) { return std::make_unique<CharGrid>(cfg); }
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> formatPageScreen(FileSetConfig& cfg) { return std::make_unique<FormatPageScreen>(cfg); }
+
+void editFormatPage(FileSetConfig& cfg) { runScreens(formatPageScreen(cfg)); }
+
+void editWrapCharSet(FileSetConfig& cfg) { runScreens(charGridScreen(cfg)); }
 
 }  // namespace menu

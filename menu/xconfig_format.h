@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "settings/settings.h"
 
 namespace menu {
+
+struct MenuScreen;
 
 constexpr int kFormatOptionCount = 14;
 
@@ -25,6 +28,8 @@ void actOnFormatOption(settings::FileSetConfig& cfg, int option);
 // The typed options 1 and 3: the editor's result put into the record.
 void storeFormatOption(settings::FileSetConfig& cfg, int option, const std::string& text);
 
+// The page as a screen of the menu's loop, and run on its own.
+std::unique_ptr<MenuScreen> formatPageScreen(settings::FileSetConfig& cfg);
 void editFormatPage(settings::FileSetConfig& cfg);
 
 // The character grid: characters 33..254, 17 to a row, each followed by a
