@@ -1,5 +1,9 @@
 #include "menu/notice.h"
 
+#include <utility>
+
+#include "menu/menuscreen.h"
+
 #include "platform/console.h"
 #include "screen/screen.h"
 #include "settings/settings.h"
@@ -36,20 +40,43 @@ void sayFileSetWritten(const std::string& done, const std::string& file) {
   sayDone(missing.empty() ? done : done + "; masks missing: " + maskNamesText(missing));
 }
 
-void sayOnPromptLine(const std::string& text) {
-  const screen::ScreenState saved = screen::state;
-  screen::promptLine();
-  screen::useColor(screen::ColorRole::warning);
-  screen::gotoXY(2, 1);
-  screen::writeClipped(text);
-  platform::consoleBell();
-  if (screen::waitKey() == 0) screen::waitKey();  // an extended key's scan code goes too
-  screen::promptLine();
-  screen::state.window = saved.window;
-  screen::state.cursorX = saved.cursorX;
-  screen::state.cursorY = saved.cursorY;
-  screen::state.currentAttribute = saved.currentAttribute;
+namespace {
+
+// A failure on the prompt line as a screen: any key closes it, and the
+// window, cursor and colour are put back as they were.
+struct PromptLineNotice : MenuScreen {
+  std::string text;
+  screen::ScreenState saved;
+
+  explicit PromptLineNotice(std::string said) : text(std::move(said)) {}
+
+  Step open() override {
+    saved = screen::state;
+    screen::promptLine();
+    screen::useColor(screen::ColorRole::warning);
+    screen::gotoXY(2, 1);
+    screen::writeClipped(text);
+    platform::consoleBell();
+    return Step::stayHere();
+  }
+
+  Step onKey(Key) override {
+    screen::promptLine();
+    screen::state.window = saved.window;
+    screen::state.cursorX = saved.cursorX;
+    screen::state.cursorY = saved.cursorY;
+    screen::state.currentAttribute = saved.currentAttribute;
+    return Step::closeThis();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> promptLineNotice(const std::string& text) {
+  return std::make_unique<PromptLineNotice>(text);
 }
+
+void sayOnPromptLine(const std::string& text) { runScreens(promptLineNotice(text)); }
 
 std::string fileAndReason(const std::string& failure) {
   const size_t colon = failure.find(": ");

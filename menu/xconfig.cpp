@@ -39,13 +39,6 @@ void drawPageList(int current) {
   drawPageName(current, ColorRole::bar);
 }
 
-void openPage(FileSetConfig& cfg, int page) {
-  switch (page) {
-    case 2: editAreaPicker(cfg, AreaList::include); break;
-    case 3: editAreaPicker(cfg, AreaList::exclude); break;
-  }
-}
-
 int valueColumnOf(const std::vector<PageField>& fields) {
   return static_cast<int>(std::string(fields.front().label).size()) + 4;
 }
@@ -223,14 +216,14 @@ std::unique_ptr<MenuScreen> pathPageScreen(FileSetConfig& cfg) {
   return fieldPageScreen(cfg, kPathFields, extras);
 }
 
-// Page `page` of the list as a screen; null for a page that still runs on
-// its own.
+// Page `page` (1..5) of the list as a screen.
 std::unique_ptr<MenuScreen> pageScreen(FileSetConfig& cfg, int page) {
   switch (page) {
     case 1: return pathPageScreen(cfg);
+    case 2: return areaPickerScreen(cfg, AreaList::include);
+    case 3: return areaPickerScreen(cfg, AreaList::exclude);
     case 4: return fieldPageScreen(cfg, kLimiterFields);
-    case 5: return formatPageScreen(cfg);
-    default: return nullptr;
+    default: return formatPageScreen(cfg);
   }
 }
 
@@ -283,9 +276,7 @@ struct XConfigScreen : MenuScreen {
         default: break;
       }
     } else if (key.code == kEnter) {
-      if (std::unique_ptr<MenuScreen> page = pageScreen(cfg, current)) return Step::openScreen(std::move(page));
-      openPage(cfg, current);
-      return uncovered();
+      return Step::openScreen(pageScreen(cfg, current));
     } else if (key.code == kEsc) {
       // The file-set manager redraws its own screen.
       if (caller == XConfigCaller::setupMenu) {

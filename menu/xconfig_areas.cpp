@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hostdata/fileareas.h"
+#include "menu/menuscreen.h"
 #include "menu/notice.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -143,14 +144,6 @@ void drawList(const Picker& p) {
   }
 }
 
-void waitForEsc() {
-  for (;;) {
-    uint8_t key = screen::waitKey();
-    if (key == kEsc) return;
-    if (key == kExtended) screen::waitKey();
-  }
-}
-
 }  // namespace
 
 std::string listLineName(const std::string& line) {
@@ -196,55 +189,77 @@ std::vector<std::string> rewriteListLines(const std::vector<std::string>& lines,
   return out;
 }
 
-void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
-  const bool include = which == AreaList::include;
+namespace {
+
+// The page as a screen: the list of areas, or what stands in its place
+// (no list file named, no areas) until Esc.
+struct AreaPicker : MenuScreen {
+  settings::FileSetConfig& cfg;
+  bool include;
   Picker p;
-  p.path = include ? cfg.includeListName.str() : cfg.excludeListName.str();
-  screen::workWindow(true);
-  screen::useColor(ColorRole::normal);
-  if (p.path.empty()) {
-    screen::gotoXY(4, 2);
-    screen::writeClipped(include ? "No include list file is named (Path / Filenames, Include Directory List)."
-                                 : "No exclude list file is named (Path / Filenames, Exclude Directory List).");
-    waitForEsc();
-    return;
-  }
-  for (const hostdata::FileArea& area : hostdata::areaList) p.areas.push_back(&area);
-  std::stable_sort(p.areas.begin(), p.areas.end(),
-                   [](const hostdata::FileArea* a, const hostdata::FileArea* b) { return a->name < b->name; });
-  p.areas.erase(std::unique(p.areas.begin(), p.areas.end(),
-                            [](const hostdata::FileArea* a, const hostdata::FileArea* b) { return a->name == b->name; }),
-                p.areas.end());
-  std::string why;
-  if (!readListFile(p.path, p.list, why)) {
-    // Nothing is marked from a list that could not be read, and nothing is
-    // written over it.
-    sayOnPromptLine("Not read: " + fileAndReason(why));
-    return;
-  }
-  const std::vector<std::string> names = lineNames(p.list);
-  std::set<std::string> known;
-  for (const hostdata::FileArea* a : p.areas) known.insert(a->name);
-  for (const std::string& name : names) {
-    if (known.count(name)) p.marked.insert(name);
+  std::vector<std::string> names;  // what each line of the list file stands for
+  enum class Mode : uint8_t { list, untilEsc, closing } mode = Mode::list;
+
+  AreaPicker(settings::FileSetConfig& record, AreaList which) : cfg(record), include(which == AreaList::include) {}
+
+  Step open() override {
+    p.path = include ? cfg.includeListName.str() : cfg.excludeListName.str();
+    screen::workWindow(true);
+    screen::useColor(ColorRole::normal);
+    if (p.path.empty()) {
+      screen::gotoXY(4, 2);
+      screen::writeClipped(include ? "No include list file is named (Path / Filenames, Include Directory List)."
+                                   : "No exclude list file is named (Path / Filenames, Exclude Directory List).");
+      mode = Mode::untilEsc;
+      return Step::stayHere();
+    }
+    for (const hostdata::FileArea& area : hostdata::areaList) p.areas.push_back(&area);
+    std::stable_sort(p.areas.begin(), p.areas.end(),
+                     [](const hostdata::FileArea* a, const hostdata::FileArea* b) { return a->name < b->name; });
+    p.areas.erase(
+        std::unique(p.areas.begin(), p.areas.end(),
+                    [](const hostdata::FileArea* a, const hostdata::FileArea* b) { return a->name == b->name; }),
+        p.areas.end());
+    std::string why;
+    if (!readListFile(p.path, p.list, why)) {
+      // Nothing is marked from a list that could not be read, and nothing
+      // is written over it.
+      return closeAfter("Not read: " + fileAndReason(why));
+    }
+    names = lineNames(p.list);
+    std::set<std::string> known;
+    for (const hostdata::FileArea* a : p.areas) known.insert(a->name);
+    for (const std::string& name : names) {
+      if (known.count(name)) p.marked.insert(name);
+    }
+
+    screen::gotoXY(4, 1);
+    screen::writeClipped((include ? "Include list: " : "Exclude list: ") + p.path);
+    if (p.areas.empty()) {
+      screen::gotoXY(4, kFirstListRow);
+      screen::writeClipped("The host has no file areas.");
+      mode = Mode::untilEsc;
+      return Step::stayHere();
+    }
+    drawList(p);
+    return Step::stayHere();
   }
 
-  screen::gotoXY(4, 1);
-  screen::writeClipped((include ? "Include list: " : "Exclude list: ") + p.path);
-  if (p.areas.empty()) {
-    screen::gotoXY(4, kFirstListRow);
-    screen::writeClipped("The host has no file areas.");
-    waitForEsc();
-    return;
+  // A failure said on the prompt line; its key closes the page.
+  Step closeAfter(const std::string& failure) {
+    mode = Mode::closing;
+    return Step::openScreen(promptLineNotice(failure));
   }
-  drawList(p);
-  for (;;) {
-    uint8_t key = screen::waitKey();
-    size_t last = p.areas.size() - 1;
+
+  Step uncovered() override { return Step::closeThis(); }
+
+  Step onKey(Key key) override {
+    if (mode == Mode::untilEsc) return key.code == kEsc ? Step::closeThis() : Step::stayHere();
+    if (key.code == kEsc) return leave();
+    const size_t last = p.areas.size() - 1;
     size_t next = p.current;
-    if (key == kEsc) break;
-    if (key == kExtended) {
-      switch (screen::waitKey()) {
+    if (key.extended()) {
+      switch (key.scan) {
         case kUp: next = p.current == 0 ? 0 : p.current - 1; break;
         case kDown: next = p.current == last ? last : p.current + 1; break;
         case kPgUp: next = p.current < kListRows ? 0 : p.current - kListRows; break;
@@ -253,15 +268,15 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
         case kEnd: next = last; break;
         default: break;
       }
-    } else if (key == kSpace || key == kEnter) {
+    } else if (key.code == kSpace || key.code == kEnter) {
       const std::string& name = p.areas[p.current]->name;
       if (!p.marked.erase(name)) p.marked.insert(name);
       p.changed = true;
       drawArea(p, p.current);
-      continue;
+      return Step::stayHere();
     }
-    if (next == p.current) continue;
-    size_t was = p.current;
+    if (next == p.current) return Step::stayHere();
+    const size_t was = p.current;
     p.current = next;
     if (next < p.top || next >= p.top + kListRows) {
       p.top = next < p.top ? next : next + 1 - kListRows;
@@ -270,19 +285,31 @@ void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) {
       drawArea(p, was);
       drawArea(p, next);
     }
+    return Step::stayHere();
   }
-  if (!p.changed) return;
-  std::vector<std::string> areaNames;
-  for (const hostdata::FileArea* a : p.areas) areaNames.push_back(a->name);
-  const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
-  if (!writeListFile(p.path, bytes, why)) {
-    sayOnPromptLine("Not written: " + failureOf(platform::namePart(p.path), why));
-    return;
+
+  // Esc: the list file written when something changed.
+  Step leave() {
+    if (!p.changed) return Step::closeThis();
+    std::vector<std::string> areaNames;
+    for (const hostdata::FileArea* a : p.areas) areaNames.push_back(a->name);
+    const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
+    std::string why;
+    if (!writeListFile(p.path, bytes, why)) return closeAfter("Not written: " + failureOf(platform::namePart(p.path), why));
+    if (&cfg == &settings::live) (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
+    const size_t n = p.marked.size();
+    sayDone("Wrote " + platform::namePart(p.path) + ": " + std::to_string(n) + (n == 1 ? " area " : " areas ") +
+            (include ? "included" : "excluded"));
+    return Step::closeThis();
   }
-  if (&cfg == &settings::live) (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
-  const size_t n = p.marked.size();
-  sayDone("Wrote " + platform::namePart(p.path) + ": " + std::to_string(n) + (n == 1 ? " area " : " areas ") +
-          (include ? "included" : "excluded"));
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> areaPickerScreen(settings::FileSetConfig& cfg, AreaList which) {
+  return std::make_unique<AreaPicker>(cfg, which);
 }
+
+void editAreaPicker(settings::FileSetConfig& cfg, AreaList which) { runScreens(areaPickerScreen(cfg, which)); }
 
 }  // namespace menu

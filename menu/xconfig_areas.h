@@ -3,6 +3,7 @@
 // (or exclude) list file marked.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "settings/settings.h"
 
 namespace menu {
+
+struct MenuScreen;
 
 enum class AreaList { include, exclude };
 
@@ -19,6 +22,8 @@ enum class AreaList { include, exclude };
 // line ends and encoding); every other line stays byte for byte. A UTF-8
 // list is read as the listing reads it. With no list file named the page
 // says so and waits for Esc; a failure is said on the prompt line.
+// The page as a screen of the menu's loop, and run on its own.
+std::unique_ptr<MenuScreen> areaPickerScreen(settings::FileSetConfig& cfg, AreaList which);
 void editAreaPicker(settings::FileSetConfig& cfg, AreaList which);
 
 // The name a line of a list file stands for, as the generator reads it:
