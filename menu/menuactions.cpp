@@ -1,10 +1,12 @@
 #include "menu/menuactions.h"
 
+#include <memory>
 #include <string>
 
 #include "hostdata/hostconfig.h"
 #include "menu/editor.h"
 #include "menu/menubar.h"
+#include "menu/menuscreen.h"
 #include "menu/notice.h"
 #include "platform/child.h"
 #include "platform/console.h"
@@ -57,36 +59,53 @@ void saveCurrentFileSet() {
   }
 }
 
-void dosShell() {
-  const std::string interpreter = platform::commandInterpreterPath();
-  const std::string notRunnable = platform::whyNotRunnable(interpreter);
-  if (!notRunnable.empty()) {
-    // Said before the screen is given away: the menu stays as it is.
-    sayOnPromptLine("Cannot run " + shownPath(interpreter) + ": " + notRunnable);
-    return;
+namespace {
+
+// The DOS shell as a screen: it runs the interpreter as it opens and closes
+// at once, or after the failure it says.
+struct DosShell : MenuScreen {
+  Step open() override {
+    const std::string interpreter = platform::commandInterpreterPath();
+    const std::string notRunnable = platform::whyNotRunnable(interpreter);
+    if (!notRunnable.empty()) {
+      // Said before the screen is given away: the menu stays as it is.
+      return Step::openScreen(promptLineNotice("Cannot run " + shownPath(interpreter) + ": " + notRunnable));
+    }
+    screen::fullScreen();
+    screen::setAttribute(screen::state.startupAttribute);
+    screen::showCursor();
+    screen::clearWindow();
+    screen::writeText(kDosShellMessage);
+    // The prompt of a Linux shell follows at once, unlike DOS's: a line end
+    // keeps it off the message.
+    platform::consoleSuspend((std::string(kDosShellMessage) + "\r\n").c_str());
+    const int started = platform::runChildProgram(interpreter, platform::consoleTerminalDescriptor());
+    screen::hideCursor();
+    screen::fullScreen();
+    screen::clearWindow();
+    screen::drawTitleBanner();
+    drawSyntaxLine();
+    drawMenuBar();
+    highlightMenuItem(kItemDos);
+    showDosPage();
+    platform::consoleResume();
+    if (started != 0) {
+      return Step::openScreen(
+          promptLineNotice("Could not start " + shownPath(interpreter) + ": " + platform::failureReason(interpreter, started)));
+    }
+    return Step::closeThis();
   }
-  screen::fullScreen();
-  screen::setAttribute(screen::state.startupAttribute);
-  screen::showCursor();
-  screen::clearWindow();
-  screen::writeText(kDosShellMessage);
-  // The prompt of a Linux shell follows at once, unlike DOS's: a line end
-  // keeps it off the message.
-  platform::consoleSuspend((std::string(kDosShellMessage) + "\r\n").c_str());
-  const int started = platform::runChildProgram(interpreter, platform::consoleTerminalDescriptor());
-  screen::hideCursor();
-  screen::fullScreen();
-  screen::clearWindow();
-  screen::drawTitleBanner();
-  drawSyntaxLine();
-  drawMenuBar();
-  highlightMenuItem(kItemDos);
-  showDosPage();
-  platform::consoleResume();
-  if (started != 0) {
-    sayOnPromptLine("Could not start " + shownPath(interpreter) + ": " + platform::failureReason(interpreter, started));
-  }
-}
+
+  // Never on top but while it opens.
+  Step onKey(Key) override { return Step::closeThis(); }
+  Step uncovered() override { return Step::closeThis(); }
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> dosShellScreen() { return std::make_unique<DosShell>(); }
+
+void dosShell() { runScreens(dosShellScreen()); }
 
 void exitProgram() {
   hostdata::closeHostFiles();

@@ -2,7 +2,11 @@
 // DOS shell and Quit.
 #pragma once
 
+#include <memory>
+
 namespace menu {
+
+struct MenuScreen;
 
 // Save: asks for a file-set name on row 11 and writes the live settings
 // as NAME.CFG in the program directory; a cancelled entry saves nothing.
@@ -14,6 +18,9 @@ void saveCurrentFileSet();
 // ends; then the menu screen is rebuilt with DOS highlighted. Settings,
 // menu state and open host files are untouched.
 void dosShell();
+// The same as a screen of the menu's loop: it closes when the shell has
+// ended (after a failure said, with its key).
+std::unique_ptr<MenuScreen> dosShellScreen();
 
 // "Type "exit" to return to Quillory." (the shell's own word is lower
 // case on this platform).

@@ -98,32 +98,48 @@ namespace {
 // Message lines under the banner in warningColor, each wrapped to the
 // screen's 78 columns so that a long path is read whole (the last rows when
 // there are more than fit), `closing` below them, the bell, and a key
-// awaited.
+// awaited: a screen of its own, closed by the key.
+struct RunMessages : MenuScreen {
+  std::vector<std::string> lines;
+  std::string closing;
+
+  RunMessages(std::vector<std::string> said, std::string closingLine)
+      : lines(std::move(said)), closing(std::move(closingLine)) {}
+
+  Step open() override {
+    constexpr size_t kMostRows = 17;  // rows 6..22
+    constexpr size_t kWidth = 78;
+    std::vector<std::string> rows;
+    for (const std::string& line : lines) {
+      size_t at = 0;
+      do {
+        rows.push_back(line.substr(at, kWidth));
+        at += kWidth;
+      } while (at < line.size());
+    }
+    screen::lowerArea(true);
+    screen::useColor(screen::ColorRole::warning);
+    const size_t first = rows.size() > kMostRows ? rows.size() - kMostRows : 0;
+    int row = 2;
+    for (size_t i = first; i < rows.size(); ++i) {
+      screen::gotoXY(2, row++);
+      screen::writeClipped(rows[i]);
+    }
+    screen::useColor(screen::ColorRole::normal);
+    screen::gotoXY(2, 20);
+    screen::writeClipped(closing);
+    platform::consoleBell();
+    return Step::stayHere();
+  }
+
+  Step onKey(Key) override {
+    screen::lowerArea(true);
+    return Step::closeThis();
+  }
+};
+
 void showRunMessages(const std::vector<std::string>& lines, const std::string& closing) {
-  constexpr size_t kMostRows = 17;  // rows 6..22
-  constexpr size_t kWidth = 78;
-  std::vector<std::string> rows;
-  for (const std::string& line : lines) {
-    size_t at = 0;
-    do {
-      rows.push_back(line.substr(at, kWidth));
-      at += kWidth;
-    } while (at < line.size());
-  }
-  screen::lowerArea(true);
-  screen::useColor(screen::ColorRole::warning);
-  const size_t first = rows.size() > kMostRows ? rows.size() - kMostRows : 0;
-  int row = 2;
-  for (size_t i = first; i < rows.size(); ++i) {
-    screen::gotoXY(2, row++);
-    screen::writeClipped(rows[i]);
-  }
-  screen::useColor(screen::ColorRole::normal);
-  screen::gotoXY(2, 20);
-  screen::writeClipped(closing);
-  platform::consoleBell();
-  if (screen::waitKey() == 0) screen::waitKey();
-  screen::lowerArea(true);
+  runScreens(std::make_unique<RunMessages>(lines, closing));
 }
 
 }  // namespace

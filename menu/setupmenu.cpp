@@ -68,7 +68,7 @@ struct TopMenu : MenuScreen {
       case kItemXConfig: return Step::openScreen(xConfigScreen(settings::live, XConfigCaller::setupMenu));
       case kItemSave: saveCurrentFileSet(); break;
       case kItemRun: return Step::finishMenu();
-      case kItemDos: dosShell(); break;
+      case kItemDos: return Step::openScreen(dosShellScreen());
       case kItemQuit: exitProgram();
       default: break;  // Help, Commands, Toggles, Output: nothing to do
     }
