@@ -659,3 +659,36 @@ TEST(TuiMenu, ATerminalShrunkWhileTheMenuIsOpenSaysSoUntilItGrowsBack) {
   s.sendText("qq");
   ASSERT_TRUE(s.waitFor("QUIT-RC=0")) << s.capture();
 }
+
+// The terminal gone (hang-ups ignored, as under nohup) while a screen lies
+// over the menu, down to the line editor of an X-Config page: the menu ends
+// as a hang-up ends it, from whatever screen waits for the key.
+TEST(TuiMenu, ATerminalGoneUnderAnOpenScreenEndsTheMenu) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* where;
+    std::vector<std::string> keys;
+    const char* shown;
+  } places[] = {
+      {"LOAD", {"l", "l"}, "<Enter> Load  <F1> Add"},
+      {"an X-Config field being edited", {"x", "x", "Enter"}, "Output File Name"},
+      {"the character grid", {"x", "x", "End", "Enter", "Up", "Enter"}, "! \" # $ % & ' ( )"},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.where);
+    TmuxSession s;
+    prepare(s);
+    const std::string rc = s.dir() + "rc";
+    ASSERT_TRUE(s.start("sh -c " + shellQuote("trap '' HUP; " + programCommand(s, "@OUT.TXT ?") + "; echo \"RC=$?\" > " +
+                                              shellQuote(rc))));
+    ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
+    for (const std::string& key : p.keys) s.keys({key});
+    ASSERT_TRUE(s.waitFor(p.shown)) << s.capture();
+    s.closeTerminal();
+    const std::string ended = waitForLine(rc);
+    EXPECT_EQ(ended, "RC=129\n");
+    if (ended.empty() && std::system(("pkill -f " + shellQuote(s.dir())).c_str()) != 0) {
+      // Nothing was left to end.
+    }
+  }
+}
