@@ -55,7 +55,7 @@ struct FieldPageExtras {
                        const std::string& text, const std::string& oldText) = nullptr;
 };
 
-// The field-page loop: always editing one field; Up, Down and Enter move
+// A field page: always editing one field; Up, Down and Enter move
 // around the page (wrapping), Esc ends it. The value column is the length
 // of the first label + 4.
 // As a screen of the menu's loop, and run on its own; `cfg` and `fields`
