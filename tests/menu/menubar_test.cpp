@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/screen_fixture.h"
+#include "settings/settingtable.h"
 
 using namespace testsupport;
 
@@ -153,25 +154,20 @@ TEST_F(MenuBar, HelpPageWordForWord) {
   EXPECT_EQ(screenText(10, 80, 80), " ") << "the trailing blank of row 10 is written, not dropped";
 }
 
+// The page's heading, then a line per toggle in the table's order: the
+// letter both ways and its text from the table (whose texts are pinned
+// with the table).
 TEST_F(MenuBar, TogglesPageWordForWord) {
   show(3);
-  const char* expected[] = {
+  std::vector<std::string> expected = {
       "        The following switches toggle default or config file settings:",
       "",
-      "   -1,/1    Long / Short file descriptions.",
-      "   -B,/B    Add / Don't add blank line after extended file descriptions.",
-      "   -Y,/Y    Show / Don't show  Empty directories.",
-      "   -F,/F    Show / Don't show directory info (turn off for FILES.BBS).",
-      "   -O,/O    Show / Don't show file listings (turn off for dir info only).",
-      "   -S,/S    Show / Don't show file status flags for files in listing.",
-      "   -Z,/Z    Show / Don't show file sizes of listed files.",
-      "   -U,/U    Show / Don't show the number of times a file has been downloaded.",
-      "   -D,/D    Show / Don't show file dates for files in list.",
-      "   -E,/E    Use USA / European date format.",
-      "   -R,/R    Alpha-Sort / Date-Sort of listed files.",
-      "   -W,/W    Write (save) runtime config.",
   };
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(screenLine(9 + i), expected[i]) << 9 + i;
+  for (const settings::Setting& s : settings::settingTable()) {
+    if (s.toggle) expected.push_back(std::string("   -") + s.toggle + ",/" + s.toggle + "    " + s.togglesPage);
+  }
+  ASSERT_EQ(expected.size(), 14u);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(screenLine(9 + i), expected[static_cast<size_t>(i)]) << 9 + i;
   EXPECT_EQ(screenLine(23), "");
 }
 

@@ -110,3 +110,53 @@ TEST(SettingTable, ValueTextsOfTheFormatOptionsAndThePanel) {
 }
 
 }  // namespace
+
+// The help texts of every toggle and option, in the order of the help
+// texts: pinned here once. The TOGGLES page and --help are tested for
+// where they put them, taking the texts from the table.
+TEST(SettingTable, TheHelpTextsOfTheTogglesAndOptions) {
+  const struct {
+    char toggle;
+    const char* togglesPage;
+    const char* usage;
+  } toggles[] = {
+      {'1', "Long / Short file descriptions.", "long/short descriptions"},
+      {'B', "Add / Don't add blank line after extended file descriptions.", "blank line after extended descriptions"},
+      {'Y', "Show / Don't show  Empty directories.", "show empty areas"},
+      {'F', "Show / Don't show directory info (turn off for FILES.BBS).", "directory info off"},
+      {'O', "Show / Don't show file listings (turn off for dir info only).", "file listings off"},
+      {'S', "Show / Don't show file status flags for files in listing.", "status flags"},
+      {'Z', "Show / Don't show file sizes of listed files.", "sizes"},
+      {'U', "Show / Don't show the number of times a file has been downloaded.", "download counts"},
+      {'D', "Show / Don't show file dates for files in list.", "dates"},
+      {'E', "Use USA / European date format.", "USA/European dates"},
+      {'R', "Alpha-Sort / Date-Sort of listed files.", "alpha/date sort"},
+      {'W', "Write (save) runtime config.", "save the settings as the file set"},
+  };
+  size_t next = 0;
+  for (const Setting& s : settingTable()) {
+    if (!s.toggle) continue;
+    ASSERT_LT(next, std::size(toggles)) << "toggle " << s.toggle;
+    SCOPED_TRACE(s.toggle);
+    EXPECT_EQ(s.toggle, toggles[next].toggle);
+    EXPECT_STREQ(s.togglesPage, toggles[next].togglesPage);
+    EXPECT_STREQ(s.usage, toggles[next].usage);
+    ++next;
+  }
+  EXPECT_EQ(next, std::size(toggles));
+
+  const struct {
+    char option;
+    const char* optionUsage;
+  } options[] = {
+      {'U', "X          underline character of the column key (a character or code)"},
+      {'W', "NN         column of extended descriptions (0..75, 0 = worked out)"},
+      {'E', "CHARS      flip the characters' membership of the wrap set"},
+  };
+  for (const auto& o : options) {
+    SCOPED_TRACE(o.option);
+    const Setting* s = settingOfOption(o.option);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->optionUsage, o.optionUsage);
+  }
+}
