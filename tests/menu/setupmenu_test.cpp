@@ -320,6 +320,9 @@ TEST_F(SetupMenu, ATooSmallTerminalSaysSoDropsKeysAndComesBackWhereItWas) {
       {"shrunk in LOAD: Esc typed meanwhile does not leave it", 80, 25,
        {{'l'}, {'l'}, {-1, 70, 30}, {kEsc}, {-1, 80, 24}},
        "Terminal too small: 70 x 30|The menu needs 80 x 24", 8, "<Enter> Load  <F1> Add"},
+      {"shrunk in an X-Config field: letters typed meanwhile do not reach it", 80, 25,
+       {{'x'}, {'x'}, {kEnter}, {-1, 80, 23}, {'Z'}, {'Z'}, {-1, 80, 25}},
+       "Terminal too small: 80 x 23|The menu needs 80 x 24", 10, "File Set Name...........  Quillory "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -350,9 +353,12 @@ TEST_F(SetupMenu, ATooSmallTerminalSaysSoDropsKeysAndComesBackWhereItWas) {
     EXPECT_EQ(pageSaid, c.pageSaid);
     EXPECT_NE(screenText(c.row).find(c.rowHas), std::string::npos) << screenText(c.row);
     // Grown back: the screen is drawn whole at once, though nothing in it changed.
-    ASSERT_EQ(versions.size(), c.events.size() + 1);
+    platform::resetConsoleHooks();
+    if (versions.size() != c.events.size() + 1) {
+      ADD_FAILURE() << "read " << versions.size() << " keys of " << c.events.size();
+      continue;
+    }
     const size_t grown = versions.size() - 1 - (c.events.back().key == -1 ? 0 : 1);
     EXPECT_GT(versions[grown], versions[grown - 1]);
-    platform::resetConsoleHooks();
   }
 }
