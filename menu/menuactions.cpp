@@ -90,8 +90,8 @@ struct DosShell : MenuScreen {
     showDosPage();
     platform::consoleResume();
     if (started != 0) {
-      return Step::openScreen(
-          promptLineNotice("Could not start " + shownPath(interpreter) + ": " + platform::failureReason(interpreter, started)));
+      return Step::openScreen(promptLineNotice("Could not start " + shownPath(interpreter) + ": " +
+                                               platform::failureReason(interpreter, started)));
     }
     return Step::closeThis();
   }

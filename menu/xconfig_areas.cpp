@@ -295,7 +295,9 @@ struct AreaPicker : MenuScreen {
     for (const hostdata::FileArea* a : p.areas) areaNames.push_back(a->name);
     const std::string bytes = rewrittenList(p.list, planListRewrite(names, areaNames, p.marked));
     std::string why;
-    if (!writeListFile(p.path, bytes, why)) return closeAfter("Not written: " + failureOf(platform::namePart(p.path), why));
+    if (!writeListFile(p.path, bytes, why)) {
+      return closeAfter("Not written: " + failureOf(platform::namePart(p.path), why));
+    }
     if (&cfg == &settings::live) (include ? settings::editedLists.include : settings::editedLists.exclude) = true;
     const size_t n = p.marked.size();
     sayDone("Wrote " + platform::namePart(p.path) + ": " + std::to_string(n) + (n == 1 ? " area " : " areas ") +

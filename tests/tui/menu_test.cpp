@@ -679,8 +679,8 @@ TEST(TuiMenu, ATerminalGoneUnderAnOpenScreenEndsTheMenu) {
     TmuxSession s;
     prepare(s);
     const std::string rc = s.dir() + "rc";
-    ASSERT_TRUE(s.start("sh -c " + shellQuote("trap '' HUP; " + programCommand(s, "@OUT.TXT ?") + "; echo \"RC=$?\" > " +
-                                              shellQuote(rc))));
+    ASSERT_TRUE(s.start("sh -c " + shellQuote("trap '' HUP; " + programCommand(s, "@OUT.TXT ?") +
+                                              "; echo \"RC=$?\" > " + shellQuote(rc))));
     ASSERT_TRUE(s.waitFor("Syntax: QUILLORY")) << s.capture();
     for (const std::string& key : p.keys) s.keys({key});
     ASSERT_TRUE(s.waitFor(p.shown)) << s.capture();
