@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,6 +32,7 @@
 #include "platform/standardstreams.h"
 #include "platform/tempfiles.h"
 #include "platform/terminal.h"
+#include "platform/threads.h"
 #include "platform/video.h"
 #include "screen/rundisplay.h"
 #include "screen/screen.h"
@@ -175,6 +177,45 @@ void warnOptionsWithoutEffect() {
   if (o.charsetGiven && run.outputFormat.form != listing::ListingForm::Text) {
     platform::writeWarning("option \"--charset=" + o.charset + "\" does nothing with --format=" + o.format +
                            ": that form is always UTF-8");
+  }
+}
+
+constexpr size_t kMostThreads = 1024;
+
+bool parseThreadCount(const std::string& text, size_t& n) {
+  if (text.empty() || text.size() > 4) return false;
+  size_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<size_t>(c - '0');
+  }
+  if (v > kMostThreads) return false;
+  n = v;
+  return true;
+}
+
+// The most helper threads: --threads, else QUILLORY_THREADS (a value that
+// is no count is said and left out), else as the CPUs allow.
+void takeThreadLimit() {
+  const LinuxOptions& o = run.options;
+  const std::string range = "a number from 0 to " + std::to_string(kMostThreads);
+  size_t n = 0;
+  if (!o.threads.empty()) {
+    if (!parseThreadCount(o.threads, n)) {
+      platform::writeMessageLine("Quillory: --threads needs " + range + ", not \"" + o.threads + "\"");
+      platform::stopProgram(platform::kExitUsage);
+    }
+    platform::setThreadLimit(n);
+    return;
+  }
+  const char* env = std::getenv("QUILLORY_THREADS");
+  if (env == nullptr || *env == '\0') {
+    platform::setThreadLimit(std::nullopt);
+  } else if (parseThreadCount(env, n)) {
+    platform::setThreadLimit(n);
+  } else {
+    platform::setThreadLimit(std::nullopt);
+    platform::writeWarning("QUILLORY_THREADS=" + std::string(env) + " ignored: it needs " + range);
   }
 }
 
@@ -376,6 +417,7 @@ void startRun(int argc, char** argv) {
   run.warningsBefore = platform::warningCount();
   takeOutputFormat();
   warnOptionsWithoutEffect();
+  takeThreadLimit();
   platform::warnDrivesWithoutDirectory();
   platform::warnHomeWithoutDirectory();
   startUp();

@@ -24,6 +24,7 @@ constexpr KnownOption kKnownOptions[] = {
     {"format", "text|html|json|atom"},
     {"feed-entries", "N"},
     {"base-url", "URL"},
+    {"threads", "N"},
     {"zip", "ARCHIVE", true},
 };
 
@@ -125,7 +126,7 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
     } else if (valueOption(arg, "--newline", options.newline) ||
                valueOption(arg, "--format", options.format) ||
                valueOption(arg, "--feed-entries", options.feedEntries) ||
-               valueOption(arg, "--base-url", options.baseUrl)) {
+               valueOption(arg, "--base-url", options.baseUrl) || valueOption(arg, "--threads", options.threads)) {
     } else {
       options.unknown.emplace_back(arg);
     }

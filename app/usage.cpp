@@ -74,6 +74,8 @@ Options:
   --base-url=URL       the HTML page's URL: the feed links its entries there
   --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
                        output's name with .ZIP; needed for standard output)
+  --threads=N          at most N helper threads (reading ahead, writing;
+                       0: none); default: one per usable CPU beyond one
 
 Environment:
   VUZIZ            host directory: CONFIG.SL2 (if not in the current
@@ -81,6 +83,7 @@ Environment:
   QUILLORY_HOME    program directory: file sets, masks (installed default
                    ~/.config/quillory)
   QUILLORY_DRIVES  DOS drives of the host's paths: C=/srv/bbs;D=/mnt/cd
+  QUILLORY_THREADS the same as --threads=N, when that is not given
   COMSPEC, SHELL   the set-up menu's DOS shell
 
 Exit codes:

@@ -1,9 +1,8 @@
 #include "listing/readahead.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "platform/exit.h"
+#include "platform/threads.h"
 
 namespace listing {
 namespace {
@@ -16,42 +15,16 @@ constexpr size_t kLongestHeldDescription = 4 * 1024;
 // when the run is read again.
 constexpr size_t kLargestKeptRunText = 128 * 1024;
 
-void pauseBriefly() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#elif defined(__aarch64__)
-  asm volatile("yield");
-#endif
-}
-
+// The walk's thread needs none: the writer takes the first helper thread a
+// run may have, the read-ahead the rest (at most ten).
 size_t usualHelperCount() {
-  // The walk's thread and the writer's have a core each where they can.
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores > 2 ? cores - 2 : 1, 1, 10);
+  constexpr size_t kMostHelpers = 10;
+  const size_t threads = platform::helperThreadsAllowed(kMostHelpers + 1);
+  return threads > 1 ? threads - 1 : 0;
 }
 
-// How long a thread looks for the next job before it sleeps. Waking a
-// sleeping thread costs the waker dearly (on a virtual machine an exit to
-// its host), more than the gaps between an area's jobs last, so the
-// helpers look out for the next job through such a gap, and the walk for
-// the next run at an area's start. Waiting for room in the runs is long:
-// that waits asleep at once. Nobody looks out where the threads have no
-// core each: the looking would take the core of the thread looked for.
-constexpr auto kLookOut = std::chrono::microseconds(200);
-
-// Waits until `word` is no longer `old` and returns it; with lookOut, by
-// looking for a while first.
-uint32_t awaitChange(const std::atomic<uint32_t>& word, uint32_t old, bool lookOut) {
-  if (lookOut) {
-    const auto until = std::chrono::steady_clock::now() + kLookOut;
-    do {
-      for (int i = 0; i < 64; ++i) {
-        const uint32_t now = word.load(std::memory_order_acquire);
-        if (now != old) return now;
-        pauseBriefly();
-      }
-    } while (std::chrono::steady_clock::now() < until);
-  }
+// Waits asleep until `word` is no longer `old`, and returns it.
+uint32_t awaitChange(const std::atomic<uint32_t>& word, uint32_t old) {
   word.wait(old, std::memory_order_acquire);
   return word.load(std::memory_order_acquire);
 }
@@ -59,24 +32,25 @@ uint32_t awaitChange(const std::atomic<uint32_t>& word, uint32_t old, bool lookO
 }  // namespace
 
 ReadAheadTuning& readAheadTuning() {
-  static ReadAheadTuning tuning{256, usualHelperCount()};
+  static ReadAheadTuning tuning{256, std::nullopt};
   return tuning;
 }
 
-bool AreaReadAhead::worthIt(size_t files) {
+size_t AreaReadAhead::helpersWanted() {
   const ReadAheadTuning& t = readAheadTuning();
-  return t.helpers > 0 && files >= t.fewestFiles;
+  return t.helpers ? *t.helpers : usualHelperCount();
 }
 
+bool AreaReadAhead::worthIt(size_t files) { return helpersWanted() > 0 && files >= readAheadTuning().fewestFiles; }
+
 AreaReadAhead::AreaReadAhead() : runs_(new Run[kRunsHeld]) {
-  const size_t count = std::max<size_t>(1, readAheadTuning().helpers);
-  // The helpers, the walk's thread and the writer's.
-  lookOut_ = std::thread::hardware_concurrency() >= count + 2;
-  // The helpers start with the termination signals held back and keep them
-  // so: their handlers run in the program's own thread.
-  platform::TerminationSignalsHeld held;
-  helpers_.reserve(count);
-  for (size_t k = 0; k < count; ++k) helpers_.emplace_back([this] { serve(); });
+  const size_t count = helpersWanted();
+  // As many as the system gives: the walk reads for itself what none is
+  // there to read.
+  helpers_.resize(count);
+  size_t started = 0;
+  while (started < count && platform::startThread(helpers_[started], [this] { serve(); })) ++started;
+  helpers_.resize(started);
 }
 
 AreaReadAhead::~AreaReadAhead() {
@@ -118,7 +92,7 @@ void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), vo
 }
 
 void AreaReadAhead::waitUntilIdle() {
-  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy, lookOut_);
+  for (uint32_t busy = busy_.load(std::memory_order_acquire); busy != 0;) busy = awaitChange(busy_, busy);
 }
 
 void AreaReadAhead::takeParts() {
@@ -153,7 +127,7 @@ void AreaReadAhead::serve() {
   uint32_t seen = 0;
   for (;;) {
     uint32_t started = areasStarted_.load(std::memory_order_acquire);
-    while (started == seen) started = awaitChange(areasStarted_, started, lookOut_);
+    while (started == seen) started = awaitChange(areasStarted_, started);
     seen = started;
     if (ending_.load()) return;
     if (parts_.part) {
@@ -239,7 +213,7 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
     uint32_t done = runsDone_.load(std::memory_order_acquire);
     // Every run up to the last is read, so the walk never waits for one
     // that no helper will read.
-    while (r >= done + kRunsHeld && r <= lastRun_.load()) done = awaitChange(runsDone_, done, false);
+    while (r >= done + kRunsHeld && r <= lastRun_.load()) done = awaitChange(runsDone_, done);
     if (r > lastRun_.load()) return;
     Run& run = runs_[r % kRunsHeld];
     const size_t first = r * kRun;
@@ -294,7 +268,7 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
   }
   Run& run = runs_[r % kRunsHeld];
   uint32_t ready = run.ready.load(std::memory_order_acquire);
-  while (ready != r + 1) ready = awaitChange(run.ready, ready, lookOut_);
+  while (ready != r + 1) ready = awaitChange(run.ready, ready);
   const size_t at = i % kRun;
   if (at >= run.usable) {
     failedAt_ = i;

@@ -71,10 +71,11 @@ struct ReadAheadFile {
 
 // When and how the walk reads ahead: areas of at least fewestFiles listed
 // files (below, the threads cost more than they save), with this many
-// helpers (0: never). Tests change it to walk small hosts both ways.
+// helpers (0: never; none given: as many as the run's CPUs and thread
+// limit allow). Tests change it to walk small hosts both ways.
 struct ReadAheadTuning {
   size_t fewestFiles;
-  size_t helpers;
+  std::optional<size_t> helpers;
   size_t filesHanded = 0;  // files the walk was handed read ahead, so far
 };
 ReadAheadTuning& readAheadTuning();
@@ -85,10 +86,14 @@ class AreaReadAhead {
  public:
   // Whether an area of `files` listed files is worth the helpers.
   static bool worthIt(size_t files);
+  // The helpers a pass would start.
+  static size_t helpersWanted();
 
   AreaReadAhead();
   // Stops the helpers and waits for them to end.
   ~AreaReadAhead();
+  // False when the system gave no helper thread: the walk reads alone.
+  bool hasHelpers() const { return !helpers_.empty(); }
   AreaReadAhead(const AreaReadAhead&) = delete;
   AreaReadAhead& operator=(const AreaReadAhead&) = delete;
 
@@ -172,7 +177,6 @@ class AreaReadAhead {
   std::atomic<uint32_t> areasStarted_{0};  // moves with each start(), and at the end
   std::atomic<uint32_t> busy_{0};          // helpers at work on the area
   std::atomic<bool> ending_{false};
-  bool lookOut_ = false;        // waits between jobs look out for the next before sleeping
   bool reading_ = false;        // the walk's: an area started and not finished
   size_t failedAt_ = SIZE_MAX;  // the walk's: the first file it reads itself
   std::vector<std::thread> helpers_;

@@ -25,6 +25,13 @@ void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& 
   platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
 }
 
+// The pass's read-ahead helpers, started for its first area that is worth
+// them; null when the system gives none (the walk reads alone).
+AreaReadAhead* readAheadHelpers(Pass& pass) {
+  if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
+  return pass.readAheadHelpers->hasHelpers() ? pass.readAheadHelpers.get() : nullptr;
+}
+
 // The open area's files in the configured order, into its order. A large
 // area's records are scanned by the read-ahead helpers (idle until its
 // files are in order) and this thread together.
@@ -32,8 +39,7 @@ void listFiles(Pass& pass) {
   hostdata::AreaDatabase& db = pass.database;
   hostdata::PartRunner runner;
   if (AreaReadAhead::worthIt(static_cast<size_t>(std::max(0, db.header.fileCount)))) {
-    if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
-    runner = pass.readAheadHelpers->partRunner();
+    if (AreaReadAhead* ahead = readAheadHelpers(pass)) runner = ahead->partRunner();
   }
   if (settings::walksByDate(settings::live)) {
     hostdata::listDateOrder(db, hostdata::readDateChainFirst(db), &runner);
@@ -157,16 +163,16 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   // ahead for it only when the entries would be read one by one from the
   // file (it is too large for the read cache to hold).
   const bool worthHelpers = descriptions || layOut || !db.sl2.cacheWhole;
-  if (worthHelpers && AreaReadAhead::worthIt(count)) {
-    if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
-    AreaReadAhead& ahead = *pass.readAheadHelpers;
-    AreaReadAheadInUse inUse(pass, ahead);
+  AreaReadAhead* ahead = nullptr;
+  if (worthHelpers && AreaReadAhead::worthIt(count)) ahead = readAheadHelpers(pass);
+  if (ahead) {
+    AreaReadAheadInUse inUse(pass, *ahead);
     WrittenText written;
     const bool straight = layOut && sink.writesFilesStraight && sink.writesFilesStraight(pass);
     if (straight) written = {writerEncoding(pass.output.format), pass.output.format.lfLineEnds};
-    ahead.start(db, descriptions, layOut, pass.stores.marksStoredText, straight ? &written : nullptr);
+    ahead->start(db, descriptions, layOut, pass.stores.marksStoredText, straight ? &written : nullptr);
     for (; i < count; ++i) {
-      const ReadAheadFile* file = ahead.take(i);
+      const ReadAheadFile* file = ahead->take(i);
       if (!file) break;
       pass.readAhead = file;
       listFile(pass, sink, area, file->entry);

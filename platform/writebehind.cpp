@@ -2,13 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
 
 #include "platform/codes.h"
+#include "platform/threads.h"
 
 namespace platform {
 
@@ -40,16 +40,10 @@ WriteBehind::WriteBehind(int fd, std::function<void(std::string_view)> written, 
     writtenTo_ = at;
     writtenOutTo_ = at;
   }
-  // The thread starts with the termination signals (and a broken pipe)
-  // blocked, and so keeps them blocked: their handlers run in the
+  // Its signals blocked (platform::startThread): their handlers run in the
   // program's own thread, and a write to a pipe without a reader gives
   // EPIPE here instead.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  thread_ = std::thread([this] { run(); });
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  platform::startThread(thread_, [this] { run(); });
 }
 
 WriteBehind::~WriteBehind() {

@@ -32,6 +32,9 @@ class WriteBehind {
   // given to `written`, in order, on that thread (until a failure).
   // `linuxPath` names the file to the fault injection of tests.
   explicit WriteBehind(int fd, std::function<void(std::string_view)> written = {}, std::string linuxPath = {});
+  // False when the system gave no thread: nothing may be handed over, and
+  // the caller writes for itself.
+  bool started() const { return thread_.joinable(); }
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;

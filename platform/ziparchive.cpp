@@ -19,6 +19,7 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/standardstreams.h"
+#include "platform/threads.h"
 
 namespace platform {
 namespace {
@@ -333,20 +334,10 @@ bool AheadDeflater::start(int fd, const std::string& linuxDir) {
   crc_ = static_cast<uint32_t>(crc32(0, nullptr, 0));
   usable_ = false;
   state_ = std::move(st);
-  // As the writer's thread: the termination signals stay with the
-  // program's own thread.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  try {
-    state_->thread = std::thread([this] { run(); });
-  } catch (const std::system_error&) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (helperThreadsAllowed(1) == 0 || !startThread(state_->thread, [this] { run(); })) {
     discard();
     return false;
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return true;
 }
 

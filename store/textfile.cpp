@@ -9,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/tempfiles.h"
+#include "platform/threads.h"
 
 namespace store {
 namespace {
@@ -264,7 +265,9 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
 
 void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written) {
   if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind) return;
-  w.behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written), w.file.linuxPath);
+  if (platform::helperThreadsAllowed(1) == 0) return;
+  auto behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written), w.file.linuxPath);
+  if (behind->started()) w.behind = std::move(behind);
 }
 
 bool writesAsStored(const TextWriter& w) { return w.encoding == TextEncoding::Cp437 && !w.lfLineEnds; }

@@ -138,7 +138,9 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
 // From here the writer's buffers go out in large pieces written by a
 // thread of their own (platform::WriteBehind) while the caller goes on; a
 // failure shows at the next flush or at the close, as before. Not while
-// tests inject I/O faults, which the writes must meet one by one.
+// tests inject I/O faults, which the writes must meet one by one, nor when
+// the run may start no helper thread or the system gives none: then the
+// caller's own thread writes.
 // With `written`, every piece is also given to it once it is in the file
 // (on that thread, in order); nothing is given when no thread is started.
 void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written = {});

@@ -1,0 +1,65 @@
+// The program's threads: how many CPUs the process may really use, how many
+// helper threads a run may start, and the one way a thread is started.
+//
+// A BBS host shares its cores with the nodes, or has few (a small virtual
+// machine, a container with a CPU quota): the count of CPUs is the
+// affinity mask's, lowered by the cgroup's CPU quota, not the machine's.
+// A thread that cannot be started (a process limit, no memory) is no
+// failure: the caller does the work itself.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// A cgroup v2 `cpu.max` ("max 100000", "150000 100000"): the CPUs its
+// quota gives, or none when it sets no quota (or cannot be read).
+std::optional<double> cpusOfCpuMax(std::string_view text);
+// A cgroup v1 `cpu.cfs_quota_us` and `cpu.cfs_period_us`: the same.
+std::optional<double> cpusOfCfsQuota(std::string_view quotaText, std::string_view periodText);
+
+// Where the process's CPU cgroup is: the directories whose quota limits it,
+// the process's own cgroup first and then each parent up to the
+// hierarchy's mount point. Found from /proc/self/cgroup and
+// /proc/self/mountinfo, in the unified (v2) hierarchy and in v1's `cpu`
+// controller (a host may mount both). Empty where neither is mounted.
+struct CpuCgroup {
+  std::vector<std::string> cpuMaxDirectories;  // v2: each with its cpu.max
+  std::vector<std::string> cfsDirectories;     // v1: each with its cpu.cfs_quota_us and cpu.cfs_period_us
+};
+CpuCgroup cpuCgroupOf(std::string_view procSelfCgroup, std::string_view mountInfo);
+
+// The CPUs the process may use: those of its affinity mask (at least 1),
+// no more than the lowest quota of its cgroup and the cgroup's parents,
+// rounded up. `readFile` gives a file's text, or none.
+size_t usableCpusOf(size_t affinityCpus, const CpuCgroup& cgroup,
+                    const std::function<std::optional<std::string>(const std::string& path)>& readFile);
+
+// The same for this process, counted once.
+size_t usableCpus();
+
+// The most helper threads of any kind (read-ahead, writer) a run may start:
+// set by --threads=N or QUILLORY_THREADS (0: none); otherwise none given,
+// and the CPUs decide.
+void setThreadLimit(std::optional<size_t> limit);
+// The helper threads a pass may start beside its own: one for each usable
+// CPU but its own (at most the limit set, and at most `most`).
+size_t helperThreadsAllowed(size_t most);
+
+// Starts `work` on a new thread into `thread`, with every signal blocked in
+// it (their handlers run in the program's own thread; a write to a pipe
+// without a reader gives EPIPE there). False when the system gives no
+// thread: nothing runs, and the caller does the work itself.
+bool startThread(std::thread& thread, std::function<void()> work);
+
+// Tests: thread starts refused from the n-th on (0: every one; none: the
+// system decides).
+void refuseThreadStartsFrom(std::optional<size_t> n);
+
+}  // namespace platform
