@@ -19,6 +19,7 @@ shape_of() {
     wide) echo "50 20000" ;;
     huge) echo "1 200000" ;;
     twenty) echo "20 10000" ;;
+    many) echo "1000 50" ;;
     *) echo "unknown host size: $1" >&2; exit 2 ;;
   esac
 }

@@ -106,10 +106,6 @@ void beginDownloadArchive(Pass& pass) {
 void writeDownloadArchive(Pass& pass, const std::string& listingLinuxPath, const std::string& memberName) {
   const std::string name = archivePath(pass.output);
   std::vector<platform::ZipMember> members{{memberName, listingLinuxPath}};
-  // The listing as it was deflated while written, when it was.
-  if (pass.output.deflated.finish(static_cast<uint64_t>(pass.output.bytesWritten))) {
-    members[0].deflated = &pass.output.deflated;
-  }
   if (pass.masks.dizWritten) {
     const platform::ResolvedPath diz = platform::resolvePath(kDizName);
     if (diz.ok) members.push_back({kDizName, diz.path});

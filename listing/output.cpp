@@ -39,10 +39,8 @@ void applyFormat(ListingOutput& out) { store::setTextEncoding(out.writer, writer
 // Creates the output file, or for a regular file the temporary file beside
 // it that is renamed over it at the end. Where no temporary can be made,
 // an existing listing may be written in place (`mayWriteInPlace`, only
-// when the whole listing is ready to be written). A listing that goes into
-// the archive is deflated for it as it is written, unless `rewritten`
-// (bytes of it are written again later). Returns the DOS error code.
-int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace, bool rewritten) {
+// when the whole listing is ready to be written). Returns the DOS error code.
+int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteInPlace) {
   std::string linuxPath;
   if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
   // What a run killed outright left beside the listing goes first.
@@ -59,13 +57,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
-  std::function<void(std::string_view)> written;
-  if (out.archiveWanted && !rewritten &&
-      out.deflated.start(r.file.fd, platform::directoryOf(platform::followLinks(linuxPath)))) {
-    written = [&deflated = out.deflated](std::string_view piece) { deflated.written(piece.size()); };
-    out.writer.rewritten = [&deflated = out.deflated] { deflated.spoil(); };
-  }
-  store::startWriteBehind(out.writer, std::move(written));
+  store::startWriteBehind(out.writer);
   out.writer.file.path = name;  // messages name the output, not its temporary file
   out.finalPath = r.targetPath;
   if (r.inPlace) {
@@ -97,7 +89,7 @@ void openOutput(ListingOutput& out) {
     }
     return;
   }
-  int code = createOutputFile(out, name, true, false);
+  int code = createOutputFile(out, name, true);
   if (code != 0) {
     // A device or pipe is created as it is; its failure is the open's own.
     if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
@@ -178,7 +170,6 @@ void finishArchive(Pass& pass) {
     const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
     writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
   }
-  out.deflated.discard();
   if (out.captured) {
     // Standard output gets the listing now that the archive holds it; the
     // archive replaces the previous one only when that worked.
@@ -257,7 +248,6 @@ void discardPartialOutput(ListingOutput& out) {
   platform::abandonReplacement(out.replacement);
   platform::abandonReplacement(out.archiveReplacement);
   platform::removeTempFile(out.terminalFile);
-  out.deflated.discard();
 }
 
 ListingOutput::~ListingOutput() { discardPartialOutput(*this); }
@@ -363,7 +353,7 @@ void beginStreamedOutput(Pass& pass) {
     room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
     if (room > kMostHeadRoom) return;
     // A page's head is put into the room at its start at the end.
-    if (createOutputFile(out, name, false, html) != 0) return;
+    if (createOutputFile(out, name, false) != 0) return;
   }
   out.streamed = true;
   pass.stores.directOutput = &out.writer;

@@ -101,7 +101,6 @@ struct ListingOutput {
   std::string archiveName;
   bool captured = false;
   platform::FileReplacement archiveReplacement;  // the archive being replaced, until committed
-  platform::AheadDeflater deflated;  // the listing deflated for the archive as it is written
   // The Atom feed: at most this many entries (--feed-entries), and the
   // URL of the HTML page its links point into (--base-url; empty: none).
   int32_t feedEntries = 50;

@@ -31,8 +31,7 @@ bool startsWriteOut(int fd) {
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd, std::function<void(std::string_view)> written, std::string linuxPath)
-    : fd_(fd), linuxPath_(std::move(linuxPath)), written_(std::move(written)) {
+WriteBehind::WriteBehind(int fd, std::string linuxPath) : fd_(fd), linuxPath_(std::move(linuxPath)) {
   writeOut_ = startsWriteOut(fd);
   if (writeOut_) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
@@ -76,7 +75,6 @@ void WriteBehind::run() {
       writtenTo_ += static_cast<off_t>(piece.used);
       if (writtenTo_ - writtenOutTo_ >= kWriteOutStep) startWriteOut();
     }
-    if (write && code == 0 && written_) written_(std::string_view(piece.bytes.data(), piece.used));
     lock.lock();
     if (code != 0 && errorCode_ == 0) {
       errorCode_ = code;

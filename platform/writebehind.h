@@ -14,7 +14,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -28,10 +27,9 @@ namespace platform {
 class WriteBehind {
  public:
   // Starts the thread that writes to `fd` (open for writing, owned by the
-  // caller, who closes it after finish()). Each piece written is also
-  // given to `written`, in order, on that thread (until a failure).
-  // `linuxPath` names the file to the fault injection of tests.
-  explicit WriteBehind(int fd, std::function<void(std::string_view)> written = {}, std::string linuxPath = {});
+  // caller, who closes it after finish()). `linuxPath` names the file to
+  // the fault injection of tests.
+  explicit WriteBehind(int fd, std::string linuxPath = {});
   // False when the system gave no thread: nothing may be handed over, and
   // the caller writes for itself.
   bool started() const { return thread_.joinable(); }
@@ -59,7 +57,6 @@ class WriteBehind {
 
   int fd_;
   std::string linuxPath_;
-  std::function<void(std::string_view)> written_;
   bool writeOut_ = false;  // a regular file: written bytes are sent on as they go
   long long writtenTo_ = 0;  // where the next piece starts in the file
   long long writtenOutTo_ = 0;  // the bytes before are on their way to the disk

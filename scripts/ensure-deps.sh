@@ -9,10 +9,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 pkg-config --exists ncursesw 2>/dev/null || need+=(libncurses-dev)
-# The download archive (--zip) is written with libzip, a listing deflated
-# for it with zlib.
+# The download archive (--zip) is written with libzip.
 pkg-config --exists libzip 2>/dev/null || need+=(libzip-dev)
-pkg-config --exists zlib 2>/dev/null || need+=(zlib1g-dev)
 if [ "${1:-}" = "test" ]; then
   # Runs at a fixed date preload libfaketime (the package faketime).
   compgen -G '/usr/lib/*/faketime/libfaketime.so.1' >/dev/null || need+=(faketime)

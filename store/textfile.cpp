@@ -263,10 +263,10 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds) {
   w.lfLineEnds = lfLineEnds;
 }
 
-void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written) {
+void startWriteBehind(TextWriter& w) {
   if (w.toMemory || !w.isOpen || w.file.fd < 0 || w.behind) return;
   if (platform::helperThreadsAllowed(1) == 0) return;
-  auto behind = std::make_unique<platform::WriteBehind>(w.file.fd, std::move(written), w.file.linuxPath);
+  auto behind = std::make_unique<platform::WriteBehind>(w.file.fd, w.file.linuxPath);
   if (behind->started()) w.behind = std::move(behind);
 }
 
@@ -518,7 +518,6 @@ int overwriteTextAt(TextWriter& w, int64_t position, std::string_view bytes) {
   if (flushTextWrite(w) != 0) return w.error;
   // Everything before it is written first; the rest goes out directly.
   if (finishWriteBehind(w) != 0) return w.error;
-  if (w.rewritten) w.rewritten();
   if (w.toMemory) {
     w.memory.replace(static_cast<size_t>(position), bytes.size(), bytes);
     return 0;

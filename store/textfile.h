@@ -116,8 +116,6 @@ struct TextWriter {
   std::string memory;
   // When set, full buffers are written by its thread while more are made.
   std::unique_ptr<platform::WriteBehind> behind;
-  // Told when bytes already written are written again (overwriteTextAt).
-  std::function<void()> rewritten;
 };
 
 int createTextWrite(TextWriter& w, const std::string& path);
@@ -141,9 +139,7 @@ void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
 // tests inject I/O faults, which the writes must meet one by one, nor when
 // the run may start no helper thread or the system gives none: then the
 // caller's own thread writes.
-// With `written`, every piece is also given to it once it is in the file
-// (on that thread, in order); nothing is given when no thread is started.
-void startWriteBehind(TextWriter& w, std::function<void(std::string_view)> written = {});
+void startWriteBehind(TextWriter& w);
 // Waits until the thread has written everything handed to it and stops
 // it (nothing when none was started); the writer's first error.
 int finishWriteBehind(TextWriter& w);

@@ -123,7 +123,6 @@ TEST(DownloadArchive, HoldsTheListingAndTheDizOfTheRunInEachForm) {
     const std::string diz = readFile(h.work.path + "FILE_ID.DIZ");
     EXPECT_EQ(diz, "All the files of the board, every night\r\n");
     expectMembers(readArchive(h.work.path + c.archive), {{c.output, readFile(h.work.path + c.output)}, {"FILE_ID.DIZ", diz}});
-    EXPECT_EQ(testsupport::namesStartingWith(h.work.path, "quillory-deflated"), std::vector<std::string>{});
     ::unlink((h.work.path + "FILE_ID.DIZ").c_str());
   }
 }

@@ -325,7 +325,7 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   h.build(spillingHost());
   makeCountedSet();
   // Where the run is when the signal comes: writing into the temporary
-  // beside the file (and deflating it there for the archive); a listing for standard output with the totals in its
+  // beside the file; a listing for standard output with the totals in its
   // header collected in the spill file; the text for standard output
   // written as it goes, and a page for it whose areas are being counted,
   // with only the list temporaries made.
@@ -336,7 +336,6 @@ TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
   };
   const Case cases[] = {
       {"file", {"@OUT.TXT"}, "OUT.TXT.QTMP-"},
-      {"file deflated for its archive", {"@OUT.TXT", "--zip"}, "quillory-deflated.QTMP-"},
       {"stdout with totals", {"-N:COUNTED", "@-"}, "DAZOZU.TMP.QTMP-"},
       {"stdout text", {}, ""},
       {"stdout page, its areas being counted", {"--format=html"}, ""},

@@ -21,9 +21,9 @@ TEST(WriteBehind, WritesEveryPieceInOrderAndReusesTheirStorage) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
   std::string expected;
-  std::string told;  // what the thread says it wrote, in order
   {
-    platform::WriteBehind behind(fd, [&told](std::string_view piece) { told += piece; });
+    platform::WriteBehind behind(fd);
+    ASSERT_TRUE(behind.started());
     std::string buffer;
     int sysError = 0;
     for (int i = 0; i < 200; ++i) {
@@ -39,7 +39,6 @@ TEST(WriteBehind, WritesEveryPieceInOrderAndReusesTheirStorage) {
   }
   ::close(fd);
   EXPECT_TRUE(testsupport::readFile(path) == expected);
-  EXPECT_TRUE(told == expected);
 }
 
 TEST(WriteBehind, AFailureIsGivenBackWithItsReasonAndNothingAfterItIsWritten) {
