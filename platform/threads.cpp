@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -196,11 +197,36 @@ size_t usableCpus() {
   return cpus;
 }
 
+std::optional<size_t> runnableTasksOf(std::string_view loadAvg) {
+  const std::vector<std::string_view> f = fieldsOf(loadAvg);
+  if (f.size() < 4) return std::nullopt;
+  const size_t slash = f[3].find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const std::optional<long long> n = wholeNumber(f[3].substr(0, slash));
+  if (!n || *n < 1) return std::nullopt;
+  return static_cast<size_t>(*n);
+}
+
+size_t idleCpusOf(size_t usable, size_t online, size_t runnable) {
+  usable = std::max<size_t>(1, usable);
+  online = std::max(usable, online);
+  const size_t others = runnable > 1 ? runnable - 1 : 0;
+  // Rounded to the nearest: a build of one job on a large machine leaves
+  // the CPUs of our share idle.
+  const size_t taken = (others * usable + online / 2) / online;
+  return taken >= usable ? 1 : usable - taken;
+}
+
 void setThreadLimit(std::optional<size_t> limit) { threadStarts().limit = limit; }
 
 size_t helperThreadsAllowed(size_t most) {
+  static const size_t idle = [] {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    const std::optional<size_t> runnable = runnableTasksOf(readWholeFile("/proc/loadavg").value_or(""));
+    return idleCpusOf(usableCpus(), online > 0 ? static_cast<size_t>(online) : 1, runnable.value_or(1));
+  }();
   const ThreadStarts& s = threadStarts();
-  size_t helpers = usableCpus() - 1;
+  size_t helpers = idle - 1;
   if (s.limit) helpers = std::min(helpers, *s.limit);
   return std::min(helpers, most);
 }

@@ -44,12 +44,24 @@ size_t usableCpusOf(size_t affinityCpus, const CpuCgroup& cgroup,
 // The same for this process, counted once.
 size_t usableCpus();
 
+// The tasks runnable now, from /proc/loadavg's fourth field ("3/712": 3),
+// this process's own thread among them; none when it cannot be read.
+std::optional<size_t> runnableTasksOf(std::string_view loadAvg);
+// Of `usable` CPUs, those not taken by other work: the machine's other
+// runnable tasks (all but ours) spread evenly over its `online` CPUs, and
+// our share of them taken away; at least 1 (our own thread runs anyway).
+size_t idleCpusOf(size_t usable, size_t online, size_t runnable);
+
 // The most helper threads of any kind (read-ahead, writer) a run may start:
 // set by --threads=N or QUILLORY_THREADS (0: none); otherwise none given,
 // and the CPUs decide.
 void setThreadLimit(std::optional<size_t> limit);
 // The helper threads a pass may start beside its own: one for each usable
-// CPU but its own (at most the limit set, and at most `most`).
+// CPU not busy with other work, but its own (at most the limit set, and at
+// most `most`). A helper on a CPU that other work keeps busy costs more than
+// it saves: each hand-over waits for the scheduler to give it a turn. The
+// CPUs are counted, and how busy they are, once, when first asked (before
+// the run starts a thread of its own).
 size_t helperThreadsAllowed(size_t most);
 
 // Starts `work` on a new thread into `thread`, with every signal blocked in

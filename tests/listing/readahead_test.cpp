@@ -19,6 +19,7 @@
 #include "platform/exit.h"
 #include "platform/messages.h"
 #include "platform/services.h"
+#include "platform/threads.h"
 #include "settings/settings.h"
 #include "support/exit_code.h"
 #include "support/hostrun.h"
@@ -117,6 +118,7 @@ struct ReadAheadTest : ::testing::TestWithParam<Form> {
   void TearDown() override {
     listing::readAheadTuning() = saved;
     hostdata::pauseHook = nullptr;
+    platform::refuseThreadStartsFrom(std::nullopt);
     platform::runStopHandlers();
     platform::resetConsoleHooks();
     platform::resetServices();
@@ -167,6 +169,21 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
     EXPECT_TRUE(ahead == alone) << "first difference at byte "
                                 << std::mismatch(ahead.begin(), ahead.end(), alone.begin(), alone.end()).first -
                                        ahead.begin();
+  }
+  // Threads the system does not give (a process limit): none at all, the
+  // writer's only, the writer's and one helper. The pass lists alone what no
+  // helper is there to read, and writes itself when its writer is missing.
+  for (size_t refusedFrom : {0u, 1u, 2u}) {
+    SCOPED_TRACE("thread starts refused from the " + std::to_string(refusedFrom) + "th");
+    platform::refuseThreadStartsFrom(refusedFrom);
+    const std::string limited = pass(1, 3);
+    platform::refuseThreadStartsFrom(std::nullopt);
+    if (refusedFrom == 0) {
+      EXPECT_EQ(listing::readAheadTuning().filesHanded, 0u);
+    }
+    EXPECT_TRUE(limited == alone) << "first difference at byte "
+                                  << std::mismatch(limited.begin(), limited.end(), alone.begin(), alone.end()).first -
+                                         limited.begin();
   }
   app::endRun();
 }

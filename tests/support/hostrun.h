@@ -59,8 +59,13 @@ struct HostRun {
   // the program and may read and search the host and program folders (not
   // write them); what may be done in the work folder stays the test's
   // choice.
-  ProgramResult runWithPermissions(const std::vector<std::string>& params, const EnvList& extra = {}) const {
-    std::vector<std::string> argv{QUILLORY_BINARY};
+  // With `launcher`, the program is started through it (its words before
+  // the program's path, such as prlimit and its limits).
+  ProgramResult runWithPermissions(const std::vector<std::string>& params, const EnvList& extra = {},
+                                   const std::vector<std::string>& launcher = {}) const {
+    std::vector<std::string> argv = launcher;
+    const size_t program = argv.size();
+    argv.push_back(QUILLORY_BINARY);
     argv.insert(argv.end(), params.begin(), params.end());
     if (::geteuid() != 0) return runProgram(argv, env(extra), work.path);
     const std::string closed = pathOthersCannotSearch(temporaryDirectory());
@@ -73,7 +78,7 @@ struct HostRun {
     }
     openTreeToOthers(host.path);
     openTreeToOthers(home.path);
-    argv[0] = binaryForOtherUser(QUILLORY_BINARY);
+    argv[program] = binaryForOtherUser(QUILLORY_BINARY);
     return runProgram(argv, env(extra), work.path, kNobodyUid);
   }
 
