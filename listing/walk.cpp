@@ -34,11 +34,13 @@ AreaReadAhead* readAheadHelpers(Pass& pass) {
 
 // The open area's files in the configured order, into its order. A large
 // area's records are scanned by the read-ahead helpers (idle until its
-// files are in order) and this thread together.
-void listFiles(Pass& pass) {
+// files are in order) and this thread together, when `helpersScan`: for a
+// form that reads few entries (the feed) the helpers cost more than the
+// scan they share.
+void listFiles(Pass& pass, bool helpersScan) {
   hostdata::AreaDatabase& db = pass.database;
   hostdata::PartRunner runner;
-  if (AreaReadAhead::worthIt(static_cast<size_t>(std::max(0, db.header.fileCount)))) {
+  if (helpersScan && AreaReadAhead::worthIt(static_cast<size_t>(std::max(0, db.header.fileCount)))) {
     if (AreaReadAhead* ahead = readAheadHelpers(pass)) runner = ahead->partRunner();
   }
   if (settings::walksByDate(settings::live)) {
@@ -66,7 +68,7 @@ void keepFilesInRange(Pass& pass, bool countTotals) {
 
 // The open area's files to list, in order and in range, from a start
 // with zero totals; with countTotals the counters then hold its totals.
-void orderAreaFiles(Pass& pass, bool countTotals) {
+void orderAreaFiles(Pass& pass, bool countTotals, bool helpersScan) {
   PassCounters& c = pass.counters;
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
@@ -75,7 +77,7 @@ void orderAreaFiles(Pass& pass, bool countTotals) {
     hostdata::warnOfFilesNotWalked(pass.database);
     return;
   }
-  listFiles(pass);
+  listFiles(pass, helpersScan);
   keepFilesInRange(pass, countTotals);
 }
 
@@ -189,7 +191,7 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaNumber) pass.progress.areaNumber(pass.progress.context, c.areasListed);
   const hostdata::AreaDbHeader& header = pass.database.header;
   // The totals are the area begin's only when the form asks for them.
-  orderAreaFiles(pass, sink.totalsFirst);
+  orderAreaFiles(pass, sink.totalsFirst, !sink.takesFileOfDate);
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
@@ -248,7 +250,7 @@ void countAreasAhead(Pass& pass,
     const std::string name = areas[i].name;
     if (!whyAreaExcludedByName(pass, areas[i]).empty()) continue;
     if (hostdata::openAreaRecords(pass.database, areas, name) && whyAreaLeftOutByHeader(areas[i]).empty()) {
-      orderAreaFiles(pass, true);
+      orderAreaFiles(pass, true, true);
       counted(areas[i], pass.database.header);
     }
     hostdata::closeAreaDatabase(pass.database);
