@@ -15,12 +15,16 @@ constexpr size_t kLongestHeldDescription = 4 * 1024;
 // when the run is read again.
 constexpr size_t kLargestKeptRunText = 128 * 1024;
 
-// The walk's thread needs none: the writer takes the first helper thread a
-// run may have, the read-ahead the rest (at most ten).
+// The writer takes the first helper thread a run may have, the read-ahead
+// the rest, but only from four on and at most six (bench/sysops.sh): a
+// helper hands each run of files over, which costs the walk's thread, so a
+// few helpers keep it waiting more than they save it, and more than six
+// wait for the walk.
 size_t usualHelperCount() {
-  constexpr size_t kMostHelpers = 10;
+  constexpr size_t kFewestHelpers = 4;
+  constexpr size_t kMostHelpers = 6;
   const size_t threads = platform::helperThreadsAllowed(kMostHelpers + 1);
-  return threads > 1 ? threads - 1 : 0;
+  return threads >= kFewestHelpers + 1 ? threads - 1 : 0;
 }
 
 // Waits asleep until `word` is no longer `old`, and returns it.
