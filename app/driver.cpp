@@ -127,14 +127,15 @@ listing::Progress statusRowsProgress(screen::StatusRows& rows) {
 
 constexpr int32_t kMostFeedEntries = 100000;
 
-bool parseFeedEntries(const std::string& text, int32_t& n) {
+// A number of an option, from `least` to `most` (at most six digits).
+bool parseCount(const std::string& text, int32_t least, int32_t most, int32_t& n) {
   if (text.empty() || text.size() > 6) return false;
   int32_t v = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
-  if (v < 1 || v > kMostFeedEntries) return false;
+  if (v < least || v > most) return false;
   n = v;
   return true;
 }
@@ -148,7 +149,7 @@ void takeOutputFormat() {
     platform::stopProgram(platform::kExitUsage);
   }
   // A value given empty is no value: a usage error, as an empty --format=.
-  if (o.feedEntries && !parseFeedEntries(*o.feedEntries, run.feedEntries)) {
+  if (o.feedEntries && !parseCount(*o.feedEntries, 1, kMostFeedEntries, run.feedEntries)) {
     platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
                                ", not \"" + *o.feedEntries + "\"");
     platform::stopProgram(platform::kExitUsage);
@@ -180,39 +181,27 @@ void warnOptionsWithoutEffect() {
   }
 }
 
-constexpr size_t kMostThreads = 1024;
-
-bool parseThreadCount(const std::string& text, size_t& n) {
-  if (text.empty() || text.size() > 4) return false;
-  size_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<size_t>(c - '0');
-  }
-  if (v > kMostThreads) return false;
-  n = v;
-  return true;
-}
+constexpr int32_t kMostThreads = 1024;
 
 // The most helper threads: --threads, else QUILLORY_THREADS (a value that
 // is no count is said and left out), else as the CPUs allow.
 void takeThreadLimit() {
   const LinuxOptions& o = run.options;
   const std::string range = "a number from 0 to " + std::to_string(kMostThreads);
-  size_t n = 0;
-  if (!o.threads.empty()) {
-    if (!parseThreadCount(o.threads, n)) {
-      platform::writeMessageLine("Quillory: --threads needs " + range + ", not \"" + o.threads + "\"");
+  int32_t n = 0;
+  if (o.threads) {
+    if (!parseCount(*o.threads, 0, kMostThreads, n)) {
+      platform::writeMessageLine("Quillory: --threads needs " + range + ", not \"" + *o.threads + "\"");
       platform::stopProgram(platform::kExitUsage);
     }
-    platform::setThreadLimit(n);
+    platform::setThreadLimit(static_cast<size_t>(n));
     return;
   }
   const char* env = std::getenv("QUILLORY_THREADS");
   if (env == nullptr || *env == '\0') {
     platform::setThreadLimit(std::nullopt);
-  } else if (parseThreadCount(env, n)) {
-    platform::setThreadLimit(n);
+  } else if (parseCount(env, 0, kMostThreads, n)) {
+    platform::setThreadLimit(static_cast<size_t>(n));
   } else {
     platform::setThreadLimit(std::nullopt);
     platform::writeWarning("QUILLORY_THREADS=" + std::string(env) + " ignored: it needs " + range);

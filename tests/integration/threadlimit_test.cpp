@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ bool limitBinds(const HostRun& h) {
 }
 
 TEST(ThreadLimit, AListingUnderAProcessLimitIsTheListingWithoutHelperThreads) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer's runtime starts threads of its own, which the limit refuses";
+#endif
   if (::access(kPrlimit, X_OK) != 0) GTEST_SKIP() << kPrlimit << " is not installed";
   HostRun h;
   h.build(largeHost());
@@ -70,7 +74,11 @@ TEST(ThreadLimit, AListingUnderAProcessLimitIsTheListingWithoutHelperThreads) {
       ASSERT_EQ(alone.exitCode, 0) << alone.err;
       params.erase(params.begin() + 1);
       params.back() = "@OUT.TXT";
-      const ProgramResult limited = h.runWithPermissions(params, {{"QUILLORY_THREADS", ""}}, {kPrlimit, limit});
+      // A leak checker of the sanitizers needs a thread of its own at the end.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      const testsupport::EnvList env{{"QUILLORY_THREADS", ""},
+                                     {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
+      const ProgramResult limited = h.runWithPermissions(params, env, {kPrlimit, limit});
       EXPECT_EQ(limited.exitCode, 0) << limited.err;
       EXPECT_EQ(limited.err, "");
       const std::string listing = readFile(h.work.path + "OUT.TXT");
@@ -88,6 +96,53 @@ TEST(ThreadLimit, AListingUnderAProcessLimitIsTheListingWithoutHelperThreads) {
       ::unlink((h.work.path + "OUT.ZIP").c_str());
       ::unlink((h.work.path + "REF.TXT").c_str());
       ::unlink((h.work.path + "REF.ZIP").c_str());
+    }
+  }
+}
+
+// The count of --threads and QUILLORY_THREADS: any count from 0 gives the
+// same listing; a value that is no count stops the run before anything is
+// written (the option) or is said and left out (the variable).
+TEST(ThreadLimit, TheCountIsANumberAndNoneChangesTheListing) {
+  HostRun h;
+  h.build(largeHost());
+  const ProgramResult plain = h.run({"255", "@PLAIN.TXT"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const std::string expected = readFile(h.work.path + "PLAIN.TXT");
+  struct Case {
+    const char* what;
+    std::vector<std::string> params;
+    testsupport::EnvList env;
+    int exitCode;
+    const char* err;  // the start of standard error ("": none)
+  } cases[] = {
+      {"none", {"--threads=0"}, {}, 0, ""},
+      {"one", {"--threads=1"}, {}, 0, ""},
+      {"more than the CPUs", {"--threads=1024"}, {}, 0, ""},
+      {"the variable", {}, {{"QUILLORY_THREADS", "0"}}, 0, ""},
+      {"the option wins", {"--threads=2"}, {{"QUILLORY_THREADS", "many"}}, 0, ""},
+      {"too many", {"--threads=1025"}, {}, 64, "Quillory: --threads needs a number from 0 to 1024, not \"1025\""},
+      {"no number", {"--threads=all"}, {}, 64, "Quillory: --threads needs a number from 0 to 1024, not \"all\""},
+      {"empty", {"--threads="}, {}, 64, "Quillory: --threads needs a number from 0 to 1024, not \"\""},
+      {"a bad variable", {}, {{"QUILLORY_THREADS", "-1"}}, 0,
+       "Quillory: warning: QUILLORY_THREADS=-1 ignored: it needs a number from 0 to 1024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink((h.work.path + "OUT.TXT").c_str());
+    std::vector<std::string> params{"255"};
+    params.insert(params.end(), c.params.begin(), c.params.end());
+    params.push_back("@OUT.TXT");
+    const ProgramResult r = h.run(params, c.env);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err);
+    if (*c.err == '\0') {
+      EXPECT_EQ(r.err, "");
+    }
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(readFile(h.work.path + "OUT.TXT") == expected) << "the listings differ";
+    } else {
+      EXPECT_NE(::access((h.work.path + "OUT.TXT").c_str(), F_OK), 0) << "nothing is written";
     }
   }
 }
