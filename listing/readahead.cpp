@@ -27,10 +27,13 @@ size_t usualHelperCount() {
   return threads >= kFewestHelpers + 1 ? threads - 1 : 0;
 }
 
-// Waits asleep until `word` is no longer `old`, and returns it.
+// Waits asleep until `word` is no longer `old`, and returns it. Every
+// change of a word waited on is followed by platform::wakeAll.
 uint32_t awaitChange(const std::atomic<uint32_t>& word, uint32_t old) {
-  word.wait(old, std::memory_order_acquire);
-  return word.load(std::memory_order_acquire);
+  for (uint32_t now = word.load(std::memory_order_acquire);; now = word.load(std::memory_order_acquire)) {
+    if (now != old) return now;
+    platform::sleepWhile(word, old);
+  }
 }
 
 }  // namespace
@@ -61,7 +64,7 @@ AreaReadAhead::~AreaReadAhead() {
   finish();
   ending_.store(true);
   areasStarted_.fetch_add(1);
-  areasStarted_.notify_all();
+  platform::wakeAll(areasStarted_);
   for (std::thread& t : helpers_) t.join();
 }
 
@@ -79,8 +82,8 @@ void AreaReadAhead::start(const hostdata::AreaDatabase& db, bool descriptions, A
   failedAt_ = SIZE_MAX;
   busy_.store(static_cast<uint32_t>(helpers_.size()));
   reading_ = true;
-  areasStarted_.fetch_add(1, std::memory_order_release);
-  areasStarted_.notify_all();
+  areasStarted_.fetch_add(1);
+  platform::wakeAll(areasStarted_);
 }
 
 void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), void* job) {
@@ -88,8 +91,8 @@ void AreaReadAhead::runParts(size_t count, void (*part)(void* job, size_t k), vo
   parts_ = Parts{part, job, count};
   nextPart_.store(0);
   busy_.store(static_cast<uint32_t>(helpers_.size()));
-  areasStarted_.fetch_add(1, std::memory_order_release);
-  areasStarted_.notify_all();
+  areasStarted_.fetch_add(1);
+  platform::wakeAll(areasStarted_);
   takeParts();
   waitUntilIdle();
   parts_ = Parts{};
@@ -116,7 +119,7 @@ void AreaReadAhead::stopReading() {
   lastRun_.store(0);
   // A helper waiting for room sees the stop once the count moves.
   runsDone_.fetch_add(1);
-  runsDone_.notify_all();
+  platform::wakeAll(runsDone_);
 }
 
 void AreaReadAhead::finish() {
@@ -139,7 +142,7 @@ void AreaReadAhead::serve() {
     } else {
       help(buffers);
     }
-    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_all();
+    if (busy_.fetch_sub(1) == 1) platform::wakeAll(busy_);
   }
 }
 
@@ -256,8 +259,8 @@ void AreaReadAhead::help(HelperBuffers& buffers) {
       while (r < last && !lastRun_.compare_exchange_weak(last, static_cast<uint32_t>(r))) {
       }
     }
-    run.ready.store(static_cast<uint32_t>(r + 1), std::memory_order_release);
-    run.ready.notify_all();
+    run.ready.store(static_cast<uint32_t>(r + 1));
+    platform::wakeAll(run.ready);
     if (!whole) return;
   }
 }
@@ -267,8 +270,8 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
   const size_t r = i / kRun;
   if (i % kRun == 0 && r > 0) {
     // The run before is given back.
-    runsDone_.store(static_cast<uint32_t>(r), std::memory_order_release);
-    if (r % kRunsPerWake == 0) runsDone_.notify_all();
+    runsDone_.store(static_cast<uint32_t>(r));
+    if (r % kRunsPerWake == 0) platform::wakeAll(runsDone_);
   }
   Run& run = runs_[r % kRunsHeld];
   uint32_t ready = run.ready.load(std::memory_order_acquire);

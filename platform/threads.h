@@ -8,7 +8,9 @@
 // failure: the caller does the work itself.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -69,6 +71,14 @@ size_t helperThreadsAllowed(size_t most);
 // without a reader gives EPIPE there). False when the system gives no
 // thread: nothing runs, and the caller does the work itself.
 bool startThread(std::thread& thread, std::function<void()> work);
+
+// Sleeps while `word` holds `old` (it may come back early: look again). A
+// futex: the system compares and sleeps in one step, so a change and its
+// wakeAll between the caller's look and the sleep are never lost.
+void sleepWhile(const std::atomic<uint32_t>& word, uint32_t old);
+// Wakes every thread sleeping on `word`: after each change of it, always
+// (no waiter count is kept that could miss one).
+void wakeAll(const std::atomic<uint32_t>& word);
 
 // Tests: thread starts refused from the n-th on (0: every one; none: the
 // system decides).
