@@ -214,10 +214,9 @@ size_t idleCpusOf(size_t usable, size_t online, size_t runnable) {
   usable = std::max<size_t>(1, usable);
   online = std::max(usable, online);
   const size_t others = runnable > 1 ? runnable - 1 : 0;
-  // Rounded to the nearest: a build of one job on a large machine leaves
-  // the CPUs of our share idle.
-  const size_t taken = (others * usable + online / 2) / online;
-  return taken >= usable ? 1 : usable - taken;
+  // The scheduler moves other work to the CPUs we may not use where it can.
+  const size_t idle = online > others ? online - others : 0;
+  return std::clamp<size_t>(idle, 1, usable);
 }
 
 void setThreadLimit(std::optional<size_t> limit) { threadStarts().limit = limit; }

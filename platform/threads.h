@@ -49,9 +49,10 @@ size_t usableCpus();
 // The tasks runnable now, from /proc/loadavg's fourth field ("3/712": 3),
 // this process's own thread among them; none when it cannot be read.
 std::optional<size_t> runnableTasksOf(std::string_view loadAvg);
-// Of `usable` CPUs, those not taken by other work: the machine's other
-// runnable tasks (all but ours) spread evenly over its `online` CPUs, and
-// our share of them taken away; at least 1 (our own thread runs anyway).
+// Of `usable` CPUs, those not taken by other work: no more than the
+// machine's `online` CPUs less its other runnable tasks (all but ours; the
+// scheduler moves them to the CPUs we may not use where it can), at least
+// 1 (our own thread runs anyway).
 size_t idleCpusOf(size_t usable, size_t online, size_t runnable);
 
 // The most helper threads of any kind (read-ahead, writer) a run may start:

@@ -135,7 +135,9 @@ TEST(UsableCpus, CpusBusyWithOtherWorkAreNotCounted) {
       {15, 15, 4, 12},   // three other tasks
       {15, 15, 16, 1},   // a busy loop on every CPU
       {15, 15, 40, 1},   // more work than CPUs
-      {2, 16, 9, 1},     // two CPUs of ours, half the machine busy
+      {2, 16, 9, 2},     // two CPUs of ours, half the machine busy
+      {2, 16, 16, 1},    // two of ours, all sixteen busy
+      {4, 16, 14, 3},    // four of ours, three of the machine idle
       {2, 16, 2, 2},     // one other task somewhere on sixteen
       {1, 4, 1, 1},      // one CPU
       {4, 2, 1, 4},      // online counted lower than usable: as usable
