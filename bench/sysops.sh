@@ -51,16 +51,19 @@ cc -O2 -o "$floor" "$here/floor.c"
 results=$work/results
 : >"$results"
 
-# The quota's cgroup: v2 where the cpu controller is there, else v1's.
+# The quota's cgroup: v2 where the cpu controller is there, else v1's. One
+# CPU in periods of 10 ms: with the usual 100 ms a run of a few tens of
+# milliseconds is either never held back or held back for most of a period,
+# by chance.
 quota_dir=
 make_quota() {
   if [ -w /sys/fs/cgroup/cgroup.subtree_control ] && grep -qw cpu /sys/fs/cgroup/cgroup.controllers 2>/dev/null; then
     d=/sys/fs/cgroup/quillory-bench-$$
-    mkdir "$d" 2>/dev/null && echo "100000 100000" >"$d/cpu.max" 2>/dev/null && quota_dir=$d && return 0
+    mkdir "$d" 2>/dev/null && echo "10000 10000" >"$d/cpu.max" 2>/dev/null && quota_dir=$d && return 0
   fi
   if [ -d /sys/fs/cgroup/cpu ] && [ -w /sys/fs/cgroup/cpu ]; then
     d=/sys/fs/cgroup/cpu/quillory-bench-$$
-    mkdir "$d" 2>/dev/null && echo 100000 >"$d/cpu.cfs_period_us" && echo 100000 >"$d/cpu.cfs_quota_us" && quota_dir=$d &&
+    mkdir "$d" 2>/dev/null && echo 10000 >"$d/cpu.cfs_period_us" && echo 10000 >"$d/cpu.cfs_quota_us" && quota_dir=$d &&
       return 0
   fi
   return 1

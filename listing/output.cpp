@@ -33,6 +33,13 @@ store::TextEncoding writerEncoding(const OutputFormat& format) {
 
 namespace {
 
+// A thread writes the listing behind the walk, but not the feed's few
+// kilobytes, all written at the end: its thread would cost more than it
+// saves.
+void startWriterThread(ListingOutput& out) {
+  if (out.format.form != ListingForm::Atom) store::startWriteBehind(out.writer);
+}
+
 // The writer's encoding for the pass's form; set once the output is open.
 void applyFormat(ListingOutput& out) { store::setTextEncoding(out.writer, writerEncoding(out.format), out.format.lfLineEnds); }
 
@@ -57,7 +64,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
     return code;
   }
   store::adoptTextWrite(out.writer, r.file);
-  store::startWriteBehind(out.writer);
+  startWriterThread(out);
   out.writer.file.path = name;  // messages name the output, not its temporary file
   out.finalPath = r.targetPath;
   if (r.inPlace) {
@@ -85,7 +92,7 @@ void openOutput(ListingOutput& out) {
       out.writer.file.path = "the listing for the terminal";
     } else {
       store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
-      store::startWriteBehind(out.writer);
+      startWriterThread(out);
     }
     return;
   }
