@@ -12,12 +12,12 @@
 # -c 0,1), quota (a cgroup with a CPU quota of one CPU; left out with a note
 # where the machine gives none) and busy (a busy loop on every core beside
 # the runs).
-# Hosts (BENCH_SIZES): medium 50 x 2,000, deep 20 x 10,000, huge 1 x 200,000
+# Hosts (BENCH_SIZES): medium 50 x 2,000, twenty 20 x 10,000, huge 1 x 200,000
 # and many 1,000 x 50, a third of the files with descriptions.
 # Forms (BENCH_FORMS): text, date (-R), utf8, html, json, atom, stdout (the
 # text listing to standard output into a file) and zip (--zip).
 # Every core runs every host and form; the other constraints the hosts of
-# BENCH_WHERE_SIZES (medium deep) and forms of BENCH_WHERE_FORMS (text json
+# BENCH_WHERE_SIZES (medium twenty) and forms of BENCH_WHERE_FORMS (text json
 # stdout zip).
 #
 # bench/rounds.py runs the floor, the listing, the listing with --threads=0
@@ -34,10 +34,10 @@
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/common.sh"
 rounds=${BENCH_ROUNDS:-5}
-sizes=${BENCH_SIZES:-"medium deep huge many"}
+sizes=${BENCH_SIZES:-"medium twenty huge many"}
 forms=${BENCH_FORMS:-"text date utf8 html json atom stdout zip"}
 wheres=${BENCH_WHERE:-"all one two quota busy"}
-where_sizes=${BENCH_WHERE_SIZES:-"medium deep"}
+where_sizes=${BENCH_WHERE_SIZES:-"medium twenty"}
 where_forms=${BENCH_WHERE_FORMS:-"text json stdout zip"}
 before=${BENCH_BEFORE:-}
 command -v python3 >/dev/null || { echo "python3 is needed for the benchmarks" >&2; exit 2; }
