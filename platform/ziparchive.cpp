@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 
 #include "platform/codes.h"
 #include "platform/cp437.h"
@@ -105,6 +106,25 @@ zip_int64_t archiveCallback(void* user, void* data, zip_uint64_t length, zip_sou
       zip_error_set(&a.error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
+}
+
+// How a member's name is stored: plain ASCII as it is; a name in UTF-8
+// (as Linux names are) in UTF-8, which libzip marks with the UTF-8 flag
+// (general purpose bit 11), as Info-ZIP's zip does; other bytes as code
+// page 437, the DOS unzippers' own.
+zip_flags_t nameEncoding(const std::string& name) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return !ascii && isValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+}
+
+// The member's host system: FAT with the archive attribute; a member with
+// a UTF-8 name is made on Unix (a regular file, mode 0644, the archive
+// attribute kept), as Info-ZIP's zip stores it, since unzippers convert
+// the names of FAT members from code page 437 whatever their flag says.
+bool setHostSystem(zip_t* archive, zip_uint64_t i, bool utf8Name) {
+  constexpr zip_uint32_t kUnixRegularFile = 0100644;
+  if (!utf8Name) return zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) == 0;
+  return zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kUnixRegularFile << 16 | kDosArchiveAttribute) == 0;
 }
 
 // The DOS code of a libzip failure: the system's errno where there is one.
