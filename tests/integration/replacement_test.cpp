@@ -449,9 +449,16 @@ TEST_F(ReplacementTest, TheSweepLeavesFilesOfOtherMaking) {
   writeFile(h.work.path + "target", "the target of a link");
   ASSERT_EQ(::symlink("target", (h.work.path + "link.QTMP-ABCDEF").c_str()), 0);
   // The sweep spares what changed since its run started: the run starts
-  // once the files' clock is past the plants.
+  // once the coarse clock is past the plants' own change times (the kernel
+  // may stamp a file finer than that clock, ahead of what it says yet).
   struct timespec planted {};
-  clock_gettime(CLOCK_REALTIME_COARSE, &planted);
+  for (const Plant& p : plants) {
+    struct stat st {};
+    if (::lstat((h.work.path + p.name).c_str(), &st) != 0) continue;
+    if (st.st_ctim.tv_sec > planted.tv_sec || (st.st_ctim.tv_sec == planted.tv_sec && st.st_ctim.tv_nsec > planted.tv_nsec)) {
+      planted = st.st_ctim;
+    }
+  }
   ASSERT_TRUE(waitUntil([&] {
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
