@@ -20,8 +20,12 @@ std::vector<StopHandler>& handlers() {
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // Fixed slots, so that the handler reads only memory that is complete
-// whenever it may run: a slot is filled with the signals blocked.
-constexpr int kCleanupSlots = 8;  // a run names five at most
+// whenever it may run: a slot is filled with the signals blocked. A run
+// holds about ten at once at the most: the include and exclude lists'
+// temporaries and a list's copy, the listing's replacement or the
+// terminal's temporary, a site page's, the archive's and its deflated
+// data, FILE_ID.DIZ's replacement and the spill file; kCleanupSlots
+// leaves room to spare.
 constexpr size_t kCleanupPathRoom = 4096;
 struct CleanupSlot {
   volatile sig_atomic_t used;
@@ -106,17 +110,18 @@ void removeFilesForFatalSignal() {
   }
 }
 
-void removeOnFatalSignal(const std::string& linuxPath) {
-  if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return;
+bool removeOnFatalSignal(const std::string& linuxPath) {
+  if (linuxPath.empty() || linuxPath.size() >= kCleanupPathRoom) return false;
   TerminationSignalsHeld blocked;
   CleanupSlot* free = nullptr;
   for (CleanupSlot& slot : cleanupSlots) {
-    if (slot.used && linuxPath == slot.path) return;
+    if (slot.used && linuxPath == slot.path) return true;
     if (!slot.used && !free) free = &slot;
   }
-  if (!free) return;
+  if (!free) return false;
   std::memcpy(free->path, linuxPath.c_str(), linuxPath.size() + 1);
   free->used = 1;
+  return true;
 }
 
 void keepOnFatalSignal(const std::string& linuxPath) {

@@ -70,7 +70,10 @@ class TerminationSignalsHeld {
 
 // Files (Linux paths) a signal removes: the temporaries and the partial
 // output; the handler cannot run the stop handlers. A path is named once.
-void removeOnFatalSignal(const std::string& linuxPath);
+// False when the path cannot be named (no slot free, or longer than a
+// slot holds): the caller must not make a file the signal would leave.
+constexpr int kCleanupSlots = 32;
+[[nodiscard]] bool removeOnFatalSignal(const std::string& linuxPath);
 void keepOnFatalSignal(const std::string& linuxPath);
 // Removes them; safe in a signal handler.
 void removeFilesForFatalSignal();

@@ -180,13 +180,19 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
     ::unlink(name.c_str());
     return code;
   }
+  // A temporary a signal would leave behind is not made.
+  if (!removeOnFatalSignal(absoluteLinuxPath(name))) {
+    ::close(fd);
+    ::unlink(name.c_str());
+    t.file.sysError = EMFILE;
+    return kDosTooManyOpenFiles;
+  }
   t.holdFd = duplicateDescriptor(fd);
   t.file.fd = fd;
   t.file.writable = true;
   t.file.path = name;
   t.file.linuxPath = name;
   t.path = name;
-  removeOnFatalSignal(absoluteLinuxPath(name));
   return 0;
 }
 

@@ -34,7 +34,8 @@ struct TempFile {
 // Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/"), or
 // in the current directory for an empty linuxDir. Returns the DOS error
 // code; on failure t.file.sysError holds the system's reason. The file is
-// registered for removal by a signal.
+// registered for removal by a signal; when it cannot be (every slot
+// taken), it is not made and the code is 4 (too many open files).
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
 // Closes and deletes it (nothing when there is none).
 void removeTempFile(TempFile& t);
