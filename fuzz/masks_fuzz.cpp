@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (pass.masks.dirMaskLoaded) listing::buildMaskAreaHeader(pass, area);
     store::TextWriter out;
     store::memoryTextWrite(out, "listing");
-    listing::expandMaskFile(pass, "FUZZ.HDR", out);
-    listing::expandMaskFile(pass, "FUZZ.DIZ", out);
+    listing::expandMaskFile(pass, listing::MaskRole::Header, out);
+    listing::makeDizFile(pass);
     store::closeTextWrite(out);
   });
   store::freeStores(pass.stores);

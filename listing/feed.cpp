@@ -259,12 +259,8 @@ void endFeed(Pass& pass) {
   }
   put(pass, "</feed>" + nl);
   pass.output.formState.reset();
-  closeListingOutput(pass);
-  // FILE_ID.DIZ is made as for any listing; nothing of a mask reaches the feed.
-  store::TextWriter unused;
-  store::memoryTextWrite(unused, "unused");
-  expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
-  finishListingArchive(pass);
+  // No list mask reaches the document; FILE_ID.DIZ is made as for any listing.
+  endListingForm(pass, FormOutput::Listing);
 }
 
 ListingSink atomSinkOf() {

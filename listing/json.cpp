@@ -254,13 +254,8 @@ void endJsonDocument(Pass& pass) {
   putLine(pass, "  \"areaCount\": " + std::to_string(pass.counters.areasListed) + ",");
   putLine(pass, "  \"fileCount\": " + std::to_string(pass.counters.filesListed));
   putLine(pass, "}");
-  closeListingOutput(pass);
-  // FILE_ID.DIZ is made as for any listing; nothing of a mask reaches the
-  // document.
-  store::TextWriter unused;
-  store::memoryTextWrite(unused, "unused");
-  expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
-  finishListingArchive(pass);
+  // No list mask reaches the document; FILE_ID.DIZ is made as for any listing.
+  endListingForm(pass, FormOutput::Listing);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void writeDizFile(const std::string& text) {
 }  // namespace
 
 void checkDizTarget() {
-  const std::string mask = settings::live.dizMaskName.str();
+  const std::string mask = maskFileName(MaskRole::Diz);
   if (mask.empty() || platform::pathKind(settings::dirs.programDir + mask) == platform::PathKind::missing) return;
   std::string linuxPath;
   if (!platform::isReplaceableFile(kDizFileName, linuxPath)) {
@@ -254,7 +254,7 @@ void loadDirMask(Pass& pass) {
   masks.dirMaskLines.assign(kMaskMaxLines, std::string());
   masks.dirMaskLineCount = 0;
   masks.dirMaskLoaded = false;
-  const std::string name = settings::live.dirMaskName.str();
+  const std::string name = maskFileName(MaskRole::Directory);
   if (name.empty()) return;
   const std::string path = settings::dirs.programDir + name;
   if (platform::pathKind(path) == platform::PathKind::missing) return;
@@ -302,14 +302,36 @@ void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area) {
   if (pass.counters.areaFileCount != 0) buildColumnKey(pass.stores.areaHeaderStore);
 }
 
-void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output) {
-  if (name.empty()) return;
-  const std::string path = settings::dirs.programDir + name;
-  if (platform::pathKind(path) == platform::PathKind::missing) return;
-  const bool isHeader = name == settings::live.headerMaskName.str();
+std::string maskFileName(MaskRole role) {
+  switch (role) {
+    case MaskRole::Directory: return settings::live.dirMaskName.str();
+    case MaskRole::Header: return settings::live.headerMaskName.str();
+    case MaskRole::Footnote: return settings::live.footnoteMaskName.str();
+    case MaskRole::Diz: return settings::live.dizMaskName.str();
+  }
+  return std::string();
+}
 
-  MaskStoreGuard guard(pass.stores);
-  store::LineStore& maskStore = pass.stores.maskStore;
+bool sameMaskFile(MaskRole a, MaskRole b) {
+  const std::string name = maskFileName(a);
+  return !name.empty() && name == maskFileName(b);
+}
+
+namespace {
+
+// Where the list mask of `role` is; empty when the file set names none or
+// it does not exist.
+std::string listMaskPath(MaskRole role) {
+  const std::string name = maskFileName(role);
+  if (name.empty()) return std::string();
+  std::string path = settings::dirs.programDir + name;
+  if (platform::pathKind(path) == platform::PathKind::missing) return std::string();
+  return path;
+}
+
+// The list mask at `path`, of `role`, expanded into the mask store.
+void expandListMask(Pass& pass, MaskRole role, const std::string& path, store::LineStore& maskStore) {
+  const bool headerTime = role == MaskRole::Header || sameMaskFile(role, MaskRole::Header);
   store::TextReader in;
   int code = store::openTextRead(in, path);
   if (code != 0) platform::runtimeError(code, "opening " + path, in.file);
@@ -318,22 +340,30 @@ void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& outp
   code = store::readTextLines(in, lines, kMaskMaxLines, kListMaskWidth, store::TextSource::Sysop, true);
   if (code != 0) platform::runtimeError(code, "reading " + path, in.file);
   for (std::string& line : lines) {
-    expandListMaskLine(pass, line, isHeader);
+    expandListMaskLine(pass, line, headerTime);
     store::appendLine(maskStore, line);
   }
   code = store::closeTextRead(in);
   if (code != 0) platform::runtimeError(code, "closing " + path, in.file);
+}
 
-  // Each test is made. The output gets a mask once even when it is both
-  // header and footnote (the first write empties the store), but
-  // FILE_ID.DIZ always gets the text: an empty one would replace a good one.
-  const std::string text = store::storeText(maskStore);
-  if (isHeader) writeMaskStore(maskStore, output);
-  if (name == settings::live.footnoteMaskName.str()) writeMaskStore(maskStore, output);
-  if (name == settings::live.dizMaskName.str()) {
-    writeDizFile(text);
-    pass.masks.dizWritten = true;
-  }
+}  // namespace
+
+void expandMaskFile(Pass& pass, MaskRole role, store::TextWriter& output) {
+  const std::string path = listMaskPath(role);
+  if (path.empty()) return;
+  MaskStoreGuard guard(pass.stores);
+  expandListMask(pass, role, path, pass.stores.maskStore);
+  writeMaskStore(pass.stores.maskStore, output);
+}
+
+void makeDizFile(Pass& pass) {
+  const std::string path = listMaskPath(MaskRole::Diz);
+  if (path.empty()) return;
+  MaskStoreGuard guard(pass.stores);
+  expandListMask(pass, MaskRole::Diz, path, pass.stores.maskStore);
+  writeDizFile(store::storeText(pass.stores.maskStore));
+  pass.masks.dizWritten = true;
 }
 
 }  // namespace listing

@@ -46,10 +46,25 @@ void loadDirMask(Pass& pass);
 // fileInfoOnly.
 void buildMaskAreaHeader(Pass& pass, const hostdata::FileArea& area);
 
-// Expands programDir + `name` when that file exists: the list header and
-// footnote masks are appended to `output`, the FILE_ID.DIZ mask replaces
-// FILE_ID.DIZ in the current directory. Failures end the run.
-void expandMaskFile(Pass& pass, const std::string& name, store::TextWriter& output);
+// What a mask file is for: each is named by the file set, and one file may
+// be named for more than one of them.
+enum class MaskRole { Directory, Header, Footnote, Diz };
+
+// The mask file of a role as the live file set names it (empty: none).
+std::string maskFileName(MaskRole role);
+// Whether the file set names one file for both roles. A list mask that is
+// also the list header mask shows the start time (%T) wherever it is
+// expanded, so the one file gives one text.
+bool sameMaskFile(MaskRole a, MaskRole b);
+
+// Appends the list header or footnote mask (programDir + its name, when
+// that file exists), expanded, to `output`. Failures end the run.
+void expandMaskFile(Pass& pass, MaskRole role, store::TextWriter& output);
+
+// Replaces FILE_ID.DIZ in the current directory by the DIZ mask expanded,
+// when the mask exists (an empty text never replaces a good one: an
+// empty mask gives one empty line). Failures end the run.
+void makeDizFile(Pass& pass);
 
 // Before anything is written, when the pass's DIZ mask exists and so makes
 // FILE_ID.DIZ: that must be a regular file or nothing yet (a FIFO, a device

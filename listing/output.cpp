@@ -121,7 +121,7 @@ void writeListingStart(Pass& pass) {
       writePageHead(out.writer, out.pageAhead ? *out.pageAhead : out.page, pageTitle());
     }
   }
-  expandMaskFile(pass, settings::live.headerMaskName.str(), pass.output.writer);
+  expandMaskFile(pass, MaskRole::Header, pass.output.writer);
   store::writeText(pass.output.writer, "\r\n");
   store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
 }
@@ -129,7 +129,7 @@ void writeListingStart(Pass& pass) {
 // True when the list header mask is missing or holds no percent sign, so
 // its expansion cannot depend on what the walk finds.
 bool headerKnownBeforeTheWalk() {
-  std::string name = settings::live.headerMaskName.str();
+  std::string name = maskFileName(MaskRole::Header);
   const std::string path = settings::dirs.programDir + name;
   if (name.empty() || !store::fileExists(path)) return true;
   store::TextReader r;
@@ -226,9 +226,11 @@ void openListingOutput(Pass& pass) {
   applyFormat(pass.output);
 }
 
-void closeListingOutput(Pass& pass) { finishOutput(pass.output); }
-
-void finishListingArchive(Pass& pass) { finishArchive(pass); }
+void endListingForm(Pass& pass, FormOutput output) {
+  if (output == FormOutput::Listing) finishOutput(pass.output);
+  makeDizFile(pass);
+  finishArchive(pass);
+}
 
 void refuseOwnFileAsOutput() {
   const std::string name = settings::outputPath();
@@ -426,16 +428,14 @@ void assembleOutput(Pass& pass) {
     store::writeStoreTo(stores.listingStore, out.writer, stores.marksStoredText);
   }
   if (stores.hooks.flushDone) stores.hooks.flushDone();
-  expandMaskFile(pass, settings::live.footnoteMaskName.str(), out.writer);
+  expandMaskFile(pass, MaskRole::Footnote, out.writer);
   if (html) writePageEnd(out.writer);
   if (html && out.pageHeadRoom > 0) {
     const std::string head = paddedPageHead(out.page, pageTitle(), out.pageHeadRoom, out.format.lfLineEnds);
     int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
     if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   }
-  finishOutput(out);
-  expandMaskFile(pass, settings::live.dizMaskName.str(), out.writer);
-  finishArchive(pass);
+  endListingForm(pass, FormOutput::Listing);
 }
 
 }  // namespace listing

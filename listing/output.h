@@ -159,12 +159,16 @@ void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes
 // After the walk: opens the output (unless streamed) and writes it all.
 void assembleOutput(Pass& pass);
 
-// The JSON document's output: opened before its walk (a failure ends the
-// run at once), and closed and put in place after it.
+// The output of a form that writes it as the walk goes (JSON, the feed):
+// opened before its walk (a failure ends the run at once).
 void openListingOutput(Pass& pass);
-void closeListingOutput(Pass& pass);
-// After the listing and FILE_ID.DIZ: the download archive, when wanted
-// (assembleOutput calls it itself).
-void finishListingArchive(Pass& pass);
+
+// What a form has open at its end: the listing's output, or its own files
+// only (a site's pages, each put in place by the form itself).
+enum class FormOutput { Listing, OwnFiles };
+// The end every form shares once its text is written: the listing's
+// output closed and put in place, FILE_ID.DIZ made from its mask, and then
+// the download archive of both, when wanted. Failures end the run.
+void endListingForm(Pass& pass, FormOutput output);
 
 }  // namespace listing

@@ -274,10 +274,10 @@ bool siteAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
   return true;
 }
 
-std::string maskText(Pass& pass, const std::string& name) {
+std::string maskText(Pass& pass, MaskRole role) {
   store::TextWriter w;
   store::memoryTextWrite(w, "mask");
-  expandMaskFile(pass, name, w);
+  expandMaskFile(pass, role, w);
   store::closeTextWrite(w);
   return std::move(w.memory);
 }
@@ -289,7 +289,7 @@ void endSite(Pass& pass) {
   store::memoryTextWrite(w, "page");
   startPage(w, pass, longTitle());
   const std::string nl(store::lineEnd(w));
-  writePre(w, maskText(pass, settings::live.headerMaskName.str()) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
+  writePre(w, maskText(pass, MaskRole::Header) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
   if (!s.pages.empty()) {
     store::writeRaw(w, "<nav>" + nl + "<ul>" + nl);
     for (const SitePage& p : s.pages) {
@@ -302,9 +302,7 @@ void endSite(Pass& pass) {
     store::writeRaw(w, "</ul>" + nl + "</nav>" + nl);
   }
   // A footnote mask that is also the header mask was written once, above.
-  if (settings::live.footnoteMaskName.str() != settings::live.headerMaskName.str()) {
-    writePre(w, maskText(pass, settings::live.footnoteMaskName.str()));
-  }
+  if (!sameMaskFile(MaskRole::Footnote, MaskRole::Header)) writePre(w, maskText(pass, MaskRole::Footnote));
   endPage(w);
   store::closeTextWrite(w);
   replaceSiteFile(s, kIndexName, w.memory);
@@ -327,10 +325,7 @@ void endSite(Pass& pass) {
   pass.output.bytesWritten = s.pageBytes;
   pass.output.sitePagesWritten = s.pagesWritten;
   pass.output.sitePagesRemoved = s.pagesRemoved;
-  // FILE_ID.DIZ is made as for any listing.
-  store::TextWriter unused;
-  store::memoryTextWrite(unused, "unused");
-  expandMaskFile(pass, settings::live.dizMaskName.str(), unused);
+  endListingForm(pass, FormOutput::OwnFiles);
   pass.output.formState.reset();
 }
 

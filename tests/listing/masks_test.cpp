@@ -151,10 +151,10 @@ class MaskTest : public ::testing::Test {
   }
 
   // Expands a mask into OUT.TXT and returns what was written there.
-  std::string expandToOutput(const std::string& name) {
+  std::string expandToOutput(listing::MaskRole role) {
     store::TextWriter out;
     EXPECT_EQ(store::createTextWrite(out, dir.path() + "OUT.TXT"), 0);
-    listing::expandMaskFile(pass, name, out);
+    listing::expandMaskFile(pass, role, out);
     EXPECT_EQ(store::closeTextWrite(out), 0);
     return dir.read("OUT.TXT");
   }
@@ -355,8 +355,8 @@ TEST_F(MaskTest, HeaderAndFootnoteMasksGoToTheOutput) {
   pass.counters.filesListed = 1234;
   dir.write("LIST.HDR", "Top %T\r\n");
   dir.write("LIST.FTN", "Files: %F    at %T");
-  EXPECT_EQ(expandToOutput("LIST.HDR"), "Top 9:00:00 AM\r\n");
-  EXPECT_EQ(expandToOutput("LIST.FTN"), "Files: 1234  at 1:07:09 PM\r\n");
+  EXPECT_EQ(expandToOutput(listing::MaskRole::Header), "Top 9:00:00 AM\r\n");
+  EXPECT_EQ(expandToOutput(listing::MaskRole::Footnote), "Files: 1234  at 1:07:09 PM\r\n");
 }
 
 TEST_F(MaskTest, ListMaskLimits) {
@@ -383,7 +383,7 @@ TEST_F(MaskTest, ListMaskLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("LIST.FTN", c.mask);
-    EXPECT_EQ(expandToOutput("LIST.FTN"), c.expected);
+    EXPECT_EQ(expandToOutput(listing::MaskRole::Footnote), c.expected);
   }
 }
 
@@ -408,7 +408,7 @@ TEST_F(MaskTest, FileInclusion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.write("LIST.HDR", c.mask);
-    EXPECT_EQ(expandToOutput("LIST.HDR"), c.expected);
+    EXPECT_EQ(expandToOutput(listing::MaskRole::Header), c.expected);
   }
 }
 
@@ -418,7 +418,8 @@ TEST_F(MaskTest, DizMaskWritesFileIdDiz) {
   dir.write("LIST.DIZ", "All files %D\r\n%%NEWS.TXT\r\n");
   dir.write("NEWS.TXT", "news\r\n");
   dir.write("FILE_ID.DIZ", "an older and longer FILE_ID.DIZ text\r\n");
-  EXPECT_EQ(expandToOutput("LIST.DIZ"), "");
+  listing::makeDizFile(pass);
+  EXPECT_TRUE(pass.masks.dizWritten);
   EXPECT_EQ(dir.read("FILE_ID.DIZ"), "All files Monday, July 5, 1993\r\nnews\r\n\n");
 }
 
@@ -426,25 +427,54 @@ TEST_F(MaskTest, MissingMasksWriteNothing) {
   settings::live.headerMaskName.assign("LIST.HDR");
   settings::live.dizMaskName.assign("LIST.DIZ");
   dir.write("FILE_ID.DIZ", "keep me\r\n");
-  EXPECT_EQ(expandToOutput("LIST.HDR"), "");
-  EXPECT_EQ(expandToOutput("LIST.DIZ"), "");
-  EXPECT_EQ(expandToOutput(""), "");
+  settings::live.footnoteMaskName.assign("");
+  EXPECT_EQ(expandToOutput(listing::MaskRole::Header), "");
+  EXPECT_EQ(expandToOutput(listing::MaskRole::Footnote), "");
+  listing::makeDizFile(pass);
+  EXPECT_FALSE(pass.masks.dizWritten);
   EXPECT_EQ(dir.read("FILE_ID.DIZ"), "keep me\r\n");
 }
 
-TEST_F(MaskTest, OneMaskNamedTwiceIsWrittenOnce) {
-  settings::live.headerMaskName.assign("SAME.MSK");
-  settings::live.footnoteMaskName.assign("SAME.MSK");
+// A file set may name one file for two roles: each role writes it once,
+// where that role's text goes, and a file that is also the list header
+// mask shows the start time wherever it is expanded.
+TEST_F(MaskTest, OneFileNamedForTwoRoles) {
+  using listing::MaskRole;
+  struct Case {
+    const char* what;
+    const char* header;
+    const char* footnote;
+    const char* diz;
+    MaskRole role;
+    const char* output;  // what the role appends to the listing
+    const char* fileIdDiz;  // FILE_ID.DIZ afterwards
+  };
+  const Case cases[] = {
+      {"header that is the footnote, as header", "SAME.MSK", "SAME.MSK", "", MaskRole::Header, "at 9:00:00 AM\r\n", "old\r\n"},
+      {"header that is the footnote, as footnote", "SAME.MSK", "SAME.MSK", "", MaskRole::Footnote, "at 9:00:00 AM\r\n", "old\r\n"},
+      {"header that is the DIZ mask, as header", "SAME.MSK", "", "SAME.MSK", MaskRole::Header, "at 9:00:00 AM\r\n", "old\r\n"},
+      {"header that is the DIZ mask, as DIZ", "SAME.MSK", "", "SAME.MSK", MaskRole::Diz, "", "at 9:00:00 AM\r\n"},
+      {"footnote that is the DIZ mask, as footnote", "", "SAME.MSK", "SAME.MSK", MaskRole::Footnote, "at 1:07:09 PM\r\n", "old\r\n"},
+      {"footnote that is the DIZ mask, as DIZ", "", "SAME.MSK", "SAME.MSK", MaskRole::Diz, "", "at 1:07:09 PM\r\n"},
+  };
   dir.write("SAME.MSK", "at %T\r\n");
-  EXPECT_EQ(expandToOutput("SAME.MSK"), "at 9:00:00 AM\r\n");
-}
-
-TEST_F(MaskTest, MaskThatIsAlsoTheDizMaskFillsFileIdDiz) {
-  settings::live.headerMaskName.assign("SAME.MSK");
-  settings::live.dizMaskName.assign("SAME.MSK");
-  dir.write("SAME.MSK", "Files at %T\r\n");
-  EXPECT_EQ(expandToOutput("SAME.MSK"), "Files at 9:00:00 AM\r\n");
-  EXPECT_EQ(dir.read("FILE_ID.DIZ"), "Files at 9:00:00 AM\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings::live.headerMaskName.assign(c.header);
+    settings::live.footnoteMaskName.assign(c.footnote);
+    settings::live.dizMaskName.assign(c.diz);
+    dir.write("FILE_ID.DIZ", "old\r\n");
+    if (c.role == MaskRole::Diz) {
+      listing::makeDizFile(pass);
+      EXPECT_EQ(dir.read("OUT.TXT"), "") << "the DIZ mask reaches no listing";
+    } else {
+      EXPECT_EQ(expandToOutput(c.role), c.output);
+    }
+    EXPECT_EQ(dir.read("FILE_ID.DIZ"), c.fileIdDiz);
+    dir.write("OUT.TXT", "");
+  }
+  EXPECT_TRUE(listing::sameMaskFile(MaskRole::Footnote, MaskRole::Diz));
+  EXPECT_FALSE(listing::sameMaskFile(MaskRole::Header, MaskRole::Diz)) << "no name is no file";
 }
 
 TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
@@ -473,7 +503,14 @@ TEST_F(MaskTest, ListMaskFailuresEndTheRun) {
     };
     store::TextWriter out;
     ASSERT_EQ(store::createTextWrite(out, dir.path() + "OUT.TXT"), 0);
-    EXPECT_EQ(testsupport::exitCodeOf([&] { listing::expandMaskFile(pass, c.mask, out); }), 5);
+    EXPECT_EQ(testsupport::exitCodeOf([&] {
+                if (std::string(c.mask) == "LIST.DIZ") {
+                  listing::makeDizFile(pass);
+                } else {
+                  listing::expandMaskFile(pass, listing::MaskRole::Footnote, out);
+                }
+              }),
+              5);
     EXPECT_NE(platform::takeCapturedMessages().find("Runtime error 5"), std::string::npos);
     platform::services.injectIoError = nullptr;
     store::closeTextWrite(out);
