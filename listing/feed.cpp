@@ -208,7 +208,7 @@ void endFeed(Pass& pass) {
   out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + nl;
   out += "<feed xmlns=\"http://www.w3.org/2005/Atom\">" + nl;
   out += "  <title>";
-  appendXmlText(out, "New files, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0));
+  appendXmlText(out, todayTitle("New files"));
   out += "</title>" + nl;
   out += "  <id>tag:" + authority + ",1980:allfiles";
   if (!outputName.empty()) {
@@ -312,25 +312,18 @@ void appendPercentEncodedBytes(std::string& out, std::string_view bytes) {
 
 const ListingSink& atomSink() { return kAtomSink; }
 
+// Only "&", "<" and ">" need escaping here: a quote or an apostrophe in
+// the feed is text, and no attribute value holds one (a base URL that
+// did is refused, a name is percent-encoded).
 void appendXmlText(std::string& out, std::string_view cp437) {
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    const size_t run = platform::printableRun(p, end, "&<>\"'");
-    out.append(p, run);
-    p += run;
-    if (p == end) break;
-    const auto b = static_cast<uint8_t>(*p++);
+  platform::appendEscapedUtf8(out, cp437, "&<>", [](uint8_t b) -> std::string_view {
     switch (b) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      case '\t': out += '\t'; break;
-      default: out.append(platform::cp437GlyphUtf8(b));  // zero has none
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      default: return "\t";
     }
-  }
+  });
 }
 
 std::string fileTagUri(const std::string& authority, const std::string& area, const std::string& name,

@@ -22,8 +22,9 @@ namespace listing {
 const ListingSink& atomSink();
 
 // A CP437 text as XML character data in UTF-8: each byte as its glyph,
-// "&", "<", ">", '"' and "'" as entities, TAB kept, any other control
-// byte (a line feed too) as its glyph, zero bytes dropped.
+// "&", "<" and ">" as entities, quotes and apostrophes as they are, TAB
+// kept, any other control byte (a line feed too) as its glyph, zero bytes
+// dropped.
 void appendXmlText(std::string& out, std::string_view cp437);
 
 // The tag URI of a file: tag:AUTHORITY,YYYY-MM-DD:AREA/NAME with every

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hostdata/dates.h"
+#include "settings/settings.h"
+#include "settings/settingtable.h"
+
 namespace listing {
 
 namespace {
@@ -25,7 +29,7 @@ void writeLine(store::TextWriter& w, std::string_view markup) {
 }
 
 // An area's name or title: stored text, every control byte its glyph.
-void writeStored(store::TextWriter& w, const std::string& text) {
+void writeStored(store::TextWriter& w, std::string_view text) {
   std::string marked;
   store::appendStoredText(marked, text, true);
   store::writeText(w, marked);
@@ -100,13 +104,44 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
 
 std::string_view pageStyle() { return kStyle; }
 
+std::string todayTitle(std::string_view lead) {
+  return std::string(lead) + ", " +
+         hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live));
+}
+
+std::string pageTitle() { return todayTitle("File listing"); }
+
+std::string pageOpening(std::string_view nl) {
+  const std::string n(nl);
+  return "<!DOCTYPE html>" + n + "<html lang=\"en\">" + n + "<head>" + n + "<meta charset=\"utf-8\">" + n +
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" + n + "<title>";
+}
+
+void writeAreaLinks(store::TextWriter& w, const std::vector<AreaLink>& links, bool storedText) {
+  writeLine(w, "<nav>");
+  writeLine(w, "<ul>");
+  for (const AreaLink& a : links) {
+    store::writeRaw(w, "<li><a href=\"" + a.href + "\">");
+    if (storedText) {
+      writeStored(w, a.name);
+    } else {
+      store::writeText(w, a.name);
+    }
+    store::writeRaw(w, "</a> ");
+    if (storedText) {
+      writeStored(w, a.title);
+    } else {
+      store::writeText(w, a.title);
+    }
+    store::writeRaw(w, " (" + std::to_string(a.files) + (a.files == 1 ? " file)" : " files)"));
+    writeLine(w, "</li>");
+  }
+  writeLine(w, "</ul>");
+  writeLine(w, "</nav>");
+}
+
 void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title) {
-  writeLine(w, "<!DOCTYPE html>");
-  writeLine(w, "<html lang=\"en\">");
-  writeLine(w, "<head>");
-  writeLine(w, "<meta charset=\"utf-8\">");
-  writeLine(w, "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
-  store::writeRaw(w, "<title>");
+  store::writeRaw(w, pageOpening(store::lineEnd(w)));
   store::writeText(w, title);
   writeLine(w, "</title>");
   store::writeRaw(w, "<style>");
@@ -115,18 +150,10 @@ void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string
   writeLine(w, "</head>");
   writeLine(w, "<body>");
   if (!page.areas.empty()) {
-    writeLine(w, "<nav>");
-    writeLine(w, "<ul>");
-    for (const HtmlArea& a : page.areas) {
-      store::writeRaw(w, "<li><a href=\"#" + a.anchor + "\">");
-      writeStored(w, a.name);
-      store::writeRaw(w, "</a> ");
-      writeStored(w, a.title);
-      store::writeRaw(w, " (" + std::to_string(a.listedFiles) + (a.listedFiles == 1 ? " file)" : " files)"));
-      writeLine(w, "</li>");
-    }
-    writeLine(w, "</ul>");
-    writeLine(w, "</nav>");
+    std::vector<AreaLink> links;
+    links.reserve(page.areas.size());
+    for (const HtmlArea& a : page.areas) links.push_back({"#" + a.anchor, a.name, a.title, a.listedFiles});
+    writeAreaLinks(w, links, true);
   }
   // The parser drops one line end right after <pre>: this one, so that the
   // listing's own first line, empty or not, stays.

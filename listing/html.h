@@ -55,6 +55,27 @@ void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t liste
 void noteAreaBytes(HtmlPage& page, uint64_t textBytes);
 void noteAreaEnd(HtmlPage& page, int32_t listedFiles);
 
+// `lead`, ", " and today's date written long, days first where the file
+// set writes dates so; "File listing, ..." is the page's title.
+std::string todayTitle(std::string_view lead);
+std::string pageTitle();
+
+// How every page begins, up to its title (a site also knows its own pages
+// by it), with `nl` as the line end.
+std::string pageOpening(std::string_view nl);
+
+// One line of a page's list of areas: "NAME TITLE (N files)", linked.
+struct AreaLink {
+  std::string href;
+  std::string_view name;   // CP437
+  std::string_view title;  // CP437
+  int32_t files = 0;
+};
+// The <nav> list of the areas; with `storedText` the names and titles are
+// stored text (every control byte its glyph), else text as the writer
+// takes it.
+void writeAreaLinks(store::TextWriter& w, const std::vector<AreaLink>& links, bool storedText);
+
 // Everything up to the <pre> that holds the listing; `title` is CP437.
 void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title);
 // Room that the head can always fit in for a page of at most `areas`

@@ -170,25 +170,11 @@ void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
 
 void appendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
-  const char* p = cp437.data();
-  const char* const end = p + cp437.size();
-  while (p < end) {
-    // A run of printable ASCII without quote or backslash as it is.
-    const size_t run = platform::printableRun(p, end, "\"\\");
-    out.append(p, run);
-    p += run;
-    if (p == end) break;
-    const auto b = static_cast<uint8_t>(*p++);
-    if (b == '"') {
-      out += "\\\"";
-    } else if (b == '\\') {
-      out += "\\\\";
-    } else if (b == '\t') {
-      out += "\\t";
-    } else {
-      out.append(platform::cp437GlyphUtf8(b));  // zero has none
-    }
-  }
+  platform::appendEscapedUtf8(out, cp437, "\"\\", [](uint8_t b) -> std::string_view {
+    if (b == '"') return "\\\"";
+    if (b == '\\') return "\\\\";
+    return "\\t";
+  });
   out += '"';
 }
 

@@ -104,10 +104,6 @@ void openOutput(ListingOutput& out) {
   }
 }
 
-std::string pageTitle() {
-  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live));
-}
-
 // The listing's start: the list header mask, an empty line, the program
 // line; for an HTML page its head first (of the areas counted ahead of the
 // walk, when there are), or the room for it.

@@ -1,6 +1,5 @@
 #include "listing/site.h"
 
-#include "hostdata/dates.h"
 #include "listing/html.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
@@ -65,23 +64,11 @@ struct SiteState {
 // the pass (a page half written goes, and the directory's lock with it).
 SiteState& site(Pass& pass) { return *static_cast<SiteState*>(pass.output.formState.get()); }
 
-std::string longTitle() {
-  return "File listing, " + hostdata::longDateText(hostdata::dates.today, settings::live.dateFormat != 0);
-}
-
 // One whole file of the site, replaced through a temporary beside it.
 void replaceSiteFile(const SiteState& s, const std::string& name, const std::string& bytes) {
   std::string failure;
   const int code = platform::replaceFileContents(s.dir + name, bytes.data(), bytes.size(), &failure);
   if (code != 0) platform::runtimeErrorWithDetail(code, "writing " + s.dir + name, "  " + failure);
-}
-
-// How every page begins, up to its title: the mark by which a file named
-// in the manifest is known to be still one of this program's pages.
-std::string pageOpening(std::string_view nl) {
-  const std::string n(nl);
-  return "<!DOCTYPE html>" + n + "<html lang=\"en\">" + n + "<head>" + n + "<meta charset=\"utf-8\">" + n +
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">" + n + "<title>";
 }
 
 // A page's writer (UTF-8, HTML-escaped, the run's line ends) gets its head.
@@ -233,7 +220,7 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   open.page.file = pageFileFor(s, area.name);
   noteInManifest(s, open.page.file);
   beginTextReplacement(open.file, s.dir + open.page.file);
-  startPage(open.file.writer, pass, area.name + " - " + longTitle());
+  startPage(open.file.writer, pass, area.name + " - " + pageTitle());
   store::writeRaw(open.file.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
                                    std::string(store::lineEnd(open.file.writer)));
   if (settings::live.fileInfoOnly) {
@@ -287,19 +274,13 @@ void endSite(Pass& pass) {
   replaceSiteFile(s, kStyleName, std::string(pageStyle()));
   store::TextWriter w;
   store::memoryTextWrite(w, "page");
-  startPage(w, pass, longTitle());
-  const std::string nl(store::lineEnd(w));
+  startPage(w, pass, pageTitle());
   writePre(w, maskText(pass, MaskRole::Header) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
   if (!s.pages.empty()) {
-    store::writeRaw(w, "<nav>" + nl + "<ul>" + nl);
-    for (const SitePage& p : s.pages) {
-      store::writeRaw(w, "<li><a href=\"" + p.file + "\">");
-      store::writeText(w, p.areaName);
-      store::writeRaw(w, "</a> ");
-      store::writeText(w, p.title);
-      store::writeRaw(w, " (" + std::to_string(p.files) + (p.files == 1 ? " file)" : " files)") + "</li>" + nl);
-    }
-    store::writeRaw(w, "</ul>" + nl + "</nav>" + nl);
+    std::vector<AreaLink> links;
+    links.reserve(s.pages.size());
+    for (const SitePage& p : s.pages) links.push_back({p.file, p.areaName, p.title, p.files});
+    writeAreaLinks(w, links, false);
   }
   // A footnote mask that is also the header mask was written once, above.
   if (!sameMaskFile(MaskRole::Footnote, MaskRole::Header)) writePre(w, maskText(pass, MaskRole::Footnote));

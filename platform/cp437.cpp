@@ -225,6 +225,24 @@ size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, 
   return scanPrintable(p, end, stops, out);
 }
 
+void appendEscapedUtf8(std::string& out, std::string_view cp437, std::string_view stops,
+                       std::string_view (*escaped)(uint8_t stopOrTab)) {
+  const char* p = cp437.data();
+  const char* const end = p + cp437.size();
+  while (p < end) {
+    const size_t run = printableRun(p, end, stops);
+    out.append(p, run);
+    p += run;
+    if (p == end) break;
+    const auto b = static_cast<uint8_t>(*p++);
+    if (b == '\t' || stops.find(static_cast<char>(b)) != std::string_view::npos) {
+      out.append(escaped(b));
+    } else {
+      out.append(cp437GlyphUtf8(b));
+    }
+  }
+}
+
 bool holdsControlByte(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();

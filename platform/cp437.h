@@ -40,6 +40,13 @@ size_t printableRun(const char* p, const char* end, std::string_view stops);
 // up to 15 bytes past the run may be written, so `out` needs that room.
 size_t copyPrintableRun(const char* p, const char* end, std::string_view stops, char* out);
 
+// Appends CP437 text as UTF-8 for a data or markup format: runs of
+// printable ASCII without `stops` (at most three) as they are, each stop
+// and the tab as `escaped` gives it, any other byte as its glyph (0x00 has
+// none, so it is dropped).
+void appendEscapedUtf8(std::string& out, std::string_view cp437, std::string_view stops,
+                       std::string_view (*escaped)(uint8_t stopOrTab));
+
 // The length of the UTF-8 sequence at text[i] and its character in `c`; 0
 // when none starts there: a stray or missing continuation byte, an overlong
 // form, a surrogate (U+D800..U+DFFF) or a value past U+10FFFF. `cut` is set

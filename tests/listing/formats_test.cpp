@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "listing/feed.h"
 #include "listing/html.h"
 #include "listing/json.h"
 #include "listing/output.h"
@@ -99,6 +100,28 @@ TEST(JsonDocument, StringsAreEscapedUtf8) {
   EXPECT_EQ(listing::jsonString("\xC9\xCD\xBB \x82\xE1"), "\"╔═╗ éß\"");
   // Control bytes are no JSON control characters: their DOS glyphs.
   EXPECT_EQ(listing::jsonString(std::string("\x01\r\n\x1B\t\0x", 7)), "\"☺♪◙←\\tx\"");
+}
+
+TEST(AtomFeed, TextIsEscapedUtf8) {
+  struct Case {
+    std::string cp437;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"a & b < c > d", "a &amp; b &lt; c &gt; d"},
+      {"&&<<", "&amp;&amp;&lt;&lt;"},
+      {"say \"hi\" it's", "say \"hi\" it's"},
+      {"\xC9\xCD\xBB \x82\xE1", "╔═╗ éß"},
+      {std::string("\x01\r\n\x1B\t\0x", 7), "☺♪◙←\tx"},
+      {"a long run of plain text before the <tag> & after it", "a long run of plain text before the &lt;tag&gt; &amp; after it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    std::string out = "kept:";
+    listing::appendXmlText(out, c.cp437);
+    EXPECT_EQ(out, "kept:" + c.xml);
+  }
 }
 
 TEST(JsonDocument, FileDatesInIso8601OrNull) {
