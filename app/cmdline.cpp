@@ -20,6 +20,18 @@ namespace app {
 
 CommandLineState commandLine;
 
+bool wholeNumber(const std::string& text, bool signAllowed, long& value) {
+  if (text.empty()) return false;
+  size_t i = (signAllowed && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k) {
+    if (!store::isDigit(text[k])) return false;
+  }
+  if (text.size() - i > 9) return false;
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return true;
+}
+
 namespace {
 
 using hostdata::CalendarDate;
@@ -131,20 +143,6 @@ void warnBadLimiter(const std::string& typed, LimiterResult result) {
                              ") and no Yn, Mn or Dn");
       return;
   }
-}
-
-// A whole decimal number: digits only, after one sign when `signAllowed`;
-// at most nine digits, beyond any value these fields take.
-bool wholeNumber(const std::string& text, bool signAllowed, long& value) {
-  if (text.empty()) return false;
-  size_t i = (signAllowed && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-  if (i == text.size()) return false;
-  for (size_t k = i; k < text.size(); ++k) {
-    if (!store::isDigit(text[k])) return false;
-  }
-  if (text.size() - i > 9) return false;
-  value = std::strtol(text.c_str(), nullptr, 10);
-  return true;
 }
 
 bool parseNumber(const std::string& text, long& value) { return wholeNumber(text, true, value); }

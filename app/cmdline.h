@@ -40,6 +40,10 @@ enum class LimiterResult {
   UnknownUnit,  // a relative limiter of no unit Y, M or D: no date changed
 };
 
+// A whole decimal number: digits only, after one sign when `signAllowed`;
+// at most nine digits, beyond any value the program takes.
+bool wholeNumber(const std::string& text, bool signAllowed, long& value);
+
 // One "-R:" limiter: the text after its first three characters.
 LimiterResult parseDateLimiter(const std::string& text);
 

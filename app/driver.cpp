@@ -127,16 +127,12 @@ listing::Progress statusRowsProgress(screen::StatusRows& rows) {
 
 constexpr int32_t kMostFeedEntries = 100000;
 
-// A number of an option, from `least` to `most` (at most six digits).
+// A number of an option, from `least` to `most`, of six digits at the
+// most: more, even leading zeros, are refused.
 bool parseCount(const std::string& text, int32_t least, int32_t most, int32_t& n) {
-  if (text.empty() || text.size() > 6) return false;
-  int32_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  if (v < least || v > most) return false;
-  n = v;
+  long v = 0;
+  if (text.size() > 6 || !wholeNumber(text, false, v) || v < least || v > most) return false;
+  n = static_cast<int32_t>(v);
   return true;
 }
 

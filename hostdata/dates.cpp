@@ -134,4 +134,23 @@ bool isCalendarDate(int year, int month, int day) {
   return day <= kDays[month - 1];
 }
 
+std::string isoDateText(int year, int month, int day) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+  return buf;
+}
+
+std::string utcOffsetText(int minutes) {
+  const int m = minutes < 0 ? -minutes : minutes;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%c%02d:%02d", minutes < 0 ? '-' : '+', m / 60, m % 60);
+  return buf;
+}
+
+std::string isoDateTimeText(const platform::LocalDateTime& t) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "T%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return isoDateText(t.year, t.month, t.day) + buf + utcOffsetText(t.utcOffsetMinutes);
+}
+
 }  // namespace hostdata

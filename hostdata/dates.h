@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+struct LocalDateTime;
+}
+
 namespace hostdata {
 
 struct CalendarDate {
@@ -50,5 +54,12 @@ bool dateBefore(const CalendarDate& a, const CalendarDate& b);
 std::string timeText();
 // "Monday, July 5, 1993" or, day first, "Monday, 5 July 1993".
 std::string longDateText(const CalendarDate& date, bool dayFirst);
+
+// ISO 8601, for the JSON document and the feed: "1993-07-05"; "+01:00"
+// (or "-05:30") for an offset from UTC in minutes; a local time as
+// "1993-07-05T13:07:00+01:00".
+std::string isoDateText(int year, int month, int day);
+std::string utcOffsetText(int minutes);
+std::string isoDateTimeText(const platform::LocalDateTime& t);
 
 }  // namespace hostdata

@@ -1,7 +1,6 @@
 #include "listing/feed.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "hostdata/dates.h"
@@ -32,20 +31,6 @@ std::string lowerAscii(std::string text) {
 
 void appendPercentEncoded(std::string& out, std::string_view cp437);
 void appendPercentEncodedBytes(std::string& out, std::string_view bytes);
-
-// "+01:00" for the run's offset from UTC.
-std::string utcOffsetText(int minutes) {
-  const int m = minutes < 0 ? -minutes : minutes;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%02d:%02d", minutes < 0 ? '-' : '+', m / 60, m % 60);
-  return buf;
-}
-
-std::string isoDay(int year, int month, int day) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
-  return buf;
-}
 
 // One entry kept for the feed. `order` is the file's place in the walk:
 // of two files of one date, the one listed first comes first.
@@ -199,10 +184,7 @@ void endFeed(Pass& pass) {
   const std::string authority = tagAuthority(base);
   const std::string outputName = platform::namePart(settings::outputPath());
   const platform::LocalDateTime& t = pass.startTime;
-  const std::string offset = utcOffsetText(t.utcOffsetMinutes);
-  char updated[40];
-  std::snprintf(updated, sizeof updated, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
+  const std::string offset = hostdata::utcOffsetText(t.utcOffsetMinutes);
 
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + nl;
@@ -216,7 +198,7 @@ void endFeed(Pass& pass) {
     appendPercentEncodedBytes(out, outputName);
   }
   out += "</id>" + nl;
-  out += std::string("  <updated>") + updated + offset + "</updated>" + nl;
+  out += "  <updated>" + hostdata::isoDateTimeText(t) + "</updated>" + nl;
   out += "  <author><name>";
   appendXmlText(out, store::kProgramName);
   out += "</name></author>" + nl;
@@ -239,7 +221,7 @@ void endFeed(Pass& pass) {
     appendXmlText(out, e.name + " (" + e.area + ")");
     out += "</title>" + nl;
     out += "    <id>" + fileTagUri(authority, e.area, e.name, e.fileDate) + "</id>" + nl;
-    out += "    <updated>" + isoDay(year, month, day) + "T00:00:00" + offset + "</updated>" + nl;
+    out += "    <updated>" + hostdata::isoDateText(year, month, day) + "T00:00:00" + offset + "</updated>" + nl;
     if (!base.empty()) {
       const std::string page = base.substr(0, base.find('#'));
       out += "    <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(page + "#" + anchorFor(e.area)) +
@@ -331,7 +313,7 @@ std::string fileTagUri(const std::string& authority, const std::string& area, co
   std::string out;
   const int year = hostdata::fullYear(fileDate[0]);
   if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) return "";
-  out = "tag:" + authority + "," + isoDay(year, fileDate[1], fileDate[2]) + ":";
+  out = "tag:" + authority + "," + hostdata::isoDateText(year, fileDate[1], fileDate[2]) + ":";
   appendPercentEncoded(out, area);
   out += '/';
   appendPercentEncoded(out, name);

@@ -1,7 +1,6 @@
 #include "listing/json.h"
 
 #include <charconv>
-#include <cstdio>
 
 #include "hostdata/dates.h"
 #include "listing/masks.h"
@@ -24,16 +23,10 @@ void putLine(Pass& pass, std::string_view text) {
   put(pass, store::lineEnd(pass.output.writer));
 }
 
-std::string isoDate(int year, int month, int day) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02d\"", year, month, day);
-  return buf;
-}
-
 std::string settingsDate(const settings::StoredDate& d) {
   const hostdata::CalendarDate c = d.get();
   if (!hostdata::isCalendarDate(c.year, c.month, c.day)) return "null";
-  return isoDate(c.year, c.month, c.day);
+  return '"' + hostdata::isoDateText(c.year, c.month, c.day) + '"';
 }
 
 // The range as the walk applies it; a bound nobody set is null: the oldest
@@ -53,15 +46,7 @@ std::string newestBound() {
   return settingsDate(settings::live.newestDate);
 }
 
-std::string madeTime() {
-  const platform::LocalDateTime t = platform::services.localTime();
-  const int offset = t.utcOffsetMinutes;
-  const int magnitude = offset < 0 ? -offset : offset;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "\"%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d\"", t.year, t.month, t.day, t.hour,
-                t.minute, t.second, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-  return buf;
-}
+std::string madeTime() { return '"' + hostdata::isoDateTimeText(platform::services.localTime()) + '"'; }
 
 std::string excludedAttributes() {
   std::string letters;

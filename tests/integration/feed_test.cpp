@@ -113,6 +113,34 @@ TEST(AtomFeed, HoldsTheNewestSelectedFilesNewestFirst) {
   EXPECT_NE(r.err.find("Quillory: listed 4 areas, 7 files of 135,168 bytes; wrote "), std::string::npos) << r.err;
 }
 
+// --feed-entries takes a whole number of 1 to 100000, of six digits at
+// the most; anything else is a usage error before anything is written.
+TEST(AtomFeed, FeedEntriesTakesANumberOfTheRange) {
+  HostRun h;
+  h.build(kHost);
+  struct Case {
+    const char* value;
+    size_t entries;  // 0: refused
+  };
+  const Case cases[] = {{"1", 1},       {"000002", 2}, {"100000", 7}, {"0", 0},   {"100001", 0}, {"0000001", 0},
+                        {"1234567", 0}, {"", 0},       {"+3", 0},     {"-3", 0},  {"3x", 0},     {" 3", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string option = std::string("--feed-entries=") + c.value;
+    if (c.entries > 0) {
+      EXPECT_EQ(titles(feedOf(h, {"255", option})).size(), c.entries);
+      continue;
+    }
+    ProgramResult r = runAt(h, {"255", option, "--format=atom", "@REFUSED.XML"});
+    EXPECT_EQ(r.exitCode, 64);
+    EXPECT_NE(r.err.find(std::string("Quillory: --feed-entries needs a number from 1 to 100000, not \"") + c.value +
+                         "\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(testsupport::fileExistsOnDisk(h.work.path + "REFUSED.XML"));
+  }
+}
+
 TEST(AtomFeed, KeepsItsIdsFromRunToRunAndDatesItsEntries) {
   HostRun h;
   h.build(kHost);
