@@ -120,19 +120,18 @@ std::string pageOpening(std::string_view nl) {
 void writeAreaLinks(store::TextWriter& w, const std::vector<AreaLink>& links, bool storedText) {
   writeLine(w, "<nav>");
   writeLine(w, "<ul>");
+  auto text = [&w, storedText](std::string_view cp437) {
+    if (storedText) {
+      writeStored(w, cp437);
+    } else {
+      store::writeText(w, cp437);
+    }
+  };
   for (const AreaLink& a : links) {
     store::writeRaw(w, "<li><a href=\"" + a.href + "\">");
-    if (storedText) {
-      writeStored(w, a.name);
-    } else {
-      store::writeText(w, a.name);
-    }
+    text(a.name);
     store::writeRaw(w, "</a> ");
-    if (storedText) {
-      writeStored(w, a.title);
-    } else {
-      store::writeText(w, a.title);
-    }
+    text(a.title);
     store::writeRaw(w, " (" + std::to_string(a.files) + (a.files == 1 ? " file)" : " files)"));
     writeLine(w, "</li>");
   }
