@@ -26,7 +26,6 @@ constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 // terminal's temporary, a site page's, the archive's and its deflated
 // data, FILE_ID.DIZ's replacement and the spill file; kCleanupSlots
 // leaves room to spare.
-constexpr size_t kCleanupPathRoom = 4096;
 struct CleanupSlot {
   volatile sig_atomic_t used;
   char path[kCleanupPathRoom];

@@ -73,6 +73,7 @@ class TerminationSignalsHeld {
 // False when the path cannot be named (no slot free, or longer than a
 // slot holds): the caller must not make a file the signal would leave.
 constexpr int kCleanupSlots = 32;
+constexpr size_t kCleanupPathRoom = 4096;  // with the closing zero
 [[nodiscard]] bool removeOnFatalSignal(const std::string& linuxPath);
 void keepOnFatalSignal(const std::string& linuxPath);
 // Removes them; safe in a signal handler.

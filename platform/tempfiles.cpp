@@ -180,12 +180,14 @@ int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& 
     ::unlink(name.c_str());
     return code;
   }
-  // A temporary a signal would leave behind is not made.
-  if (!removeOnFatalSignal(absoluteLinuxPath(name))) {
+  // A temporary a signal would leave behind is not made: every slot is
+  // taken, or the path is longer than a slot holds.
+  const std::string absolute = absoluteLinuxPath(name);
+  if (!removeOnFatalSignal(absolute)) {
     ::close(fd);
     ::unlink(name.c_str());
-    t.file.sysError = EMFILE;
-    return kDosTooManyOpenFiles;
+    t.file.sysError = absolute.size() >= kCleanupPathRoom ? ENAMETOOLONG : EMFILE;
+    return dosErrorFromErrno(t.file.sysError, IoOp::Create);
   }
   t.holdFd = duplicateDescriptor(fd);
   t.file.fd = fd;

@@ -34,8 +34,9 @@ struct TempFile {
 // Makes linuxDir + baseName + ".QTMP-XXXXXX" (linuxDir ends in "/"), or
 // in the current directory for an empty linuxDir. Returns the DOS error
 // code; on failure t.file.sysError holds the system's reason. The file is
-// registered for removal by a signal; when it cannot be (every slot
-// taken), it is not made and the code is 4 (too many open files).
+// registered for removal by a signal; when it cannot be, it is not made:
+// code 4 (too many open files) when every slot is taken, 3 for a path
+// longer than a slot holds.
 int createTempFile(TempFile& t, const std::string& linuxDir, const std::string& baseName);
 // Closes and deletes it (nothing when there is none).
 void removeTempFile(TempFile& t);
