@@ -23,8 +23,8 @@ constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 // whenever it may run: a slot is filled with the signals blocked. A run
 // holds about ten at once at the most: the include and exclude lists'
 // temporaries and a list's copy, the listing's replacement or the
-// terminal's temporary, a site page's, the archive's and its deflated
-// data, FILE_ID.DIZ's replacement and the spill file; kCleanupSlots
+// terminal's temporary, a site page's, the archive's, FILE_ID.DIZ's
+// replacement and the spill file; kCleanupSlots
 // leaves room to spare.
 struct CleanupSlot {
   volatile sig_atomic_t used;
