@@ -1,11 +1,13 @@
 // Damaged hosts, files shared with running nodes, and runs at the same time.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -58,6 +60,116 @@ struct FaultTest : ::testing::Test {
   HostRun h;
   std::string sl2() { return h.hostFile("BBS/DATA/UPLOADS.SL2"); }
   std::string out() { return testsupport::readFile(h.work.path + "OUT.TXT"); }
+};
+
+// What a watching node says of the run it watched (its exit code).
+enum : int { kSawTheWait = 0, kRunEndedFirst = 3, kNodeFailed = 4 };
+
+// A node of the host in a forked process that acts on what a run does to
+// one host file, never on a guess of how long the run takes: it watches the
+// file (inotify) from before the run starts, and learns from the test when
+// the run has returned.
+class WatchingNode {
+ public:
+  struct Watch {
+    int events = -1;    // inotify, watching the file
+    int runEnded = -1;  // at its end once the run has returned
+    uint32_t mask = 0;
+
+    // Until the file has seen `count` of the events watched for; false
+    // when the run ends first.
+    bool await(int count) const {
+      alignas(struct inotify_event) char buffer[4096];
+      for (int seen = 0; seen < count;) {
+        struct pollfd ready[2] = {{events, POLLIN, 0}, {runEnded, POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) {
+          if (errno == EINTR) continue;
+          return false;
+        }
+        // What the file saw counts before the run's end.
+        if (ready[0].revents & POLLIN) {
+          const ssize_t n = ::read(events, buffer, sizeof buffer);
+          if (n <= 0) return false;
+          for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            if (event->mask & mask) ++seen;
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+          }
+        } else if (ready[1].revents) {
+          return false;
+        }
+      }
+      return true;
+    }
+    // True when the run ends within `ms` milliseconds (-1: whenever it ends).
+    bool runEndsWithin(int ms) const {
+      struct pollfd ready = {runEnded, POLLIN, 0};
+      int n;
+      while ((n = ::poll(&ready, 1, ms)) < 0 && errno == EINTR) {
+      }
+      return n > 0;
+    }
+  };
+
+  WatchingNode() = default;
+  WatchingNode(const WatchingNode&) = delete;
+  WatchingNode& operator=(const WatchingNode&) = delete;
+  ~WatchingNode() { finish(); }
+
+  // `prepare` runs in the node before the watch starts (what it does to the
+  // file is not seen), then `act` gives the node's exit code. True once the
+  // node watches the file.
+  bool start(const std::string& path, uint32_t mask, const std::function<bool()>& prepare,
+             const std::function<int(const Watch&)>& act) {
+    int ready[2];
+    int ended[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+    if (::pipe2(ended, O_CLOEXEC) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(ended[1]);
+      Watch watch;
+      watch.runEnded = ended[0];
+      watch.mask = mask;
+      char answer = '0';
+      if (prepare()) {
+        watch.events = ::inotify_init1(IN_CLOEXEC);
+        if (watch.events >= 0 && ::inotify_add_watch(watch.events, path.c_str(), mask) >= 0) answer = '1';
+      }
+      (void)!::write(ready[1], &answer, 1);
+      _exit(answer == '1' ? act(watch) : kNodeFailed);
+    }
+    ::close(ready[1]);
+    ::close(ended[0]);
+    runEnded_ = ended[1];
+    pid_ = pid;
+    // A node that dies before it answers ends the read too.
+    char answer = 0;
+    if (pid > 0) (void)!::read(ready[0], &answer, 1);
+    ::close(ready[0]);
+    return answer == '1';
+  }
+
+  // Tells the node that the run has returned; its exit code (-1 when it
+  // was not started or did not exit).
+  int finish() {
+    if (runEnded_ >= 0) ::close(runEnded_);
+    runEnded_ = -1;
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    const pid_t ended = ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int runEnded_ = -1;  // the write end
 };
 
 TEST_F(FaultTest, TreeThatLoopsListsEachFileOnce) {
@@ -223,38 +335,42 @@ TEST_F(FaultTest, RecordTheFileDoesNotHoldIsPassedOverWithAWarning) {
 
 // A node that writes an area's header (the link to a new record) before
 // the record itself: a run that reads in between waits for the record and
-// lists it.
+// lists it, in name order and in date order alike. The node writes the
+// record only once the run has looked for it twice (the second look comes
+// after a pause), so each run meets the wait.
 TEST_F(FaultTest, RecordAnnouncedBeforeItIsWrittenIsWaitedFor) {
   std::string areas = kAreas;
   const std::string newFile = "file DELTA.ZIP size=5k date=93-03-02 desc=\"delta\"\n";
   areas.insert(areas.find("area UTILS"), newFile);
   h.build("config nodes=1\n" + areas);
-  // The file as the node has left it for a moment: every link to record 4
-  // written, record 4 not yet.
-  const std::string whole = testsupport::readFile(sl2());
+  const std::string path = sl2();
+  const std::string whole = testsupport::readFile(path);
   const std::string record = whole.substr(static_cast<size_t>(recordOffset(4)), 256);
   ASSERT_EQ(whole.size(), static_cast<size_t>(recordOffset(5)));
   ASSERT_EQ(record.substr(18, 8), "DELTA.ZI");
-  ASSERT_EQ(::truncate(sl2().c_str(), recordOffset(4)), 0);
-  pid_t node = fork();
-  if (node == 0) {
-    ::sleep(2);
-    int fd = ::open(sl2().c_str(), O_WRONLY | O_APPEND);
-    _exit(fd >= 0 && ::write(fd, record.data(), record.size()) == 256 ? 0 : 1);
-  }
   for (const char* order : {"name", "date"}) {
+    SCOPED_TRACE(std::string(order) + " order");
+    // The file as the node has left it for a moment: every link to record
+    // 4 written, record 4 not yet.
+    ASSERT_EQ(::truncate(path.c_str(), recordOffset(4)), 0);
+    WatchingNode node;
+    // A run opens the file once; every further look for the record opens
+    // and closes a second handle.
+    ASSERT_TRUE(node.start(path, IN_CLOSE, [] { return true; },
+                           [&](const WatchingNode::Watch& watch) {
+                             if (!watch.await(2)) return kRunEndedFirst;
+                             int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+                             return fd >= 0 && ::write(fd, record.data(), record.size()) == 256 ? kSawTheWait
+                                                                                                : kNodeFailed;
+                           }));
     std::vector<std::string> params{"@OUT.TXT"};
     if (std::string(order) == "date") params.insert(params.begin(), "-R");
     ProgramResult r = h.run(params);
-    EXPECT_EQ(r.exitCode, 0) << order << " order\n" << r.err;
-    EXPECT_EQ(r.err, "") << order << " order";
-    EXPECT_NE(out().find("DELTA.ZIP"), std::string::npos) << order << " order";
-    EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos) << order << " order";
-    if (std::string(order) == "name") {
-      int status = -1;
-      waitpid(node, &status, 0);
-      ASSERT_EQ(status, 0) << "the node's append";
-    }
+    EXPECT_EQ(node.finish(), kSawTheWait) << "the run did not wait for the record";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(out().find("DELTA.ZIP"), std::string::npos);
+    EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
   }
 }
 
@@ -327,61 +443,47 @@ TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the node stopped appending before the runs were done";
 }
 
-// Holds the header lock of FILEDIR.SL2 from another process for `seconds`;
-// -1 when it could not be taken (the process is gone then).
-pid_t holdHeaderLock(const std::string& path, int seconds) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  pid_t pid = fork();
-  if (pid < 0) {
-    close(ready[0]);
-    close(ready[1]);
-    return -1;
-  }
-  if (pid == 0) {
-    int fd = ::open(path.c_str(), O_RDWR);
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 12;
-    int ok = ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-    char c = ok ? '1' : '0';
-    (void)!::write(ready[1], &c, 1);
-    ::sleep(static_cast<unsigned>(seconds));
-    _exit(0);
-  }
-  // The write end closed here, a child that dies before it answers ends
-  // the read too.
-  close(ready[1]);
-  char c = 0;
-  (void)!::read(ready[0], &c, 1);
-  close(ready[0]);
-  if (c == '1') return pid;
-  ::kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  return -1;
+// Takes the header lock of FILEDIR.SL2 on `fd` (in a node).
+bool lockHeaderOf(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 12;
+  return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// The lock is held from before the run starts; once the run has opened the
+// file, three seconds more, long enough for a run that spins to show in its
+// processor time. A run that ends before the lock is given up did not wait
+// for it; one that waits cannot end before.
 TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {
   h.build(twoAreas(2));
-  pid_t holder = holdHeaderLock(h.hostFile("BBS/DATA/FILEDIR.SL2"), 3);
-  ASSERT_GT(holder, 0);
+  const std::string fileDir = h.hostFile("BBS/DATA/FILEDIR.SL2");
+  int fd = -1;
+  WatchingNode holder;
+  ASSERT_TRUE(holder.start(
+      fileDir, IN_OPEN, [&] { return lockHeaderOf(fd = ::open(fileDir.c_str(), O_RDWR)); },
+      [&](const WatchingNode::Watch& watch) {
+        if (!watch.await(1)) return kRunEndedFirst;
+        if (watch.runEndsWithin(3000)) return kRunEndedFirst;
+        ::close(fd);  // the lock given up
+        return kSawTheWait;
+      }));
   struct rusage before {};
   getrusage(RUSAGE_CHILDREN, &before);
-  auto start = std::chrono::steady_clock::now();
   ProgramResult r = h.run({"@OUT.TXT"});
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   struct rusage after {};
   getrusage(RUSAGE_CHILDREN, &after);
-  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(holder.finish(), kSawTheWait) << "the run ended while the lock was held";
   double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");  // the lock came free within the retries: no LOCK line
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
-  EXPECT_GT(wall, 2.0) << "the run should have waited for the lock";
-  EXPECT_LT(cpu, 0.5) << "waiting must not spin";
+  // A run that spins through three seconds of waiting uses about that much
+  // processor time; one that pauses, a small part of a second.
+  EXPECT_LT(cpu, 1.0) << "waiting must not spin";
 }
 
 TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
@@ -414,32 +516,44 @@ TEST_F(FaultTest, TwoRunsAtOnceBothComplete) {
 namespace {
 
 // A run that cannot read the host's area list stops with exit 2 after its
-// message, and the previous listing stays as it was.
+// message, and the previous listing stays as it was. The host is set to
+// pause no time between tries, so a lock that stays held fails the run
+// after all its tries at once, not after twenty seconds.
 TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
   struct Case {
     const char* what;
-    std::function<pid_t(const std::string&)> damage;  // gives a lock holder to stop, or 0
+    std::function<bool(const std::string&, WatchingNode&)> damage;
     const char* message;
   } cases[] = {
-      {"missing", [](const std::string& p) { return ::unlink(p.c_str()) == 0 ? 0 : -1; }, "READ Error 2 on file "},
-      {"record size 0", [](const std::string& p) { patch(p, 2, std::string(2, '\0')); return 0; },
+      {"missing", [](const std::string& p, WatchingNode&) { return ::unlink(p.c_str()) == 0; },
+       "READ Error 2 on file "},
+      {"record size 0",
+       [](const std::string& p, WatchingNode&) {
+         patch(p, 2, std::string(2, '\0'));
+         return true;
+       },
        "READ Error 100 on file "},
-      {"lock held by another node", [](const std::string& p) { return holdHeaderLock(p, 60); },
+      {"lock held by another node",
+       [](const std::string& p, WatchingNode& holder) {
+         return holder.start(
+             p, IN_OPEN, [&p] { return lockHeaderOf(::open(p.c_str(), O_RDWR)); },
+             [](const WatchingNode::Watch& watch) {
+               watch.runEndsWithin(-1);
+               return kSawTheWait;
+             });
+       },
        "LOCK Error 33 on file "},
   };
   for (const Case& c : cases) {
     HostRun host;
-    host.build(twoAreas(2));
+    host.build("config nodes=2 pause=3\n" + std::string(kAreas));
     ASSERT_EQ(host.run({"@OUT.TXT"}).exitCode, 0);
     const std::string before = testsupport::readFile(host.work.path + "OUT.TXT");
     const std::string fileDir = host.hostFile("BBS/DATA/FILEDIR.SL2");
-    pid_t holder = c.damage(fileDir);
-    ASSERT_GE(holder, 0) << c.what;
+    WatchingNode holder;
+    ASSERT_TRUE(c.damage(fileDir, holder)) << c.what;
     ProgramResult r = host.run({"@OUT.TXT"});
-    if (holder > 0) {
-      kill(holder, SIGKILL);
-      waitpid(holder, nullptr, 0);
-    }
+    holder.finish();
     EXPECT_EQ(r.exitCode, 2) << c.what;
     // The fixed line, then the Linux path and the reason.
     const std::string fixedLine = std::string(c.message) + "C:\\BBS\\DATA\\FILEDIR.SL2\n";
