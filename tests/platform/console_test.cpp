@@ -61,20 +61,14 @@ class Pty {
     std::lock_guard<std::mutex> lock(mutex_);
     output_.clear();
   }
-  // Waits (two seconds at most) until the output has not grown for 100 ms:
-  // all that a program which has ended wrote has been read.
-  void waitForQuiet() {
-    size_t seen = output().size();
-    for (int quiet = 0, i = 0; quiet < 10 && i < 200; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      size_t now = output().size();
-      quiet = now == seen ? quiet + 1 : 0;
-      seen = now;
-    }
-  }
-  // Waits up to two seconds for `needle` to appear in the output.
+  // Writes `bytes` from the program's side of the terminal, as a program
+  // would: once the programs that wrote there have ended, all they wrote
+  // comes before them.
+  void writeAsProgram(const std::string& bytes) { (void)!write(slave_, bytes.data(), bytes.size()); }
+  // Waits for `needle` to appear in the output; half a minute at most, so a
+  // fault fails the test rather than hanging it.
   bool waitFor(const std::string& needle) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (output().find(needle) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -380,12 +374,15 @@ TEST_F(Console, TheScreenIsClearedOnTheWayOutWithoutPaddingMarks) {
       ASSERT_EQ(waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFEXITED(status));
       EXPECT_EQ(WEXITSTATUS(status), bySignal ? 128 + SIGINT : 0);
-      ASSERT_TRUE(pty.waitFor("MENU TEXT"));
-      // The child has ended; what it wrote after the text may still be on
-      // its way through the reader.
-      pty.waitForQuiet();
+      // The child has ended; what it wrote may still be on its way through
+      // the reader. A mark written after it arrives last.
+      const std::string ended = "[the child has ended]";
+      pty.writeAsProgram(ended);
+      ASSERT_TRUE(pty.waitFor(ended));
       std::string out = pty.output();
+      out.erase(out.rfind(ended));
       size_t drawn = out.find("MENU TEXT");
+      ASSERT_NE(drawn, std::string::npos) << out;
       size_t cleared = out.rfind(clear);
       ASSERT_NE(cleared, std::string::npos) << out;
       EXPECT_GT(cleared, drawn);
