@@ -1,19 +1,20 @@
 // Damaged hosts, files shared with running nodes, and runs at the same time.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "support/background.h"
 #include "support/hostrun.h"
 
 namespace {
@@ -62,115 +63,47 @@ struct FaultTest : ::testing::Test {
   std::string out() { return testsupport::readFile(h.work.path + "OUT.TXT"); }
 };
 
-// What a watching node says of the run it watched (its exit code).
-enum : int { kSawTheWait = 0, kRunEndedFirst = 3, kNodeFailed = 4 };
-
-// A node of the host in a forked process that acts on what a run does to
-// one host file, never on a guess of how long the run takes: it watches the
-// file (inotify) from before the run starts, and learns from the test when
-// the run has returned.
-class WatchingNode {
+// Inotify events on one host file, counted from before a run starts: what
+// the run does to the file, seen as it happens rather than guessed from
+// how long it takes.
+class FileEvents {
  public:
-  struct Watch {
-    int events = -1;    // inotify, watching the file
-    int runEnded = -1;  // at its end once the run has returned
-    uint32_t mask = 0;
-
-    // Until the file has seen `count` of the events watched for; false
-    // when the run ends first.
-    bool await(int count) const {
-      alignas(struct inotify_event) char buffer[4096];
-      for (int seen = 0; seen < count;) {
-        struct pollfd ready[2] = {{events, POLLIN, 0}, {runEnded, POLLIN, 0}};
-        if (::poll(ready, 2, -1) < 0) {
-          if (errno == EINTR) continue;
-          return false;
-        }
-        // What the file saw counts before the run's end.
-        if (ready[0].revents & POLLIN) {
-          const ssize_t n = ::read(events, buffer, sizeof buffer);
-          if (n <= 0) return false;
-          for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
-            if (event->mask & mask) ++seen;
-            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
-          }
-        } else if (ready[1].revents) {
-          return false;
-        }
-      }
-      return true;
+  FileEvents(const std::string& path, uint32_t mask) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, path.c_str(), mask) < 0) {
+      ::close(fd_);
+      fd_ = -1;
     }
-    // True when the run ends within `ms` milliseconds (-1: whenever it ends).
-    bool runEndsWithin(int ms) const {
-      struct pollfd ready = {runEnded, POLLIN, 0};
-      int n;
-      while ((n = ::poll(&ready, 1, ms)) < 0 && errno == EINTR) {
-      }
-      return n > 0;
-    }
-  };
-
-  WatchingNode() = default;
-  WatchingNode(const WatchingNode&) = delete;
-  WatchingNode& operator=(const WatchingNode&) = delete;
-  ~WatchingNode() { finish(); }
-
-  // `prepare` runs in the node before the watch starts (what it does to the
-  // file is not seen), then `act` gives the node's exit code. True once the
-  // node watches the file.
-  bool start(const std::string& path, uint32_t mask, const std::function<bool()>& prepare,
-             const std::function<int(const Watch&)>& act) {
-    int ready[2];
-    int ended[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-    if (::pipe2(ended, O_CLOEXEC) != 0) {
-      ::close(ready[0]);
-      ::close(ready[1]);
-      return false;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(ready[0]);
-      ::close(ended[1]);
-      Watch watch;
-      watch.runEnded = ended[0];
-      watch.mask = mask;
-      char answer = '0';
-      if (prepare()) {
-        watch.events = ::inotify_init1(IN_CLOEXEC);
-        if (watch.events >= 0 && ::inotify_add_watch(watch.events, path.c_str(), mask) >= 0) answer = '1';
-      }
-      (void)!::write(ready[1], &answer, 1);
-      _exit(answer == '1' ? act(watch) : kNodeFailed);
-    }
-    ::close(ready[1]);
-    ::close(ended[0]);
-    runEnded_ = ended[1];
-    pid_ = pid;
-    // A node that dies before it answers ends the read too.
-    char answer = 0;
-    if (pid > 0) (void)!::read(ready[0], &answer, 1);
-    ::close(ready[0]);
-    return answer == '1';
   }
-
-  // Tells the node that the run has returned; its exit code (-1 when it
-  // was not started or did not exit).
-  int finish() {
-    if (runEnded_ >= 0) ::close(runEnded_);
-    runEnded_ = -1;
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    const pid_t ended = ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  FileEvents(const FileEvents&) = delete;
+  FileEvents& operator=(const FileEvents&) = delete;
+  ~FileEvents() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  // The events so far.
+  int count() {
+    alignas(struct inotify_event) char buffer[4096];
+    ssize_t n;
+    while (fd_ >= 0 && (n = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (ssize_t at = 0; at < n; ++seen_) {
+        at += static_cast<ssize_t>(sizeof(struct inotify_event) +
+                                   reinterpret_cast<const struct inotify_event*>(buffer + at)->len);
+      }
+    }
+    return seen_;
   }
 
  private:
-  pid_t pid_ = -1;
-  int runEnded_ = -1;  // the write end
+  int fd_;
+  int seen_ = 0;
 };
+
+// Whether a run started in the background has ended (it is left to be
+// waited for).
+bool hasEnded(const testsupport::Started& run) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid;
+}
 
 TEST_F(FaultTest, TreeThatLoopsListsEachFileOnce) {
   h.build(twoAreas());
@@ -353,22 +286,21 @@ TEST_F(FaultTest, RecordAnnouncedBeforeItIsWrittenIsWaitedFor) {
     // The file as the node has left it for a moment: every link to record
     // 4 written, record 4 not yet.
     ASSERT_EQ(::truncate(path.c_str(), recordOffset(4)), 0);
-    WatchingNode node;
-    // A run opens the file once; every further look for the record opens
+    // A run opens the file once; each further look for the record opens
     // and closes a second handle.
-    ASSERT_TRUE(node.start(path, IN_CLOSE, [] { return true; },
-                           [&](const WatchingNode::Watch& watch) {
-                             if (!watch.await(2)) return kRunEndedFirst;
-                             int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-                             return fd >= 0 && ::write(fd, record.data(), record.size()) == 256 ? kSawTheWait
-                                                                                                : kNodeFailed;
-                           }));
+    FileEvents looks(path, IN_CLOSE);
+    ASSERT_TRUE(looks.ok());
     std::vector<std::string> params{"@OUT.TXT"};
     if (std::string(order) == "date") params.insert(params.begin(), "-R");
-    ProgramResult r = h.run(params);
-    EXPECT_EQ(node.finish(), kSawTheWait) << "the run did not wait for the record";
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    testsupport::Started run = testsupport::start(h, params);
+    testsupport::waitUntil([&] { return looks.count() >= 2 || hasEnded(run); });
+    const bool waited = looks.count() >= 2;
+    EXPECT_TRUE(waited) << "the run did not wait for the record";
+    if (waited) {
+      std::ofstream(path, std::ios::binary | std::ios::app) << record;
+    }
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_EQ(testsupport::readFile(run.errPath), "");
     EXPECT_NE(out().find("DELTA.ZIP"), std::string::npos);
     EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
   }
@@ -443,43 +375,31 @@ TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the node stopped appending before the runs were done";
 }
 
-// Takes the header lock of FILEDIR.SL2 on `fd` (in a node).
-bool lockHeaderOf(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 12;
-  return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 // The lock is held from before the run starts; once the run has opened the
 // file, three seconds more, long enough for a run that spins to show in its
-// processor time. A run that ends before the lock is given up did not wait
-// for it; one that waits cannot end before.
+// processor time. A run that ends in them did not wait for the lock.
 TEST_F(FaultTest, HeaderLockOfAnotherNodeIsWaitedForWithoutSpinning) {
   h.build(twoAreas(2));
   const std::string fileDir = h.hostFile("BBS/DATA/FILEDIR.SL2");
-  int fd = -1;
-  WatchingNode holder;
-  ASSERT_TRUE(holder.start(
-      fileDir, IN_OPEN, [&] { return lockHeaderOf(fd = ::open(fileDir.c_str(), O_RDWR)); },
-      [&](const WatchingNode::Watch& watch) {
-        if (!watch.await(1)) return kRunEndedFirst;
-        if (watch.runEndsWithin(3000)) return kRunEndedFirst;
-        ::close(fd);  // the lock given up
-        return kSawTheWait;
-      }));
+  testsupport::LockHolder node(fileDir);
+  ASSERT_GT(node.pid, 0);
+  FileEvents opens(fileDir, IN_OPEN);
+  ASSERT_TRUE(opens.ok());
+  testsupport::Started run = testsupport::start(h, {"@OUT.TXT"});
+  EXPECT_TRUE(testsupport::waitUntil([&] { return opens.count() >= 1 || hasEnded(run); }));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_FALSE(hasEnded(run)) << "the run ended while the lock was held";
+  node.letGo();
   struct rusage before {};
   getrusage(RUSAGE_CHILDREN, &before);
-  ProgramResult r = h.run({"@OUT.TXT"});
+  const int exitCode = run.wait();
   struct rusage after {};
   getrusage(RUSAGE_CHILDREN, &after);
-  EXPECT_EQ(holder.finish(), kSawTheWait) << "the run ended while the lock was held";
   double cpu = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) + (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
                ((after.ru_utime.tv_usec - before.ru_utime.tv_usec) + (after.ru_stime.tv_usec - before.ru_stime.tv_usec)) / 1e6;
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err, "");  // the lock came free within the retries: no LOCK line
+  EXPECT_EQ(exitCode, 0) << testsupport::readFile(run.errPath);
+  // The lock came free within the retries: no LOCK line.
+  EXPECT_EQ(testsupport::readFile(run.errPath), "");
   EXPECT_NE(out().find("PKZIP.EXE"), std::string::npos);
   // A run that spins through three seconds of waiting uses about that much
   // processor time; one that pauses, a small part of a second.
@@ -522,26 +442,17 @@ namespace {
 TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
   struct Case {
     const char* what;
-    std::function<bool(const std::string&, WatchingNode&)> damage;
+    std::function<bool(const std::string&, std::optional<testsupport::LockHolder>&)> damage;
     const char* message;
   } cases[] = {
-      {"missing", [](const std::string& p, WatchingNode&) { return ::unlink(p.c_str()) == 0; },
-       "READ Error 2 on file "},
+      {"missing", [](const std::string& p, auto&) { return ::unlink(p.c_str()) == 0; }, "READ Error 2 on file "},
       {"record size 0",
-       [](const std::string& p, WatchingNode&) {
+       [](const std::string& p, auto&) {
          patch(p, 2, std::string(2, '\0'));
          return true;
        },
        "READ Error 100 on file "},
-      {"lock held by another node",
-       [](const std::string& p, WatchingNode& holder) {
-         return holder.start(
-             p, IN_OPEN, [&p] { return lockHeaderOf(::open(p.c_str(), O_RDWR)); },
-             [](const WatchingNode::Watch& watch) {
-               watch.runEndsWithin(-1);
-               return kSawTheWait;
-             });
-       },
+      {"lock held by another node", [](const std::string& p, auto& node) { return node.emplace(p).pid > 0; },
        "LOCK Error 33 on file "},
   };
   for (const Case& c : cases) {
@@ -550,10 +461,10 @@ TEST_F(FaultTest, UnreadableAreaListKeepsThePreviousListing) {
     ASSERT_EQ(host.run({"@OUT.TXT"}).exitCode, 0);
     const std::string before = testsupport::readFile(host.work.path + "OUT.TXT");
     const std::string fileDir = host.hostFile("BBS/DATA/FILEDIR.SL2");
-    WatchingNode holder;
-    ASSERT_TRUE(c.damage(fileDir, holder)) << c.what;
+    std::optional<testsupport::LockHolder> node;
+    ASSERT_TRUE(c.damage(fileDir, node)) << c.what;
     ProgramResult r = host.run({"@OUT.TXT"});
-    holder.finish();
+    node.reset();
     EXPECT_EQ(r.exitCode, 2) << c.what;
     // The fixed line, then the Linux path and the reason.
     const std::string fixedLine = std::string(c.message) + "C:\\BBS\\DATA\\FILEDIR.SL2\n";
