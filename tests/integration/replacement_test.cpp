@@ -322,6 +322,12 @@ TEST_F(ReplacementTest, OwnTemporaryAsOutputIsRefused) {
 // for another node's lock): spill file, list temporaries and the partial
 // output are removed, and the exit code is 128 + the signal.
 TEST_F(ReplacementTest, SignalsRemoveTheTemporaries) {
+#ifdef QUILLORY_THREAD_SANITIZED
+  // ThreadSanitizer's runtime defers a signal to the thread's next call it
+  // intercepts; a run sent one while it waits there has been seen to finish
+  // its listing instead. The other builds run this.
+  GTEST_SKIP() << "signals are deferred under ThreadSanitizer";
+#endif
   h.build(spillingHost());
   makeCountedSet();
   // Where the run is when the signal comes: writing into the temporary

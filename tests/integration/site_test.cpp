@@ -256,6 +256,12 @@ TEST(SitePages, RunsIntoOneSiteFollowEachOther) {
 // each page before it was made, so the next run, which lists less, removes
 // every page the stopped one wrote.
 TEST(SitePages, PagesOfAStoppedRunAreRemovedByTheNext) {
+#ifdef QUILLORY_THREAD_SANITIZED
+  // ThreadSanitizer's runtime defers a signal to the thread's next call it
+  // intercepts; a run sent one while it waits there has been seen to finish
+  // its listing instead (about one run in ten). The other builds run this.
+  GTEST_SKIP() << "signals are deferred under ThreadSanitizer";
+#endif
   HostRun h;
   h.build(std::string("config nodes=2\n") + (kHost + std::string(kHost).find('\n') + 1));
   const std::string dir = h.work.path + "site/";
