@@ -193,21 +193,22 @@ void applyFileSetOption(const std::string& typed, const std::string& value) {
 }
 
 // An option that sets a setting of the table (-U:, -W:, -E:), read by the
-// setting's kind.
+// setting's parser and range.
 void applySettingOption(const std::string& typed, const settings::Setting& s, const std::string& value) {
   long n = 0;
-  switch (s.kind) {
-    case settings::SettingKind::column:
-      // Only columns 0..75 are usable; a negative number is no column.
-      // 0 asks for the column to be worked out from the listing's layout.
-      if (parseNumber(value, n) && n >= 0 && n < 76) {
+  switch (s.parser) {
+    case settings::ValueParser::number:
+      // A negative number is no column; 0 asks for the column to be worked
+      // out from the listing's layout.
+      if (parseNumber(value, n) && settings::inRange(s.commandLineRange, n)) {
         settings::live.*s.field = static_cast<uint8_t>(n);
         settings::live.autoDescColumn = n == 0 ? 1 : 0;
       } else {
-        warnIgnored(typed, "the column is a number 0..75");
+        warnIgnored(typed, "the column is a number " + std::to_string(s.commandLineRange.least) + ".." +
+                               std::to_string(s.commandLineRange.most));
       }
       break;
-    case settings::SettingKind::character:
+    case settings::ValueParser::characterOrCode:
       if (value.empty()) {  // nothing after the colon: unchanged
         warnIgnored(typed, "no character after the colon");
         break;
@@ -218,13 +219,13 @@ void applySettingOption(const std::string& typed, const settings::Setting& s, co
         settings::live.*s.field = static_cast<uint8_t>(value[0]);
       }
       break;
-    case settings::SettingKind::characterSet:
+    case settings::ValueParser::flipCharacters:
       for (char c : value) {
         unsigned code = static_cast<unsigned char>(c);
         if (code >= 32) settings::live.wrapCharSet.flip(code);
       }
       break;
-    default:
+    case settings::ValueParser::none:
       break;
   }
 }

@@ -75,11 +75,11 @@ void actOnFormatOption(FileSetConfig& cfg, int option) {
 
 void storeFormatOption(FileSetConfig& cfg, int option, const std::string& text) {
   const settings::Setting& s = settings::formatSetting(option);
-  if (s.kind == SettingKind::character) {
+  if (s.parser == settings::ValueParser::characterOrCode) {
     if (!text.empty()) cfg.*s.field = static_cast<uint8_t>(text[0]);  // empty: the old one stays
-  } else if (s.kind == SettingKind::column) {
+  } else if (s.parser == settings::ValueParser::number) {
     long n = 0;
-    if (readWholeNumber(text, n) && n >= 1 && n <= 70) cfg.*s.field = static_cast<uint8_t>(n);
+    if (readWholeNumber(text, n) && settings::inRange(s.xconfigRange, n)) cfg.*s.field = static_cast<uint8_t>(n);
   }
 }
 

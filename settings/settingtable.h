@@ -42,7 +42,7 @@ enum class SettingKind : uint8_t {
   sortOrder,     // a switch shown by sortTypeText
   dateOrder,     // a switch shown by dateFormatText
   character,     // typed: one character, whose code is stored
-  column,        // typed: a column 1..70
+  column,        // typed: a column number, in the row's ranges
   characterSet,  // the wrap set, with an editor of its own
   saveRequest,   // the -W toggle: saves the settings, is no field of the record
 };
@@ -55,17 +55,39 @@ struct PanelEntry {
   const char* label = nullptr;  // nullptr: the panel draws this setting in a form of its own
 };
 
+// The numbers a typed number setting takes, both ends included.
+struct ValueRange {
+  long least = 0;
+  long most = 0;
+};
+inline bool inRange(ValueRange r, long n) { return n >= r.least && n <= r.most; }
+
+// How a value typed for the setting is read, where it is typed.
+enum class ValueParser : uint8_t {
+  none,               // nothing typed: a switch, or the -W toggle
+  characterOrCode,    // command line: a number is a code (kept mod 256), else the first character;
+                      // X-Config: the first character typed; nothing typed leaves it unchanged
+  number,             // a whole number, in commandLineRange on the command line and
+                      // xconfigRange on List Format Options; others leave it unchanged
+  flipCharacters,     // each character from code 32 on flips its membership of the set
+};
+
 struct Setting {
-  uint8_t FileSetConfig::*field;  // nullptr for the wrap set and the -W toggle
-  SettingKind kind;
-  char toggle;                    // the command-line toggle -X or /X; 0: none
-  const char* togglesPage;        // its line of the TOGGLES help page, after "   -X,/X    "
-  const char* usage;              // its words in the toggles of --help
-  int formatOption;               // 1..14 on List Format Options; 0: not there
-  const char* formatLabel;
-  PanelEntry panel;
-  char option = 0;                  // the command-line option -X:value; 0: none
+  uint8_t FileSetConfig::*field = nullptr;  // nullptr for the wrap set and the -W toggle
+  SettingKind kind = SettingKind::onOff;
+  char toggle = 0;                    // the command-line toggle -X or /X; 0: none
+  const char* togglesPage = nullptr;  // its line of the TOGGLES help page, after "   -X,/X    "
+  const char* usage = nullptr;        // its words in the toggles of --help
+  int formatOption = 0;               // 1..14 on List Format Options; 0: not there
+  const char* formatLabel = nullptr;
+  PanelEntry panel = {};
+  char option = 0;                    // the command-line option -X:value; 0: none
   const char* optionUsage = nullptr;  // its line of the commands of --help, after "  -X:"
+  ValueParser parser = ValueParser::none;
+  // The command line and List Format Options take different columns: the
+  // command line also 0 (worked out) and up to 75, the page 1..70 only.
+  ValueRange commandLineRange = {};
+  ValueRange xconfigRange = {};
 };
 
 // In the order of the toggles in the help texts; the settings without a

@@ -27,6 +27,24 @@ TEST(ValueTexts, ShowTheSettingWords) {
   EXPECT_EQ(b, 1);
 }
 
+// A value typed for a setting is read by the row's parser, and a number
+// only within the row's range where it is typed: a row whose value can be
+// typed without either would take nothing or anything.
+TEST(SettingTable, TypedSettingsNameTheirParserAndRanges) {
+  for (const Setting& s : settingTable()) {
+    SCOPED_TRACE(s.formatLabel ? s.formatLabel : s.togglesPage);
+    const bool typed = s.option != 0 || isTyped(s.kind) || s.kind == SettingKind::characterSet;
+    EXPECT_EQ(s.parser != ValueParser::none, typed);
+    if (s.parser == ValueParser::number) {
+      EXPECT_LT(s.commandLineRange.least, s.commandLineRange.most);
+      EXPECT_LT(s.xconfigRange.least, s.xconfigRange.most);
+      EXPECT_GE(s.xconfigRange.least, 0);
+      EXPECT_LE(s.commandLineRange.most, 255) << "a byte of the record";
+      EXPECT_LE(s.xconfigRange.most, 255) << "a byte of the record";
+    }
+  }
+}
+
 // One entry per letter, option and panel cell: a second entry would leave
 // one of them unreachable or drawn over.
 TEST(SettingTable, EveryLetterOptionAndPanelCellOnce) {
