@@ -6,26 +6,32 @@
 namespace app {
 namespace {
 
-// Every "--" option, for the one a typo meant (keep it beside the parsing
-// below): its name and what its value is (empty: it takes none).
+// Every "--" option, described once: the parsing below and the option a
+// typo meant both read this. `value` is what its value is (empty: it takes
+// none); where it goes: `flag` is set when it is given (with or without a
+// value), `text` or `given` take the value.
 struct KnownOption {
   const char* name;
   const char* value;
+  bool LinuxOptions::*flag = nullptr;
+  std::string LinuxOptions::*text = nullptr;
+  std::optional<std::string> LinuxOptions::*given = nullptr;
   bool valueOptional = false;  // --zip and --zip=ARCHIVE
 };
-constexpr KnownOption kKnownOptions[] = {
-    {"help", ""},
-    {"version", ""},
-    {"quiet", ""},
-    {"strict", ""},
-    {"verbose", ""},
-    {"charset", "cp437|utf-8"},
-    {"newline", "crlf|lf"},
-    {"format", "text|html|json|atom"},
-    {"feed-entries", "N"},
-    {"base-url", "URL"},
-    {"threads", "N"},
-    {"zip", "ARCHIVE", true},
+using O = LinuxOptions;
+const KnownOption kKnownOptions[] = {
+    {.name = "help", .value = "", .flag = &O::help},
+    {.name = "version", .value = "", .flag = &O::version},
+    {.name = "quiet", .value = "", .flag = &O::quiet},
+    {.name = "strict", .value = "", .flag = &O::strict},
+    {.name = "verbose", .value = "", .flag = &O::verbose},
+    {.name = "charset", .value = "cp437|utf-8", .flag = &O::charsetGiven, .text = &O::charset},
+    {.name = "newline", .value = "crlf|lf", .text = &O::newline},
+    {.name = "format", .value = "text|html|json|atom", .text = &O::format},
+    {.name = "feed-entries", .value = "N", .given = &O::feedEntries},
+    {.name = "base-url", .value = "URL", .given = &O::baseUrl},
+    {.name = "threads", .value = "N", .given = &O::threads},
+    {.name = "zip", .value = "ARCHIVE", .flag = &O::zip, .text = &O::zipArchive, .valueOptional = true},
 };
 
 std::string lowerAscii(std::string_view text) {
@@ -72,17 +78,24 @@ const KnownOption* nearestOption(const std::string& typedName) {
   return best;
 }
 
-// "--name=value": true and the value when `arg` is that option.
-bool valueOption(std::string_view arg, std::string_view name, std::string& value) {
-  if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=') return false;
-  value = std::string(arg.substr(name.size() + 1));
-  return true;
-}
-
-bool valueOption(std::string_view arg, std::string_view name, std::optional<std::string>& value) {
-  std::string given;
-  if (!valueOption(arg, name, given)) return false;
-  value = std::move(given);
+// Takes `arg` into `options` when it is option `o`: "--name" for an option
+// that takes no value (or may go without one), "--name=value" for one that
+// takes a value. False: `arg` is not this option.
+bool takeOption(const KnownOption& o, std::string_view arg, LinuxOptions& options) {
+  const std::string_view name = o.name;
+  if (arg.substr(0, 2) != "--" || arg.substr(2, name.size()) != name) return false;
+  const std::string_view after = arg.substr(2 + name.size());
+  const bool takesValue = *o.value != '\0';
+  if (after.empty() && (!takesValue || o.valueOptional)) {
+    if (o.flag) options.*o.flag = true;
+    if (o.text) (options.*o.text).clear();
+    return true;
+  }
+  if (!takesValue || after.empty() || after[0] != '=') return false;
+  const std::string value(after.substr(1));
+  if (o.flag) options.*o.flag = true;
+  if (o.text) options.*o.text = value;
+  if (o.given) options.*o.given = value;
   return true;
 }
 
@@ -106,30 +119,14 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
       rest.push_back(argv[i]);
       continue;
     }
-    if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg == "--quiet") {
-      options.quiet = true;
-    } else if (arg == "--strict") {
-      options.strict = true;
-    } else if (arg == "--verbose") {
-      options.verbose = true;
-    } else if (arg == "--zip") {
-      options.zip = true;
-      options.zipArchive.clear();
-    } else if (valueOption(arg, "--zip", options.zipArchive)) {
-      options.zip = true;
-    } else if (valueOption(arg, "--charset", options.charset)) {
-      options.charsetGiven = true;
-    } else if (valueOption(arg, "--newline", options.newline) ||
-               valueOption(arg, "--format", options.format) ||
-               valueOption(arg, "--feed-entries", options.feedEntries) ||
-               valueOption(arg, "--base-url", options.baseUrl) || valueOption(arg, "--threads", options.threads)) {
-    } else {
-      options.unknown.emplace_back(arg);
+    bool known = false;
+    for (const KnownOption& o : kKnownOptions) {
+      if (takeOption(o, arg, options)) {
+        known = true;
+        break;
+      }
     }
+    if (!known) options.unknown.emplace_back(arg);
   }
   rest.push_back(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,51 @@ TEST(LinuxOptions, DefaultsLeaveTheHostFormat) {
   EXPECT_EQ(s.options.format, "text");
   EXPECT_EQ(s.options.unknown, (std::vector<std::string>{"--format"}));  // no value: not the option
   EXPECT_EQ(s.rest, (std::vector<std::string>{"quillory"}));
+}
+
+// Each form an option is given in, and the near misses that are no option:
+// a switch given a value, a value option without "=", a longer name.
+TEST(LinuxOptions, ValueFormsAndNearMisses) {
+  const struct {
+    std::vector<std::string> args;
+    bool zip;
+    std::string zipArchive;
+    bool charsetGiven;
+    std::string charset;
+    std::optional<std::string> feedEntries, baseUrl, threads;
+    std::vector<std::string> unknown;
+  } cases[] = {
+      {{"--zip"}, true, "", false, "cp437", {}, {}, {}, {}},
+      {{"--zip=FILES.ZIP"}, true, "FILES.ZIP", false, "cp437", {}, {}, {}, {}},
+      {{"--zip=A.ZIP", "--zip"}, true, "", false, "cp437", {}, {}, {}, {}},
+      {{"--zip="}, true, "", false, "cp437", {}, {}, {}, {}},
+      {{"--zipper"}, false, "", false, "cp437", {}, {}, {}, {"--zipper"}},
+      {{"--charset=utf-8"}, false, "", true, "utf-8", {}, {}, {}, {}},
+      {{"--charset="}, false, "", true, "", {}, {}, {}, {}},
+      {{"--charset"}, false, "", false, "cp437", {}, {}, {}, {"--charset"}},
+      {{"--feed-entries=20", "--base-url=https://x/", "--threads=0"}, false, "", false, "cp437", "20", "https://x/",
+       "0", {}},
+      {{"--feed-entries="}, false, "", false, "cp437", "", {}, {}, {}},
+      {{"--threads"}, false, "", false, "cp437", {}, {}, {}, {"--threads"}},
+      {{"--quiet=1", "--helpme", "--ZIP"}, false, "", false, "cp437", {}, {}, {}, {"--quiet=1", "--helpme", "--ZIP"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"quillory"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Split s = split(args);
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(s.options.zip, c.zip);
+    EXPECT_EQ(s.options.zipArchive, c.zipArchive);
+    EXPECT_EQ(s.options.charsetGiven, c.charsetGiven);
+    EXPECT_EQ(s.options.charset, c.charset);
+    EXPECT_EQ(s.options.feedEntries, c.feedEntries);
+    EXPECT_EQ(s.options.baseUrl, c.baseUrl);
+    EXPECT_EQ(s.options.threads, c.threads);
+    EXPECT_EQ(s.options.unknown, c.unknown);
+    EXPECT_FALSE(s.options.quiet);
+    EXPECT_FALSE(s.options.help);
+    EXPECT_EQ(s.rest, (std::vector<std::string>{"quillory"}));
+  }
 }
 
 }  // namespace
