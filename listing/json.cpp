@@ -143,7 +143,7 @@ void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
   line.clear();
   if (!first) line += ',';
   line += store::lineEnd(pass.output.writer);
-  if (const ReadAheadFile* file = pass.readAhead; file && &file->entry == &entry && file->laidOut) {
+  if (const ReadAheadFile* file = pass.fileFromHelpers; file && &file->entry == &entry && file->laidOut) {
     line += file->text;
   } else {
     appendJsonFile(line, entry, entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr);

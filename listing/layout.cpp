@@ -257,7 +257,7 @@ bool layoutReadsDescriptions() { return !settings::live.dirInfoOnly && !settings
 AheadLayout layoutAhead() { return settings::live.dirInfoOnly ? nullptr : layOutFile; }
 
 const ReadAheadFile* fileTextAhead(Pass& pass, const hostdata::FileEntry& entry) {
-  const ReadAheadFile* file = pass.readAhead;
+  const ReadAheadFile* file = pass.fileFromHelpers;
   if (settings::live.dirInfoOnly || !file || &file->entry != &entry || !file->laidOut) return nullptr;
   if (!settings::live.shortDescriptions && pass.progress.areaStarted) {
     pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);

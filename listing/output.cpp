@@ -81,7 +81,7 @@ void openOutput(ListingOutput& out) {
     out.toTerminal = platform::stdoutIsTerminal();
     out.captured = out.archiveWanted && !out.toTerminal;
     if (out.toTerminal || out.captured) {
-      platform::TempFile& t = out.terminalFile;
+      platform::TempFile& t = out.stdoutTemporary;
       int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
       if (code != 0) {
         platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
@@ -156,7 +156,7 @@ void finishOutput(ListingOutput& out) {
   }
   if (out.toTerminal) {
     // Finished: from here the caller shows it and drops it.
-    out.terminalListing = TerminalListing(std::move(out.terminalFile));
+    out.terminalListing = TerminalListing(std::move(out.stdoutTemporary));
   }
 }
 
@@ -167,7 +167,7 @@ void finishArchive(Pass& pass) {
   if (out.toStdout) {
     // The listing for the terminal is finished by now; a captured one is
     // still the pass's.
-    const std::string& written = out.toTerminal ? out.terminalListing.path() : out.terminalFile.path;
+    const std::string& written = out.toTerminal ? out.terminalListing.path() : out.stdoutTemporary.path;
     writeDownloadArchive(pass, written, memberNameForStdout(archivePath(out), out.format.form));
   } else {
     const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
@@ -176,8 +176,8 @@ void finishArchive(Pass& pass) {
   if (out.captured) {
     // Standard output gets the listing now that the archive holds it; the
     // archive replaces the previous one only when that worked.
-    const bool copied = platform::copyFileToStdout(out.terminalFile.path) == 0;
-    platform::removeTempFile(out.terminalFile);
+    const bool copied = platform::copyFileToStdout(out.stdoutTemporary.path) == 0;
+    platform::removeTempFile(out.stdoutTemporary);
     if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
   commitDownloadArchive(pass);
@@ -252,7 +252,7 @@ void discardPartialOutput(ListingOutput& out) {
   store::abandonTextWrite(out.writer);
   platform::abandonReplacement(out.replacement);
   platform::abandonReplacement(out.archiveReplacement);
-  platform::removeTempFile(out.terminalFile);
+  platform::removeTempFile(out.stdoutTemporary);
 }
 
 ListingOutput::~ListingOutput() { discardPartialOutput(*this); }

@@ -90,7 +90,9 @@ struct ListingOutput {
   int32_t sitePagesWritten = -1;
   int32_t sitePagesRemoved = 0;
   platform::FileReplacement replacement;  // the regular file being replaced, until committed
-  platform::TempFile terminalFile;        // the listing for the terminal (or kept for the archive) while written
+  // The listing for standard output while it is written, when it does not
+  // go there straight: for the terminal, or captured for the archive.
+  platform::TempFile stdoutTemporary;
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the

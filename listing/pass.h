@@ -87,10 +87,12 @@ struct Pass {
   MaskState masks;
   PassSelection selection;
   hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
-  const ReadAheadFile* readAhead = nullptr;  // the file being listed, as the walk read it ahead; null: not
+  // The file being listed as the helpers read it ahead (and laid it out,
+  // when the form lets them); null: the walk read it itself.
+  const ReadAheadFile* fileFromHelpers = nullptr;
   // The pass's read-ahead helpers, from its first area read ahead on (they
   // read `database`: made after it, so they go first).
-  std::shared_ptr<AreaReadAhead> readAheadHelpers;
+  std::shared_ptr<AreaReadAhead> aheadHelpers;
   LineBuffers buffers;
   platform::Cp437Warnings cp437Warnings;  // the sysop's UTF-8 files warned about this pass
   ListingOutput output;

@@ -283,7 +283,7 @@ const ReadAheadFile* AreaReadAhead::take(size_t i) {
     return nullptr;
   }
   const ReadAheadFile& file = run.files[at];
-  ++readAheadTuning().filesHanded;
+  ++readAheadTuning().filesTakenAhead;
   if (file.descriptionRead == hostdata::DescriptionRead::Failed) {
     // The walk reads this description from the database itself: the
     // helpers must be gone first.

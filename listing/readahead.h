@@ -3,7 +3,12 @@
 // listing's work; helper threads do it for the files to come while the
 // walk's own thread hands the ones before to the form, which writes them,
 // so the two overlap. What the form is handed, and in what order, is
-// exactly what the walk would have read and laid out itself.
+// exactly what the walk would have read and laid out itself. The same
+// helpers also scan a large area's records in parts to put them in order
+// (runParts). How many there are the usable CPUs decide, at most what
+// --threads allows; when none is allowed, or none starts, the walk reads
+// alone. A helper or the walk waiting for the other sleeps on a futex
+// word until it changes: nothing spins.
 //
 // While the helpers run, the area's database is the helpers' to read and
 // nobody's to change: the walk's thread does not touch it until the
@@ -76,7 +81,9 @@ struct ReadAheadFile {
 struct ReadAheadTuning {
   size_t fewestFiles;
   std::optional<size_t> helpers;
-  size_t filesHanded = 0;  // files the walk was handed read ahead, so far
+  // Files the walk took from the helpers, counted on the walk's thread: how
+  // the tests see that a form was read ahead at all.
+  size_t filesTakenAhead = 0;
 };
 ReadAheadTuning& readAheadTuning();
 

@@ -26,22 +26,24 @@ void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& 
 }
 
 // The pass's read-ahead helpers, started for its first area that is worth
-// them; null when the system gives none (the walk reads alone).
-AreaReadAhead* readAheadHelpers(Pass& pass) {
-  if (!pass.readAheadHelpers) pass.readAheadHelpers = std::make_shared<AreaReadAhead>();
-  return pass.readAheadHelpers->hasHelpers() ? pass.readAheadHelpers.get() : nullptr;
+// them; null when the run may have none or the system gives none (the
+// walk reads alone).
+AreaReadAhead* helpersOfPass(Pass& pass) {
+  if (!pass.aheadHelpers) pass.aheadHelpers = std::make_shared<AreaReadAhead>();
+  return pass.aheadHelpers->hasHelpers() ? pass.aheadHelpers.get() : nullptr;
 }
 
-// The open area's files in the configured order, into its order. A large
+// The open area's files put in the configured order (all of them, into
+// db.order; the date range is kept after). A large
 // area's records are scanned by the read-ahead helpers (idle until its
 // files are in order) and this thread together, when `helpersScan`: for a
 // form that reads few entries (the feed) the helpers cost more than the
 // scan they share.
-void listFiles(Pass& pass, bool helpersScan) {
+void putFilesInOrder(Pass& pass, bool helpersScan) {
   hostdata::AreaDatabase& db = pass.database;
   hostdata::PartRunner runner;
   if (helpersScan && AreaReadAhead::worthIt(static_cast<size_t>(std::max(0, db.header.fileCount)))) {
-    if (AreaReadAhead* ahead = readAheadHelpers(pass)) runner = ahead->partRunner();
+    if (AreaReadAhead* ahead = helpersOfPass(pass)) runner = ahead->partRunner();
   }
   if (settings::walksByDate(settings::live)) {
     hostdata::listDateOrder(db, hostdata::readDateChainFirst(db), &runner);
@@ -77,14 +79,14 @@ void orderAreaFiles(Pass& pass, bool countTotals, bool helpersScan) {
     hostdata::warnOfFilesNotWalked(pass.database);
     return;
   }
-  listFiles(pass, helpersScan);
+  putFilesInOrder(pass, helpersScan);
   keepFilesInRange(pass, countTotals);
 }
 
 // One file listed: the form is handed its entry (null: the form does not
 // take it), and the counters count it.
-void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry* entry,
-              int32_t sizeBlocks) {
+void handFileToForm(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry* entry,
+                    int32_t sizeBlocks) {
   PassCounters& c = pass.counters;
   if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
   ++c.filesListed;
@@ -95,15 +97,15 @@ void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.filesListed) pass.progress.filesListed(pass.progress.context, c.filesListed);
 }
 
-void listFile(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
-  listFile(pass, sink, area, &entry, entry.sizeBlocks);
+void handFileToForm(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+  handFileToForm(pass, sink, area, &entry, entry.sizeBlocks);
 }
 
 // The listed files for a form that takes only some of them: the entries
 // of the others are not read, and those it takes are read one by one (a
 // window of the listing would read thousands for each). The scan's sizes and dates are the files'
 // (the date range was kept by them too).
-void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+void handFilesOfTakenDates(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   hostdata::AreaDatabase& db = pass.database;
   const std::vector<int32_t>& listed = db.order.listed;
   constexpr size_t kAhead = 16;  // fields scattered over the scan: asked for early
@@ -113,11 +115,11 @@ void listChosenFiles(Pass& pass, const ListingSink& sink, const hostdata::FileAr
     const int32_t n = listed[i];
     const hostdata::AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
     if (!sink.takesFileOfDate(pass, r.fileDate)) {
-      listFile(pass, sink, area, nullptr, r.sizeBlocks);
+      handFileToForm(pass, sink, area, nullptr, r.sizeBlocks);
       continue;
     }
     hostdata::readFileEntry(db, n, entry);
-    listFile(pass, sink, area, entry);
+    handFileToForm(pass, sink, area, entry);
   }
 }
 
@@ -130,7 +132,7 @@ void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileA
   for (size_t i = first; i < listed.size(); ++i) {
     if (i + kAhead < listed.size()) hostdata::prefetchListed(db, listed[i + kAhead]);
     hostdata::readListedEntry(db, i, entry);
-    listFile(pass, sink, area, entry);
+    handFileToForm(pass, sink, area, entry);
   }
 }
 
@@ -139,7 +141,7 @@ void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileA
 struct AreaReadAheadInUse {
   AreaReadAheadInUse(Pass& p, AreaReadAhead& a) : pass(p), ahead(a) {}
   ~AreaReadAheadInUse() {
-    pass.readAhead = nullptr;
+    pass.fileFromHelpers = nullptr;
     ahead.finish();
   }
   AreaReadAheadInUse(const AreaReadAheadInUse&) = delete;
@@ -153,7 +155,7 @@ struct AreaReadAheadInUse {
 // threads while the files before are listed.
 void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
   if (sink.takesFileOfDate) {
-    listChosenFiles(pass, sink, area);
+    handFilesOfTakenDates(pass, sink, area);
     return;
   }
   hostdata::AreaDatabase& db = pass.database;
@@ -166,7 +168,7 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   // file (it is too large for the read cache to hold).
   const bool worthHelpers = descriptions || layOut || !db.sl2.cacheWhole;
   AreaReadAhead* ahead = nullptr;
-  if (worthHelpers && AreaReadAhead::worthIt(count)) ahead = readAheadHelpers(pass);
+  if (worthHelpers && AreaReadAhead::worthIt(count)) ahead = helpersOfPass(pass);
   if (ahead) {
     AreaReadAheadInUse inUse(pass, *ahead);
     WrittenText written;
@@ -176,8 +178,8 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
     for (; i < count; ++i) {
       const ReadAheadFile* file = ahead->take(i);
       if (!file) break;
-      pass.readAhead = file;
-      listFile(pass, sink, area, file->entry);
+      pass.fileFromHelpers = file;
+      handFileToForm(pass, sink, area, file->entry);
     }
   }
   readAndListFiles(pass, sink, area, i);

@@ -4,8 +4,12 @@
 // out with a warning), which files (the date range: oldestDate exclusive,
 // newestDate inclusive), in what order (the name tree for Alpha-Sort, the
 // date chain for Date-Sort), and it keeps the counters and makes the
-// progress calls. A form only says what it writes, through a ListingSink,
-// so every form lists exactly the same files.
+// progress calls. An area the sysop excluded by name is not opened, and
+// one its header leaves out is not walked. A form says what it writes
+// through a ListingSink, and what it needs of each file (its description,
+// its laid-out text, or only the files of some dates, as the feed), so the
+// walk can read ahead on helper threads (listing/readahead.h); every form
+// lists exactly the same files and counts them the same.
 #pragma once
 
 #include <functional>
@@ -46,7 +50,7 @@ struct ListingSink {
   bool (*readsDescriptions)() = nullptr;
   // How the walk's helpers may lay the files out ahead on the live
   // settings (null: they may not): what the form's file step makes of a
-  // file, which it then takes from the helper (pass.readAhead) instead.
+  // file, which it then takes from the helper (pass.fileFromHelpers) instead.
   AheadLayout (*aheadLayout)() = nullptr;
   // Whether the form's file step writes a file's text straight into
   // pass.stores.directOutput as it stands: the helpers then make it as

@@ -1,10 +1,13 @@
 // Writing a large output while the program goes on making it: filled
 // buffers are handed to a thread of this module that writes them to the
 // file in order, so the system's work of taking the bytes overlaps the
-// work of making the next ones. At most a few buffers wait; the one that
-// hands over another waits while they are all taken.
+// work of making the next ones. One buffer at most waits while another is
+// written; the caller that hands over the next waits meanwhile. The caller
+// starts the thread only when the run may have one (--threads), and writes
+// for itself when the system gives none.
 //
-// The thread only writes. A failure is kept and given back to the caller at
+// The thread only writes, and sends a regular file's written bytes on to
+// the disk as it goes (without waiting for them). A failure is kept and given back to the caller at
 // its next hand-over or at the end (its DOS code, the system's errno in
 // the file's sysError); what is handed over after it is not written. A
 // reader that went away (EPIPE) is told to the caller the same way, who

@@ -135,8 +135,7 @@ void memoryTextWrite(TextWriter& w, const std::string& name);
 void setTextEncoding(TextWriter& w, TextEncoding encoding, bool lfLineEnds);
 // From here the writer's buffers go out in large pieces written by a
 // thread of their own (platform::WriteBehind) while the caller goes on; a
-// failure shows at the next flush or at the close, as before. Not while
-// tests inject I/O faults, which the writes must meet one by one, nor when
+// failure shows at the next flush or at the close, as before. Not when
 // the run may start no helper thread or the system gives none: then the
 // caller's own thread writes.
 void startWriteBehind(TextWriter& w);

@@ -147,13 +147,13 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
 
   const std::string alone = pass(SIZE_MAX, 0);
   ASSERT_NE(alone.find("F10299.ZIP"), std::string::npos) << alone.substr(0, 2000);
-  EXPECT_EQ(listing::readAheadTuning().filesHanded, 0u);
+  EXPECT_EQ(listing::readAheadTuning().filesTakenAhead, 0u);
   // Helpers for every area, the small one too, one helper and several.
   for (size_t helpers : {1u, 3u}) {
     SCOPED_TRACE(std::to_string(helpers) + " helpers");
     const std::string ahead = pass(1, helpers);
     // The long description stops the helpers: the walk read the rest.
-    const size_t handed = listing::readAheadTuning().filesHanded;
+    const size_t handed = listing::readAheadTuning().filesTakenAhead;
     switch (GetParam().readAhead) {
       case Form::Nothing:
         EXPECT_EQ(handed, 0u);
@@ -179,7 +179,7 @@ TEST_P(ReadAheadTest, EveryFormComesOutAsTheWalkAloneMakesIt) {
     const std::string limited = pass(1, 3);
     platform::refuseThreadStartsFrom(std::nullopt);
     if (refusedFrom == 0) {
-      EXPECT_EQ(listing::readAheadTuning().filesHanded, 0u);
+      EXPECT_EQ(listing::readAheadTuning().filesTakenAhead, 0u);
     }
     EXPECT_TRUE(limited == alone) << "first difference at byte "
                                   << std::mismatch(limited.begin(), limited.end(), alone.begin(), alone.end()).first -
