@@ -302,13 +302,21 @@ int readFully(DosFile& f, int64_t position, void* dest, size_t count, size_t& go
   got = 0;
   if (f.fd < 0) return kDosFileNotOpen;
   if (int code = injectedFault(IoOp::Read, f.linuxPath)) return code;
+  if (readWhole(f.fd, position, dest, count, got) != 0) return failed(f, IoOp::Read);
+  return 0;
+}
+
+}  // namespace
+
+int readWhole(int fd, int64_t position, void* dest, size_t count, size_t& got) {
+  got = 0;
   char* p = static_cast<char*>(dest);
   while (got < count) {
-    ssize_t n = position < 0 ? ::read(f.fd, p + got, count - got)
-                             : ::pread(f.fd, p + got, count - got, static_cast<off_t>(position + got));
+    ssize_t n = position < 0 ? ::read(fd, p + got, count - got)
+                             : ::pread(fd, p + got, count - got, static_cast<off_t>(position + got));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failed(f, IoOp::Read);
+      return errno;
     }
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -316,7 +324,21 @@ int readFully(DosFile& f, int64_t position, void* dest, size_t count, size_t& go
   return 0;
 }
 
-}  // namespace
+int writeWhole(int fd, int64_t position, const void* src, size_t count) {
+  const char* p = static_cast<const char*>(src);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = position < 0 ? ::write(fd, p + done, count - done)
+                             : ::pwrite(fd, p + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return kWroteNothing;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
 
 int readBytes(DosFile& f, void* dest, size_t count, size_t& got) { return readFully(f, -1, dest, count, got); }
 
@@ -330,37 +352,19 @@ int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count) {
   if (f.fd < 0) return kDosFileNotOpen;
   if (position < 0) return kDosSeekError;
   if (int code = injectedFault(IoOp::Write, f.linuxPath)) return code;
-  const char* p = static_cast<const char*>(src);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(f.fd, p + done, count - done, static_cast<off_t>(position + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failed(f, IoOp::Write);
-    }
-    if (n == 0) return kDosDiskFull;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  const int error = writeWhole(f.fd, position, src, count);
+  if (error == kWroteNothing) return kDosDiskFull;
+  return error != 0 ? failed(f, IoOp::Write) : 0;
 }
 
 int writeBytes(DosFile& f, const void* src, size_t count) {
   if (f.fd < 0) return kDosFileNotOpen;
   if (int code = injectedFault(IoOp::Write, f.linuxPath)) return code;
-  const char* p = static_cast<const char*>(src);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(f.fd, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      // The reader of the listing went away (SIGPIPE ignored): as the signal would.
-      if (errno == EPIPE) stopOnBrokenPipe();
-      return failed(f, IoOp::Write);
-    }
-    if (n == 0) return kDosDiskFull;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  const int error = writeWhole(f.fd, -1, src, count);
+  if (error == kWroteNothing) return kDosDiskFull;
+  // The reader of the listing went away (SIGPIPE ignored): as the signal would.
+  if (error == EPIPE) stopOnBrokenPipe();
+  return error != 0 ? failed(f, IoOp::Write) : 0;
 }
 
 int fileLength(DosFile& f, int64_t& length) {
@@ -386,15 +390,8 @@ void closeOwnReader(int fd) {
 
 bool readWhileShared(const DosFile& f, int fd, int64_t position, void* dest, size_t count) {
   if (fd < 0 || position < 0 || injectedFault(IoOp::Read, f.linuxPath) != 0) return false;
-  char* p = static_cast<char*>(dest);
   size_t got = 0;
-  while (got < count) {
-    ssize_t n = ::pread(fd, p + got, count - got, static_cast<off_t>(position + static_cast<int64_t>(got)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  return true;
+  return readWhole(fd, position, dest, count, got) == 0 && got == count;
 }
 
 int64_t lengthWhileShared(const DosFile& f, int fd) {
@@ -408,20 +405,14 @@ int writeWhileShared(int fd, const std::string& linuxPath, const void* src, size
     sysError = 0;
     return code;
   }
-  const char* p = static_cast<const char*>(src);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      sysError = errno;
-      return dosErrorFromErrno(sysError, IoOp::Write);
-    }
-    if (n == 0) {
-      sysError = ENOSPC;
-      return kDosDiskFull;
-    }
-    done += static_cast<size_t>(n);
+  const int error = writeWhole(fd, -1, src, count);
+  if (error == kWroteNothing) {
+    sysError = ENOSPC;
+    return kDosDiskFull;
+  }
+  if (error != 0) {
+    sysError = error;
+    return dosErrorFromErrno(sysError, IoOp::Write);
   }
   return 0;
 }
@@ -579,13 +570,7 @@ bool regularFileStartsWith(const std::string& linuxPath, std::string_view prefix
   if (starts) {
     std::string head(prefix.size(), '\0');
     size_t got = 0;
-    while (got < head.size()) {
-      const ssize_t n = ::pread(fd, head.data() + got, head.size() - got, static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    starts = got == head.size() && head == prefix;
+    starts = readWhole(fd, 0, head.data(), head.size(), got) == 0 && got == head.size() && head == prefix;
   }
   ::close(fd);
   return starts;

@@ -109,6 +109,20 @@ int writeBytes(DosFile& f, const void* src, size_t count);
 int writeBytesAt(DosFile& f, int64_t position, const void* src, size_t count);
 
 int fileLength(DosFile& f, int64_t& length);
+
+// The plain loops under every whole read and write of a descriptor: a call
+// a signal interrupts (EINTR) is made again, and a short count goes on
+// from where it stopped; `position` < 0 reads or writes at the
+// descriptor's own position, else there (pread/pwrite). Neither touches
+// errno after the call that failed, nor injects faults.
+// Reads until `count` bytes or the end of the file (`got` of them): 0, or
+// the failed read's errno.
+int readWhole(int fd, int64_t position, void* dest, size_t count, size_t& got);
+// Writes all `count` bytes: 0, the failed write's errno, or kWroteNothing
+// when a write took no byte.
+constexpr int kWroteNothing = -1;
+int writeWhole(int fd, int64_t position, const void* src, size_t count);
+
 // For a reader on another thread that shares an open file with its own:
 // they touch nothing of the file's DosFile and keep no error; a failure,
 // an injected fault too, is only answered (the file's own thread then

@@ -90,18 +90,9 @@ zip_int64_t archiveCallback(void* user, void* data, zip_uint64_t length, zip_sou
       // The archive is written from the start of an emptied file.
       if (::ftruncate(a.fd, 0) != 0 || ::lseek(a.fd, 0, SEEK_SET) < 0) return failWith(a, ZIP_ER_WRITE);
       return 0;
-    case ZIP_SOURCE_WRITE: {
-      const char* p = static_cast<const char*>(data);
-      zip_uint64_t left = length;
-      while (left > 0) {
-        ssize_t n = ::write(a.fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return failWith(a, ZIP_ER_WRITE);
-        p += n;
-        left -= static_cast<zip_uint64_t>(n);
-      }
+    case ZIP_SOURCE_WRITE:
+      if (writeWhole(a.fd, -1, data, static_cast<size_t>(length)) != 0) return failWith(a, ZIP_ER_WRITE);
       return static_cast<zip_int64_t>(length);
-    }
     default:
       zip_error_set(&a.error, ZIP_ER_OPNOTSUPP, 0);
       return -1;
