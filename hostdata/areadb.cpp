@@ -711,16 +711,12 @@ AreaOrder::Record recordAt(AreaDatabase& db, int32_t n) {
   return rec;
 }
 
-// False for a linked record that the file does not hold: the walks' way
-// (walkTreeInOrder's mayRead) on the scanned records.
+// False for a linked record that the file does not hold: a record the
+// scan holds is there; any other is asked of the file as every walk asks.
 bool mayList(AreaDatabase& db, int32_t n, MissingRecords& missing) {
   const AreaOrder& order = db.order;
   if (n >= 1 && static_cast<size_t>(n) < order.byNumber.size()) return true;
-  SharedFile& f = db.sl2;
-  if (!f.isOpen || n < 1 || holdsRecord(f, n, missing.known, missing.first == 0)) return true;
-  if (missing.first == 0) missing.first = n;
-  ++missing.count;
-  return false;
+  return mayReadLinked(db.sl2, n, &missing);
 }
 
 // A set as long as the file, cleared.

@@ -24,17 +24,14 @@ RecordSet setForFile(SharedFile& f) {
   return set;
 }
 
-// False for a linked record that the file does not hold when the walk
-// passes such records over.
-bool mayRead(SharedFile& f, int32_t n, MissingRecords* missing) {
-  // A closed file or a negative link is left to the read, which reports it.
+}  // namespace
+
+bool mayReadLinked(SharedFile& f, int32_t n, MissingRecords* missing) {
   if (!missing || !f.isOpen || n < 1 || holdsRecord(f, n, missing->known, missing->first == 0)) return true;
   if (missing->first == 0) missing->first = n;
   ++missing->count;
   return false;
 }
-
-}  // namespace
 
 bool recordSeen(const RecordSet& set, int32_t n) {
   if (n < 0) return false;
@@ -70,7 +67,7 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
   // The links are taken before the visit: a record read without a copy is
   // only good until the file is read again.
   for (;;) {
-    while (n != 0 && !recordSeen(seen, n) && mayRead(f, n, missing)) {
+    while (n != 0 && !recordSeen(seen, n) && mayReadLinked(f, n, missing)) {
       const uint8_t* record = readRecordView(f, n, buffer.data(), minBytes);
       markRecord(seen, n);
       int32_t left = readLe32s(record + kLeftLink);

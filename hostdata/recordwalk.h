@@ -42,6 +42,11 @@ struct MissingRecords {
   int32_t count = 0;  // how many were passed over
 };
 
+// False for a linked record n that the file does not hold when the walk
+// passes such records over (`missing` given), counting it there; a closed
+// file or a link below 1 is left to the read, which reports it.
+bool mayReadLinked(SharedFile& f, int32_t n, MissingRecords* missing);
+
 // In-order walk from root: a record with a left subtree is read again after
 // that subtree (the buffer is shared by all levels).
 void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit,
