@@ -736,33 +736,20 @@ void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
   }
   scanRecords(db, parts);
   startSeen(order);
-  std::vector<int32_t>& waiting = order.waiting;  // records whose left subtree is being listed
-  waiting.clear();
   MissingRecords missing;
-  int32_t n = root;
-  // walkTreeInOrder's steps, on the scanned links.
-  for (;;) {
-    while (n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing)) {
-      const AreaOrder::Record rec = recordAt(db, n);
-      markRecord(order.seen, n);
-      // The right subtree is walked later: its record asked for now.
-      if (rec.right > 0 && static_cast<size_t>(rec.right) < order.byNumber.size()) {
-        __builtin_prefetch(&order.byNumber[static_cast<size_t>(rec.right)]);
-      }
-      if (rec.left != 0) {
-        waiting.push_back(n);
-        n = rec.left;
-        continue;
-      }
-      order.listed.push_back(n);
-      n = rec.right;
-    }
-    if (waiting.empty()) break;
-    const int32_t parent = waiting.back();
-    waiting.pop_back();
-    order.listed.push_back(parent);
-    n = recordAt(db, parent).right;
-  }
+  // walkTreeInOrder's walk, on the scanned links.
+  walkLinksInOrder(
+      root, order.seen, order.waiting, [&](int32_t n) { return mayList(db, n, missing); },
+      [&](int32_t n, int32_t& left, int32_t& right) {
+        const AreaOrder::Record rec = recordAt(db, n);
+        // The right subtree is walked later: its record asked for now.
+        if (rec.right > 0 && static_cast<size_t>(rec.right) < order.byNumber.size()) {
+          __builtin_prefetch(&order.byNumber[static_cast<size_t>(rec.right)]);
+        }
+        left = rec.left;
+        right = rec.right;
+      },
+      [&](int32_t n) { order.listed.push_back(n); });
   warnOfFilesNotListed(db, "name tree", missing);
 }
 

@@ -63,29 +63,17 @@ void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordV
   std::vector<uint8_t> buffer = recordBuffer(f, minBytes);
   RecordSet seen = setForFile(f);
   std::vector<int32_t> waiting;  // records whose left subtree is being walked
-  int32_t n = root;
   // The links are taken before the visit: a record read without a copy is
   // only good until the file is read again.
-  for (;;) {
-    while (n != 0 && !recordSeen(seen, n) && mayReadLinked(f, n, missing)) {
-      const uint8_t* record = readRecordView(f, n, buffer.data(), minBytes);
-      markRecord(seen, n);
-      int32_t left = readLe32s(record + kLeftLink);
-      if (left != 0) {
-        waiting.push_back(n);
-        n = left;
-        continue;
-      }
-      n = readLe32s(record + kRightLink);
-      visit(record);
-    }
-    if (waiting.empty()) return;
-    int32_t parent = waiting.back();
-    waiting.pop_back();
-    const uint8_t* record = readRecordView(f, parent, buffer.data(), minBytes);
-    n = readLe32s(record + kRightLink);
-    visit(record);
-  }
+  const uint8_t* record = nullptr;
+  walkLinksInOrder(
+      root, seen, waiting, [&](int32_t n) { return mayReadLinked(f, n, missing); },
+      [&](int32_t n, int32_t& left, int32_t& right) {
+        record = readRecordView(f, n, buffer.data(), minBytes);
+        left = readLe32s(record + kLeftLink);
+        right = readLe32s(record + kRightLink);
+      },
+      [&](int32_t) { visit(record); });
 }
 
 int32_t namedRecordsNotIn(SharedFile& f, const RecordSet* reached) {

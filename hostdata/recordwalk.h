@@ -47,6 +47,39 @@ struct MissingRecords {
 // file or a link below 1 is left to the read, which reports it.
 bool mayReadLinked(SharedFile& f, int32_t n, MissingRecords* missing);
 
+// The in-order walk of a name tree on any source of its links, with the
+// stack and the guard against links back: `enters(n)` says whether record
+// n is entered (false: the branch ends there), `links(n, left, right)`
+// reads its links, going down and again once its left subtree is walked,
+// and `visit(n)` comes after the links of n were read last.
+template <class Enters, class Links, class Visit>
+void walkLinksInOrder(int32_t root, RecordSet& seen, std::vector<int32_t>& waiting, Enters enters, Links links,
+                      Visit visit) {
+  waiting.clear();
+  int32_t n = root;
+  int32_t left = 0;
+  int32_t right = 0;
+  for (;;) {
+    while (n != 0 && !recordSeen(seen, n) && enters(n)) {
+      links(n, left, right);
+      markRecord(seen, n);
+      if (left != 0) {
+        waiting.push_back(n);
+        n = left;
+        continue;
+      }
+      visit(n);
+      n = right;
+    }
+    if (waiting.empty()) return;
+    const int32_t parent = waiting.back();
+    waiting.pop_back();
+    links(parent, left, right);
+    visit(parent);
+    n = right;
+  }
+}
+
 // In-order walk from root: a record with a left subtree is read again after
 // that subtree (the buffer is shared by all levels).
 void walkTreeInOrder(SharedFile& f, int32_t root, size_t minBytes, const RecordVisitor& visit,
