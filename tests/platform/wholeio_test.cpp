@@ -25,17 +25,22 @@ size_t gRestLength = 0;
 char gDrained[1 << 20];
 size_t gDrainedLength = 0;
 
+// Each keeps errno as the interrupted call left it.
 void writeRest(int) {
+  const int saved = errno;
   if (gRest && gRestLength > 0) {
     if (::write(gPipeEnd, gRest, gRestLength) > 0) gRestLength = 0;
   }
+  errno = saved;
 }
 void drain(int) {
+  const int saved = errno;
   for (;;) {
     const ssize_t n = ::read(gPipeEnd, gDrained + gDrainedLength, sizeof gDrained - gDrainedLength);
-    if (n <= 0) return;
+    if (n <= 0) break;
     gDrainedLength += static_cast<size_t>(n);
   }
+  errno = saved;
 }
 
 // The handler, without SA_RESTART (so a blocked call ends with EINTR or a
