@@ -62,10 +62,7 @@ struct PromptLineNotice : MenuScreen {
 
   Step onKey(Key) override {
     screen::promptLine();
-    screen::state.window = saved.window;
-    screen::state.cursorX = saved.cursorX;
-    screen::state.cursorY = saved.cursorY;
-    screen::state.currentAttribute = saved.currentAttribute;
+    screen::restoreWritingPlace(saved);
     return Step::closeThis();
   }
 };

@@ -357,11 +357,15 @@ void sayUntilNextKey(std::string_view text) {
   std::memcpy(h.shownChars, platform::screenImage.chars[kPromptRow - 1], sizeof h.shownChars);
   std::memcpy(h.shownAttrs, platform::screenImage.attrs[kPromptRow - 1], sizeof h.shownAttrs);
   h.held = true;
+  restoreWritingPlace(saved);
+  placeCursor();
+}
+
+void restoreWritingPlace(const ScreenState& saved) {
   state.window = saved.window;
   state.cursorX = saved.cursorX;
   state.cursorY = saved.cursorY;
   state.currentAttribute = saved.currentAttribute;
-  placeCursor();
 }
 
 namespace {

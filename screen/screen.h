@@ -48,6 +48,11 @@ struct ScreenState {
 };
 extern ScreenState state;
 
+// Puts back where text goes: the window, the cursor in it and the colour
+// of `saved` (a state taken before drawing elsewhere, such as the prompt
+// line); the palette stays.
+void restoreWritingPlace(const ScreenState& saved);
+
 // Drawing put off by its caller: the status rows a listing updates for
 // every file are painted only when the screen is next used or shown. Every
 // primitive below, and the console before it draws, first runs what was
