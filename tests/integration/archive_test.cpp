@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hostrun.h"
+#include "support/hosts.h"
 #include "support/json.h"
 
 namespace {
@@ -25,14 +26,7 @@ using testsupport::writeFile;
 const char kPython[] = "/usr/bin/python3";
 const char kUnzip[] = "/usr/bin/unzip";
 
-const char kHost[] = R"(config nodes=1
-area UPLOADS title="New uploads"
-file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
-  edf "first line of alpha"
-file BETA.ZIP size=20k date=93-02-01 desc="beta"
-area UTILS title="Utilities"
-file PKZIP.EXE size=40k date=93-04-01 desc="zip"
-)";
+const std::string kHost = testsupport::twoAreasHost(1);
 
 // 14:21:38 on 2 April 1994: DOS time keeps even seconds, so this one is exact.
 ProgramResult runAt(const HostRun& h, const std::vector<std::string>& params) {

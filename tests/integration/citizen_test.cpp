@@ -9,20 +9,14 @@
 #include <sstream>
 
 #include "support/hostrun.h"
+#include "support/hosts.h"
 
 namespace {
 
 using testsupport::HostRun;
 using testsupport::ProgramResult;
 
-const char kAreas[] = R"(config nodes=1
-area UPLOADS title="New uploads"
-file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
-  edf "first line of alpha"
-file BETA.ZIP size=20k date=93-02-01 desc="beta"
-area UTILS title="Utilities"
-file PKZIP.EXE size=40k date=93-04-01 desc="zip"
-)";
+const std::string kAreas = testsupport::twoAreasHost(1);
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -15,6 +15,7 @@
 
 #include "support/background.h"
 #include "support/hostrun.h"
+#include "support/hosts.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ using testsupport::writeFile;
 const char kPython[] = "/usr/bin/python3";
 const char kUnzip[] = "/usr/bin/unzip";
 
-const char kHost[] = R"(config nodes=1
-area UPLOADS title="New uploads"
-file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
-  edf "first line of alpha"
-file BETA.ZIP size=20k date=93-02-01 desc="beta"
-area UTILS title="Utilities"
-file PKZIP.EXE size=40k date=93-04-01 desc="zip"
-)";
+const std::string kHost = testsupport::twoAreasHost(1);
 
 const char kDiz[] = "All the files of the board, every night\r\n";
 

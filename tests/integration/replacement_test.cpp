@@ -19,6 +19,7 @@
 
 #include "support/background.h"
 #include "support/hostrun.h"
+#include "support/hosts.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-const char kTwoAreas[] = R"(config nodes=2
-area UPLOADS title="New uploads"
-file ALPHA.ZIP size=10k date=93-01-01 desc="alpha"
-  edf "first line of alpha"
-file BETA.ZIP size=20k date=93-02-01 desc="beta"
-area UTILS title="Utilities"
-file PKZIP.EXE size=40k date=93-04-01 desc="zip"
-)";
+const std::string kTwoAreas = testsupport::twoAreasHost(2);
 
 // A first area whose listing passes the 65,000 bytes of the listing store,
 // so that a listing to standard output spills; then a small second one.
