@@ -391,6 +391,14 @@ LimiterResult parseDateLimiter(const std::string& text) {
   return result;
 }
 
+namespace {
+
+std::string accessLevelsText(settings::ValueRange levels) {
+  return std::to_string(levels.least) + ".." + std::to_string(levels.most);
+}
+
+}  // namespace
+
 void applyParameter(const std::string& parameter) {
   std::string p = store::upperCase(parameter);
   if (p.empty()) {
@@ -399,17 +407,19 @@ void applyParameter(const std::string& parameter) {
   }
   char first = p[0];
   if (first >= '1' && first <= '9') {
+    const settings::ValueRange levels = settings::accessLevelField().commandLineRange;
     long n = 0;
     bool digitsOnly = p.find_first_not_of("0123456789") == std::string::npos;
-    if (digitsOnly && parseNumber(p, n) && n < 256) {
+    if (digitsOnly && parseNumber(p, n) && settings::inRange(levels, n)) {
       settings::live.maxAccess = static_cast<uint16_t>(n);
     } else {
       // An access level that is none opens the menu; a run from cron is
       // told which parameter did, and why.
       run.interactiveMode = true;
       if (run.menuOpenedBy.empty()) {
-        run.menuOpenedBy = "the parameter " + quoted(parameter) + (digitsOnly ? " is above the highest access level, 255"
-                                                           : " is no access level (1..255)");
+        run.menuOpenedBy = "the parameter " + quoted(parameter) +
+                           (digitsOnly ? " is above the highest access level, " + std::to_string(levels.most)
+                                       : " is no access level (" + accessLevelsText(levels) + ")");
       }
     }
     return;
@@ -434,7 +444,7 @@ void applyParameter(const std::string& parameter) {
     case '-':
       break;
     case '0':
-      warnIgnored(parameter, "an access level is 1..255");
+      warnIgnored(parameter, "an access level is " + accessLevelsText(settings::accessLevelField().commandLineRange));
       return;
     default:
       warnIgnored(parameter, "it is no command or toggle (the output file is @FILE; see quillory --help)");

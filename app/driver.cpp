@@ -125,17 +125,6 @@ listing::Progress statusRowsProgress(screen::StatusRows& rows) {
   return p;
 }
 
-constexpr int32_t kMostFeedEntries = 100000;
-
-// A number of an option, from `least` to `most`, of six digits at the
-// most: more, even leading zeros, are refused.
-bool parseCount(const std::string& text, int32_t least, int32_t most, int32_t& n) {
-  long v = 0;
-  if (text.size() > 6 || !wholeNumber(text, false, v) || v < least || v > most) return false;
-  n = static_cast<int32_t>(v);
-  return true;
-}
-
 // The output options are checked before anything else runs.
 void takeOutputFormat() {
   const LinuxOptions& o = run.options;
@@ -145,9 +134,9 @@ void takeOutputFormat() {
     platform::stopProgram(platform::kExitUsage);
   }
   // A value given empty is no value: a usage error, as an empty --format=.
-  if (o.feedEntries && !parseCount(*o.feedEntries, 1, kMostFeedEntries, run.feedEntries)) {
-    platform::writeMessageLine("Quillory: --feed-entries needs a number from 1 to " + std::to_string(kMostFeedEntries) +
-                               ", not \"" + *o.feedEntries + "\"");
+  std::string range;
+  if (o.feedEntries && !readCount("feed-entries", *o.feedEntries, run.feedEntries, range)) {
+    platform::writeMessageLine("Quillory: --feed-entries needs " + range + ", not \"" + *o.feedEntries + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
   if (o.baseUrl && !listing::isUsableBaseUrl(*o.baseUrl)) {
@@ -177,16 +166,14 @@ void warnOptionsWithoutEffect() {
   }
 }
 
-constexpr int32_t kMostThreads = 1024;
-
 // The most helper threads: --threads, else QUILLORY_THREADS (a value that
 // is no count is said and left out), else as the CPUs allow.
 void takeThreadLimit() {
   const LinuxOptions& o = run.options;
-  const std::string range = "a number from 0 to " + std::to_string(kMostThreads);
+  std::string range;
   int32_t n = 0;
   if (o.threads) {
-    if (!parseCount(*o.threads, 0, kMostThreads, n)) {
+    if (!readCount("threads", *o.threads, n, range)) {
       platform::writeMessageLine("Quillory: --threads needs " + range + ", not \"" + *o.threads + "\"");
       platform::stopProgram(platform::kExitUsage);
     }
@@ -196,7 +183,7 @@ void takeThreadLimit() {
   const char* env = std::getenv("QUILLORY_THREADS");
   if (env == nullptr || *env == '\0') {
     platform::setThreadLimit(std::nullopt);
-  } else if (parseCount(env, 0, kMostThreads, n)) {
+  } else if (readCount("threads", env, n, range)) {
     platform::setThreadLimit(static_cast<size_t>(n));
   } else {
     platform::setThreadLimit(std::nullopt);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/cmdline.h"
+
 namespace app {
 namespace {
 
@@ -17,6 +19,9 @@ struct KnownOption {
   std::string LinuxOptions::*text = nullptr;
   std::optional<std::string> LinuxOptions::*given = nullptr;
   bool valueOptional = false;  // --zip and --zip=ARCHIVE
+  // A count (`value` "N"): the numbers it takes, both ends included.
+  int32_t least = 0;
+  int32_t most = 0;
 };
 using O = LinuxOptions;
 const KnownOption kKnownOptions[] = {
@@ -28,9 +33,9 @@ const KnownOption kKnownOptions[] = {
     {.name = "charset", .value = "cp437|utf-8", .flag = &O::charsetGiven, .text = &O::charset},
     {.name = "newline", .value = "crlf|lf", .text = &O::newline},
     {.name = "format", .value = "text|html|json|atom", .text = &O::format},
-    {.name = "feed-entries", .value = "N", .given = &O::feedEntries},
+    {.name = "feed-entries", .value = "N", .given = &O::feedEntries, .least = 1, .most = 100000},
     {.name = "base-url", .value = "URL", .given = &O::baseUrl},
-    {.name = "threads", .value = "N", .given = &O::threads},
+    {.name = "threads", .value = "N", .given = &O::threads, .least = 0, .most = 1024},
     {.name = "zip", .value = "ARCHIVE", .flag = &O::zip, .text = &O::zipArchive, .valueOptional = true},
 };
 
@@ -129,6 +134,20 @@ void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector
     if (!known) options.unknown.emplace_back(arg);
   }
   rest.push_back(nullptr);
+}
+
+bool readCount(const std::string& option, const std::string& text, int32_t& n, std::string& range) {
+  for (const KnownOption& o : kKnownOptions) {
+    if (option != o.name || std::string_view(o.value) != "N") continue;
+    range = "a number from " + std::to_string(o.least) + " to " + std::to_string(o.most);
+    // Six digits at the most: more, even leading zeros, are refused.
+    long v = 0;
+    if (text.size() > 6 || !wholeNumber(text, false, v) || v < o.least || v > o.most) return false;
+    n = static_cast<int32_t>(v);
+    return true;
+  }
+  range.clear();
+  return false;
 }
 
 std::string unknownOptionMessage(const std::string& typed) {

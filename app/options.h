@@ -4,6 +4,7 @@
 // interactive) and act on how the program runs, not on the settings.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,12 @@ struct LinuxOptions {
 // --help) into `options`, every other parameter (argv[0] first) into
 // `rest`, in order.
 void splitLinuxOptions(int argc, char** argv, LinuxOptions& options, std::vector<char*>& rest);
+
+// The value of a count option ("feed-entries", "threads", or the variable
+// of the environment that stands for one): a whole number of six digits at
+// the most in the option's range. False when it is none; `range` says what
+// the option takes ("a number from 0 to 1024").
+bool readCount(const std::string& option, const std::string& text, int32_t& n, std::string& range);
 
 // The usage error of a "--" parameter that is no option, as typed, with
 // the option nearest to it when one is near enough to be the one meant:

@@ -39,8 +39,8 @@ void drawPageList(int current) {
   drawPageName(current, ColorRole::bar);
 }
 
-int valueColumnOf(const std::vector<PageField>& fields) {
-  return static_cast<int>(std::string(fields.front().label).size()) + 4;
+int valueColumnOf(std::span<const PageField> fields) {
+  return static_cast<int>(std::string(fields.front().xconfigLabel).size()) + 4;
 }
 
 // Value texts wider than the window (a long stored path) stop at its edge
@@ -49,61 +49,28 @@ void writeInRow(const std::string& text) { screen::writeClipped(text); }
 
 // Path / Filenames.
 
-std::string namePartOf(const PString<12>& field) { return fileNamePart(field.str()); }
-
-const PString<12>& maskField(const FileSetConfig& cfg, size_t field) {
-  switch (field) {
-    case 1: return cfg.configFileName;
-    case 2: return cfg.dirMaskName;
-    case 3: return cfg.headerMaskName;
-    case 4: return cfg.footnoteMaskName;
-    default: return cfg.dizMaskName;
-  }
-}
-
-void drawExtensionColumn(const FileSetConfig& cfg, const std::vector<PageField>&, int valueColumn) {
+void drawExtensionColumn(const FileSetConfig& cfg, std::span<const PageField> fields, int valueColumn) {
   screen::useColor(ColorRole::normal);
   for (size_t field = 1; field <= 5; ++field) {
     screen::gotoXY(valueColumn + 10, static_cast<int>(field) + 2);
-    writeInRow(" ext: " + fileExtension(maskField(cfg, field).str()));
+    writeInRow(" ext: " + fileExtension((cfg.*fields[field].name).str()));
   }
 }
 
-void afterPathStore(FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field,
+void afterPathStore(FileSetConfig& cfg, std::span<const PageField> fields, int valueColumn, size_t field,
                     const std::string& text, const std::string& oldText) {
-  if (field != 0 || text == oldText) return;
+  if (fields[field].parser != settings::FieldParser::fileSetName || text == oldText) return;
   applyFileSetNameRule(cfg, cfg.fileSetName.str());
   for (size_t mask = 2; mask <= 5; ++mask) drawFieldValue(cfg, fields, valueColumn, mask);
 }
 
-const std::vector<PageField> kPathFields = {
-    {"File Set Name........... ", 8, [](const FileSetConfig& c) { return fileNamePart(c.fileSetName.str()); },
-     // Only a name part: the set's file and its masks stay in programDir.
-     [](FileSetConfig& c, const std::string& t) { c.fileSetName = settings::fileSetNamePart(t); }},
-    {"Config File Name........ ", 8, [](const FileSetConfig& c) { return namePartOf(c.configFileName); },
-     [](FileSetConfig& c, const std::string& t) { c.configFileName = t + ".CFG"; }},
-    {"Directory Mask Name..... ", 8, [](const FileSetConfig& c) { return namePartOf(c.dirMaskName); },
-     [](FileSetConfig& c, const std::string& t) { c.dirMaskName = t + ".MSK"; }},
-    {"List Header Mask Name... ", 8, [](const FileSetConfig& c) { return namePartOf(c.headerMaskName); },
-     [](FileSetConfig& c, const std::string& t) { c.headerMaskName = t + ".HDR"; }},
-    {"Footnote Mask Name...... ", 8, [](const FileSetConfig& c) { return namePartOf(c.footnoteMaskName); },
-     [](FileSetConfig& c, const std::string& t) { c.footnoteMaskName = t + ".FTN"; }},
-    {"FILE_ID.DIZ Mask Name... ", 8, [](const FileSetConfig& c) { return namePartOf(c.dizMaskName); },
-     [](FileSetConfig& c, const std::string& t) { c.dizMaskName = t + ".DIZ"; }},
-    {"Include Directory List.. ", 47, [](const FileSetConfig& c) { return c.includeListName.str(); },
-     [](FileSetConfig& c, const std::string& t) { c.includeListName = t; }},
-    {"Exclude Directory List.. ", 47, [](const FileSetConfig& c) { return c.excludeListName.str(); },
-     [](FileSetConfig& c, const std::string& t) { c.excludeListName = t; }},
-    {"Output File Name........ ", 47, [](const FileSetConfig& c) { return c.outputFileName.str(); },
-     [](FileSetConfig& c, const std::string& t) { c.outputFileName = t; }, true},
-};
-
-// In/Exclude Limiters.
-
-void storeAccessLevel(FileSetConfig& c, const std::string& t) {
+// In/Exclude Limiters: a level that is no number stays; one out of range
+// is held to it.
+void storeAccessLevel(const PageField& f, FileSetConfig& c, const std::string& t) {
   long n = 0;
-  if (!readWholeNumber(t, n)) return;  // not a number: the level stays
-  c.maxAccess = static_cast<uint16_t>(n < 0 ? 0 : (n > 255 ? 255 : n));
+  if (!readWholeNumber(t, n)) return;
+  const settings::ValueRange r = f.xconfigRange;
+  c.maxAccess = static_cast<uint16_t>(n < r.least ? r.least : (n > r.most ? r.most : n));
 }
 
 void storeOldestDate(FileSetConfig& c, const std::string& t) {
@@ -111,16 +78,35 @@ void storeOldestDate(FileSetConfig& c, const std::string& t) {
   if (readTypedDate(t, settings::typedDatesDayFirst(c), d)) c.oldestDate.set(d);
 }
 
-const std::vector<PageField> kLimiterFields = {
-    {"Maximum Access Level... ", 3, [](const FileSetConfig& c) { return std::to_string(c.maxAccess.get()); },
-     storeAccessLevel},
-    {"Exclude Attributes..... ", 24, [](const FileSetConfig& c) { return screen::excludedAttributeLetters(c.allowedAttributes); },
-     [](FileSetConfig& c, const std::string& t) { storeExcludedAttributes(c.allowedAttributes, t); }},
-    {"Begining Date Range.... ", 30,
-     [](const FileSetConfig& c) { return hostdata::longDateText(c.oldestDate.get(), settings::typedDatesDayFirst(c)); },
-     storeOldestDate},
-};
+}  // namespace
 
+std::string fieldValueText(const PageField& f, const FileSetConfig& c) {
+  using P = settings::FieldParser;
+  switch (f.parser) {
+    case P::fileSetName: return fileNamePart(c.fileSetName.str());
+    case P::namePart: return fileNamePart((c.*f.name).str());
+    case P::path: return (c.*f.path).str();
+    case P::accessLevel: return std::to_string(c.maxAccess.get());
+    case P::attributes: return screen::excludedAttributeLetters(c.allowedAttributes);
+    case P::oldestDate: return hostdata::longDateText(c.oldestDate.get(), settings::typedDatesDayFirst(c));
+  }
+  return {};
+}
+
+void storeFieldText(const PageField& f, FileSetConfig& c, const std::string& t) {
+  using P = settings::FieldParser;
+  switch (f.parser) {
+    // Only a name part: the set's file and its masks stay in programDir.
+    case P::fileSetName: c.fileSetName = settings::fileSetNamePart(t); break;
+    case P::namePart: c.*f.name = t + f.extension; break;
+    case P::path: c.*f.path = t; break;
+    case P::accessLevel: storeAccessLevel(f, c, t); break;
+    case P::attributes: storeExcludedAttributes(c.allowedAttributes, t); break;
+    case P::oldestDate: storeOldestDate(c, t); break;
+  }
+}
+
+namespace {
 }  // namespace
 
 void applyFileSetNameRule(FileSetConfig& cfg, const std::string& name) {
@@ -130,8 +116,8 @@ void applyFileSetNameRule(FileSetConfig& cfg, const std::string& name) {
   cfg.dizMaskName = name + ".DIZ";
 }
 
-void drawFieldValue(const FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn, size_t field) {
-  std::string text = " " + fields[field].valueText(cfg);
+void drawFieldValue(const FileSetConfig& cfg, std::span<const PageField> fields, int valueColumn, size_t field) {
+  std::string text = " " + fieldValueText(fields[field], cfg);
   const size_t room = static_cast<size_t>(fields[field].width) + 2;
   if (text.size() < room) text.append(room - text.size(), ' ');
   screen::useColor(ColorRole::normal);
@@ -145,7 +131,7 @@ namespace {
 // opens over itself; the editor's end says where to go next.
 struct FieldPage : MenuScreen {
   FileSetConfig& cfg;
-  const std::vector<PageField>& fields;
+  std::span<const PageField> fields;
   FieldPageExtras extras;
   int valueColumn;
   size_t current = 0;
@@ -153,7 +139,7 @@ struct FieldPage : MenuScreen {
   std::string oldText;
   EditResult edit;
 
-  FieldPage(FileSetConfig& record, const std::vector<PageField>& pageFields, const FieldPageExtras& pageExtras)
+  FieldPage(FileSetConfig& record, std::span<const PageField> pageFields, const FieldPageExtras& pageExtras)
       : cfg(record), fields(pageFields), extras(pageExtras), valueColumn(valueColumnOf(pageFields)) {}
 
   Step open() override {
@@ -161,9 +147,9 @@ struct FieldPage : MenuScreen {
     for (size_t i = 0; i < fields.size(); ++i) {
       screen::useColor(ColorRole::normal);
       screen::gotoXY(4, static_cast<int>(i) + 2);
-      writeInRow(fields[i].label);
+      writeInRow(fields[i].xconfigLabel);
       screen::gotoXY(valueColumn, static_cast<int>(i) + 2);
-      writeInRow(" " + fields[i].valueText(cfg) + " ");
+      writeInRow(" " + fieldValueText(fields[i], cfg) + " ");
     }
     if (extras.afterDrawing) extras.afterDrawing(cfg, fields, valueColumn);
     return editCurrent();
@@ -173,7 +159,7 @@ struct FieldPage : MenuScreen {
     editor.upperCase = !fields[current].keepsCase;
     drawFieldValue(cfg, fields, valueColumn, previous);
     screen::gotoXY(valueColumn, static_cast<int>(current) + 2);
-    oldText = fields[current].valueText(cfg);
+    oldText = fieldValueText(fields[current], cfg);
     return Step::openScreen(lineEditorScreen(oldText, fields[current].width, edit));
   }
 
@@ -183,7 +169,7 @@ struct FieldPage : MenuScreen {
   Step uncovered() override {
     const size_t n = fields.size();
     // Stored however the edit ended: a cancel gives back the value text.
-    fields[current].store(cfg, edit.text);
+    storeFieldText(fields[current], cfg, edit.text);
     if (extras.afterStoring) extras.afterStoring(cfg, fields, valueColumn, current, edit.text, oldText);
     previous = current;
     if (edit.end == EditEnd::up) {
@@ -198,12 +184,12 @@ struct FieldPage : MenuScreen {
 
 }  // namespace
 
-std::unique_ptr<MenuScreen> fieldPageScreen(FileSetConfig& cfg, const std::vector<PageField>& fields,
+std::unique_ptr<MenuScreen> fieldPageScreen(FileSetConfig& cfg, std::span<const PageField> fields,
                                             const FieldPageExtras& extras) {
   return std::make_unique<FieldPage>(cfg, fields, extras);
 }
 
-void runFieldPage(FileSetConfig& cfg, const std::vector<PageField>& fields, const FieldPageExtras& extras) {
+void runFieldPage(FileSetConfig& cfg, std::span<const PageField> fields, const FieldPageExtras& extras) {
   runScreens(fieldPageScreen(cfg, fields, extras));
 }
 
@@ -213,7 +199,7 @@ std::unique_ptr<MenuScreen> pathPageScreen(FileSetConfig& cfg) {
   FieldPageExtras extras;
   extras.afterDrawing = drawExtensionColumn;
   extras.afterStoring = afterPathStore;
-  return fieldPageScreen(cfg, kPathFields, extras);
+  return fieldPageScreen(cfg, settings::fieldsOfPage(settings::FieldPage::pathsAndNames), extras);
 }
 
 // Page `page` (1..5) of the list as a screen.
@@ -222,7 +208,7 @@ std::unique_ptr<MenuScreen> pageScreen(FileSetConfig& cfg, int page) {
     case 1: return pathPageScreen(cfg);
     case 2: return areaPickerScreen(cfg, AreaList::include);
     case 3: return areaPickerScreen(cfg, AreaList::exclude);
-    case 4: return fieldPageScreen(cfg, kLimiterFields);
+    case 4: return fieldPageScreen(cfg, settings::fieldsOfPage(settings::FieldPage::limiters));
     default: return formatPageScreen(cfg);
   }
 }
@@ -231,7 +217,7 @@ std::unique_ptr<MenuScreen> pageScreen(FileSetConfig& cfg, int page) {
 
 void editPathPage(FileSetConfig& cfg) { runScreens(pathPageScreen(cfg)); }
 
-void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, kLimiterFields); }
+void editLimitersPage(FileSetConfig& cfg) { runFieldPage(cfg, settings::fieldsOfPage(settings::FieldPage::limiters)); }
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 
 namespace menu {
 
@@ -33,25 +35,20 @@ constexpr int kXConfigPageCount = 5;
 extern const char* const kXConfigPageNames[kXConfigPageCount];
 constexpr int kPageListColumn = 29;
 
-// One field of a field page: its label at column 4, its value text drawn
-// at the page's value column, edited with `width` as the editor's maxLen,
-// and put back into the record by `store` however the edit ended.
-struct PageField {
-  const char* label;
-  int width;
-  std::string (*valueText)(const settings::FileSetConfig&);
-  void (*store)(settings::FileSetConfig&, const std::string& text);
-  // Typed letters are upper-cased, but in a field that keeps the spelling
-  // (the output file: links to a listing on the web are case-sensitive).
-  bool keepsCase = false;
-};
+// One field of a field page (a row of the record's field table): its
+// label at column 4, its value text drawn at the page's value column,
+// edited with its width as the editor's maxLen, and put back into the
+// record however the edit ended.
+using PageField = settings::RecordField;
+std::string fieldValueText(const PageField& field, const settings::FileSetConfig& cfg);
+void storeFieldText(const PageField& field, settings::FileSetConfig& cfg, const std::string& text);
 
 // What a page adds to the shared loop: text drawn once the fields are
 // drawn, and a step after a field was stored (given the text stored and
 // the value text the edit began with).
 struct FieldPageExtras {
-  void (*afterDrawing)(const settings::FileSetConfig&, const std::vector<PageField>&, int valueColumn) = nullptr;
-  void (*afterStoring)(settings::FileSetConfig&, const std::vector<PageField>&, int valueColumn, size_t field,
+  void (*afterDrawing)(const settings::FileSetConfig&, std::span<const PageField>, int valueColumn) = nullptr;
+  void (*afterStoring)(settings::FileSetConfig&, std::span<const PageField>, int valueColumn, size_t field,
                        const std::string& text, const std::string& oldText) = nullptr;
 };
 
@@ -60,14 +57,14 @@ struct FieldPageExtras {
 // of the first label + 4.
 // As a screen of the menu's loop, and run on its own; `cfg` and `fields`
 // must outlive the screen.
-std::unique_ptr<MenuScreen> fieldPageScreen(settings::FileSetConfig& cfg, const std::vector<PageField>& fields,
+std::unique_ptr<MenuScreen> fieldPageScreen(settings::FileSetConfig& cfg, std::span<const PageField> fields,
                                             const FieldPageExtras& extras = {});
-void runFieldPage(settings::FileSetConfig& cfg, const std::vector<PageField>& fields,
+void runFieldPage(settings::FileSetConfig& cfg, std::span<const PageField> fields,
                   const FieldPageExtras& extras = {});
 
 // Draws field `field` (0-based) in normalColor: a blank and its value
 // text, filled with blanks to width + 2 characters.
-void drawFieldValue(const settings::FileSetConfig& cfg, const std::vector<PageField>& fields, int valueColumn,
+void drawFieldValue(const settings::FileSetConfig& cfg, std::span<const PageField> fields, int valueColumn,
                     size_t field);
 
 // The Path / Filenames and In/Exclude Limiters pages.

@@ -203,4 +203,47 @@ std::string panelValueText(const Setting& s, const FileSetConfig& cfg) {
   return formatValueText(s, cfg);
 }
 
+namespace {
+
+using P = FieldParser;
+
+const std::array<RecordField, 12> kRecordFields = {{
+    {.xconfigLabel = "File Set Name........... ", .width = 8, .parser = P::fileSetName},
+    {.xconfigLabel = "Config File Name........ ", .width = 8, .parser = P::namePart, .name = &C::configFileName,
+     .extension = ".CFG"},
+    {.xconfigLabel = "Directory Mask Name..... ", .width = 8, .parser = P::namePart, .name = &C::dirMaskName,
+     .extension = ".MSK"},
+    {.xconfigLabel = "List Header Mask Name... ", .width = 8, .parser = P::namePart, .name = &C::headerMaskName,
+     .extension = ".HDR"},
+    {.xconfigLabel = "Footnote Mask Name...... ", .width = 8, .parser = P::namePart, .name = &C::footnoteMaskName,
+     .extension = ".FTN"},
+    {.xconfigLabel = "FILE_ID.DIZ Mask Name... ", .width = 8, .parser = P::namePart, .name = &C::dizMaskName,
+     .extension = ".DIZ"},
+    {.xconfigLabel = "Include Directory List.. ", .width = 47, .parser = P::path, .path = &C::includeListName},
+    {.xconfigLabel = "Exclude Directory List.. ", .width = 47, .parser = P::path, .path = &C::excludeListName},
+    {.xconfigLabel = "Output File Name........ ", .width = 47, .parser = P::path, .path = &C::outputFileName,
+     .keepsCase = true},
+    {.page = FieldPage::limiters,
+     .xconfigLabel = "Maximum Access Level... ",
+     .width = 3,
+     .parser = P::accessLevel,
+     .commandLineRange = {1, 255},
+     .xconfigRange = {0, 255}},
+    {.page = FieldPage::limiters, .xconfigLabel = "Exclude Attributes..... ", .width = 24, .parser = P::attributes},
+    {.page = FieldPage::limiters, .xconfigLabel = "Begining Date Range.... ", .width = 30, .parser = P::oldestDate},
+}};
+
+constexpr size_t kLimiterRowsStart = 9;
+
+}  // namespace
+
+std::span<const RecordField> recordFieldTable() { return kRecordFields; }
+
+std::span<const RecordField> fieldsOfPage(FieldPage page) {
+  const std::span<const RecordField> all = kRecordFields;
+  return page == FieldPage::limiters ? all.subspan(kLimiterRowsStart) : all.first(kLimiterRowsStart);
+}
+
+const RecordField& accessLevelField() { return kRecordFields[kLimiterRowsStart]; }
+
 }  // namespace settings

@@ -5,7 +5,8 @@
 //
 // The other fields (names, paths, the access level, attributes and dates)
 // are commands and options of their own on the command line and fields of
-// X-Config's field pages; they are not in this table.
+// X-Config's field pages: they are described once in the second table
+// below, recordFieldTable().
 #pragma once
 
 #include <cstdint>
@@ -110,5 +111,43 @@ bool isTyped(SettingKind kind);   // edited as text
 std::string formatValueText(const Setting& s, const FileSetConfig& cfg);
 // The value as the "Settings " panel shows it.
 std::string panelValueText(const Setting& s, const FileSetConfig& cfg);
+
+// The record's other fields, in the order of X-Config's Path / Filenames
+// and In/Exclude Limiters pages: what a page shows and how typed text is
+// read back, and the range the command line takes where it sets the same
+// field itself.
+enum class FieldParser : uint8_t {
+  fileSetName,  // a name part; the set's file and masks are named after it
+  namePart,     // a name part, stored with the row's extension
+  path,         // a path as typed
+  accessLevel,  // a whole number: commandLineRange as a parameter, held to xconfigRange in X-Config
+  attributes,   // the letters A..X of the attributes excluded
+  oldestDate,   // a date typed in the record's order
+};
+
+enum class FieldPage : uint8_t { pathsAndNames, limiters };
+
+struct RecordField {
+  FieldPage page = FieldPage::pathsAndNames;
+  const char* xconfigLabel = nullptr;
+  int width = 0;  // the most characters typed
+  FieldParser parser = FieldParser::path;
+  PString<12> FileSetConfig::*name = nullptr;  // namePart: the stored name
+  const char* extension = nullptr;             // namePart: ".CFG", ".MSK", ...
+  PString<78> FileSetConfig::*path = nullptr;  // path: the stored path
+  // Typed letters are upper-cased, but in a field that keeps the spelling
+  // (the output file: links to a listing on the web are case-sensitive).
+  bool keepsCase = false;
+  // The access level: a parameter of 1..255 (a 0 is no level there), any
+  // number in X-Config, held to 0..255.
+  ValueRange commandLineRange = {};
+  ValueRange xconfigRange = {};
+};
+
+std::span<const RecordField> recordFieldTable();
+// The rows of one X-Config page, in their order on it.
+std::span<const RecordField> fieldsOfPage(FieldPage page);
+// The row of the access level.
+const RecordField& accessLevelField();
 
 }  // namespace settings

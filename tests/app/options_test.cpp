@@ -113,4 +113,35 @@ TEST(LinuxOptions, ValueFormsAndNearMisses) {
   }
 }
 
+// A count option's value against the option's own range, both ends; six
+// digits at the most; an option that is no count takes nothing.
+TEST(LinuxOptions, CountsAreReadInTheOptionsRange) {
+  const struct {
+    const char* option;
+    const char* text;
+    bool taken;
+    int32_t n;
+  } cases[] = {
+      {"threads", "0", true, 0},         {"threads", "1024", true, 1024}, {"threads", "1025", false, 0},
+      {"threads", "-1", false, 0},       {"threads", "", false, 0},       {"threads", "4x", false, 0},
+      {"feed-entries", "0", false, 0},   {"feed-entries", "1", true, 1},  {"feed-entries", "100000", true, 100000},
+      {"feed-entries", "100001", false, 0}, {"feed-entries", "0000050", false, 0}, {"base-url", "5", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + "=" + c.text);
+    int32_t n = -7;
+    std::string range;
+    EXPECT_EQ(app::readCount(c.option, c.text, n, range), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(n, c.n);
+    }
+  }
+  int32_t n = 0;
+  std::string range;
+  app::readCount("threads", "x", n, range);
+  EXPECT_EQ(range, "a number from 0 to 1024");
+  app::readCount("feed-entries", "x", n, range);
+  EXPECT_EQ(range, "a number from 1 to 100000");
+}
+
 }  // namespace

@@ -127,6 +127,33 @@ TEST(SettingTable, ValueTextsOfTheFormatOptionsAndThePanel) {
   EXPECT_EQ(formatValueText(formatSetting(14), c), "...");
 }
 
+// Each page's rows are the table's rows of that page, in order, and every
+// row is on one page: a row split off the wrong page would be edited there
+// or nowhere. Each row names what its parser needs.
+TEST(RecordFieldTable, PagesHoldTheirRowsAndEachRowItsField) {
+  size_t rows = 0;
+  for (FieldPage page : {FieldPage::pathsAndNames, FieldPage::limiters}) {
+    for (const RecordField& f : fieldsOfPage(page)) {
+      SCOPED_TRACE(f.xconfigLabel);
+      EXPECT_EQ(f.page, page);
+      EXPECT_GT(f.width, 0);
+      EXPECT_EQ(f.name != nullptr, f.parser == FieldParser::namePart);
+      EXPECT_EQ(f.extension != nullptr, f.parser == FieldParser::namePart);
+      EXPECT_EQ(f.path != nullptr, f.parser == FieldParser::path);
+      ++rows;
+    }
+  }
+  EXPECT_EQ(rows, recordFieldTable().size());
+  EXPECT_EQ(fieldsOfPage(FieldPage::pathsAndNames).size(), 9u);
+  EXPECT_EQ(accessLevelField().parser, FieldParser::accessLevel);
+  // The command line takes 1..255 as a level (a 0 is none); X-Config holds
+  // any number it is given to what the record's level may be.
+  EXPECT_EQ(accessLevelField().commandLineRange.least, 1);
+  EXPECT_EQ(accessLevelField().commandLineRange.most, 255);
+  EXPECT_EQ(accessLevelField().xconfigRange.least, 0);
+  EXPECT_EQ(accessLevelField().xconfigRange.most, 255);
+}
+
 }  // namespace
 
 // The help texts of every toggle and option, in the order of the help
