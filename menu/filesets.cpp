@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "menu/editor.h"
 #include "menu/menubar.h"
@@ -37,6 +40,13 @@ struct Manager {
   int current = 1;
   int previous = 1;
   bool done = false;
+  // Failures said on the prompt line, each until a key, once the step
+  // that found them has drawn what it changed.
+  std::vector<std::string> notices;
+  // A name prompt open over the grid: for Add (from its key, or because
+  // the table is empty) or for Rename, and what was typed.
+  enum class Prompt : uint8_t { none, addFromKey, addForEmptyTable, rename } prompt = Prompt::none;
+  EditResult typed;
   // The set open in X-Config (Edit), its record and where it stood.
   FileSetEntry edited;
   FileSetConfig editRecord;
@@ -59,11 +69,9 @@ void drawKeyLine(const Manager& m) {
   screen::useColor(ColorRole::normal);
 }
 
-// A failure: said on the prompt line, then the key line is back.
-void say(const Manager& m, const std::string& text) {
-  sayOnPromptLine(text);
-  drawKeyLine(m);
-}
+// A failure: said on the prompt line once the step is done (and then the
+// key line is back).
+void say(Manager& m, const std::string& text) { m.notices.push_back(text); }
 
 void drawEntry(const Manager& m, int i, ColorRole role) {
   screen::useColor(role);
@@ -113,18 +121,24 @@ void load(Manager& m) {
   m.done = true;
 }
 
-// Add and Rename: true when the name prompt was left with Esc, which ends
-// the manager.
-bool add(Manager& m, bool fromKey) {
+// Add and Rename: the name prompt opens in the grid (null: Add has no free
+// cell); the step ends once it has closed, true when it was left with Esc,
+// which ends the manager.
+std::unique_ptr<MenuScreen> beginAdd(Manager& m, bool fromKey) {
   if (count(m) >= kMaxFileSets) {
     platform::consoleBell();  // the grid has no free cell
-    return false;
+    return nullptr;
   }
   if (fromKey) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
+  m.prompt = fromKey ? Manager::Prompt::addFromKey : Manager::Prompt::addForEmptyTable;
+  return lineEditorScreen("", 8, m.typed);
+}
+
+bool finishAdd(Manager& m, bool fromKey) {
+  const EditResult& typed = m.typed;
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
-  const EditResult typed = editField("", 8);
   std::string name = settings::fileSetNameFrom(typed.text);
   if (name.empty()) {
     // The prompt's blanks go, and the highlight comes back.
@@ -206,10 +220,16 @@ std::string otherFileNamed(const std::string& file, const FileSetEntry& renamed,
   return {};
 }
 
-bool rename(Manager& m) {
-  const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
+std::unique_ptr<MenuScreen> beginRename(Manager& m) {
+  const FileSetEntry& old = m.entries[static_cast<size_t>(m.current) - 1];
   screen::gotoXY(entryColumn(m.current), entryRow(m.current));
-  const EditResult typed = editField(shownName(old), 8);
+  m.prompt = Manager::Prompt::rename;
+  return lineEditorScreen(shownName(old), 8, m.typed);
+}
+
+bool finishRename(Manager& m) {
+  const FileSetEntry old = m.entries[static_cast<size_t>(m.current) - 1];
+  const EditResult& typed = m.typed;
   std::string newName = settings::fileSetNameFrom(typed.text);
   int highlight = m.current;
   std::string done;  // what a rename that worked says
@@ -289,9 +309,12 @@ void afterEdit(Manager& m) {
 
 // LOAD as a screen of the menu: the grid, one key at a time. An empty
 // table asks for a first set at once; Esc at a name prompt, Esc on the
-// grid and a set loaded close it.
+// grid and a set loaded close it. The name prompts, X-Config and the
+// failures said open over it, one at a time.
 struct FileSetManager : MenuScreen {
   Manager m;
+  bool noticeOpen = false;
+  bool cancelledBeforeNotices = false;
 
   Step open() override {
     screen::openSection("LOAD ");
@@ -307,20 +330,39 @@ struct FileSetManager : MenuScreen {
     return settle(false);
   }
 
-  // After a step: a table left empty asks for a set; what ended the
-  // manager closes it.
+  // After a step: its failures are said first; then a set loaded or a
+  // prompt left with Esc closes the manager, and a table left empty asks
+  // for a set.
   Step settle(bool promptCancelled) {
-    for (;;) {
-      if (m.done) return leave();
-      if (count(m) == 0) promptCancelled = add(m, false);
-      if (promptCancelled) return leave();
-      if (count(m) != 0) return Step::stayHere();
+    if (!m.notices.empty()) {
+      cancelledBeforeNotices = promptCancelled;
+      noticeOpen = true;
+      std::string text = std::move(m.notices.front());
+      m.notices.erase(m.notices.begin());
+      return Step::openScreen(promptLineNotice(text));
     }
+    if (m.done || promptCancelled) return leave();
+    if (count(m) == 0) {
+      if (std::unique_ptr<MenuScreen> prompt = beginAdd(m, false)) return Step::openScreen(std::move(prompt));
+    }
+    return Step::stayHere();
   }
 
   Step uncovered() override {
-    afterEdit(m);
-    return Step::stayHere();
+    if (noticeOpen) {
+      noticeOpen = false;
+      drawKeyLine(m);
+      return settle(cancelledBeforeNotices);
+    }
+    const Manager::Prompt prompt = std::exchange(m.prompt, Manager::Prompt::none);
+    switch (prompt) {
+      case Manager::Prompt::addFromKey: return settle(finishAdd(m, true));
+      case Manager::Prompt::addForEmptyTable: return settle(finishAdd(m, false));
+      case Manager::Prompt::rename: return settle(finishRename(m));
+      case Manager::Prompt::none: break;
+    }
+    afterEdit(m);  // X-Config has closed
+    return settle(false);
   }
 
   Step leave() {
@@ -331,16 +373,17 @@ struct FileSetManager : MenuScreen {
   }
 
   Step onKey(Key key) override {
-    bool promptCancelled = false;
     if (key.code == kEnter) {
       load(m);
     } else if (key.code == kEsc) {
       return leave();
     } else if (key.extended()) {
       switch (key.scan) {
-        case kF1: promptCancelled = add(m, true); break;
+        case kF1:
+          if (std::unique_ptr<MenuScreen> prompt = beginAdd(m, true)) return Step::openScreen(std::move(prompt));
+          break;
         case kF2: remove(m); break;
-        case kF3: promptCancelled = rename(m); break;
+        case kF3: return Step::openScreen(beginRename(m));
         case kF4:
           if (openEdit(m)) return Step::openScreen(xConfigScreen(m.editRecord, XConfigCaller::fileSetManager));
           break;
@@ -356,7 +399,7 @@ struct FileSetManager : MenuScreen {
         default: break;
       }
     }
-    return settle(promptCancelled);
+    return settle(false);
   }
 };
 

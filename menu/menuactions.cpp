@@ -28,36 +28,65 @@ std::string shownPath(const std::string& path) {
 }
 }  // namespace
 
-void saveCurrentFileSet() {
-  screen::fullScreen();
-  drawMenuItem(kItemSave);  // normal while the prompt is open
-  screen::workWindow(false);
-  screen::gotoXY(4, 3);
-  screen::useColor(screen::ColorRole::normal);
-  screen::writeText("Please enter fileset name to save: ");
-  editor.upperCase = true;
-  const EditResult edit = editField(settings::live.fileSetName.str(), 8);
-  screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
-  screen::writeText(" Saving..... " + edit.text + ".CFG");
-  std::string why;
-  const bool cancelled = edit.cancelled();
-  const bool saved = settings::saveFileSetAs(settings::live, edit.text, cancelled, &why);
-  screen::gotoXY(4, screen::cursorRow());
-  screen::clearToLineEnd();
-  // The live settings keep their names when nothing was written.
-  if (!cancelled && !saved) {
-    std::string file = settings::fileSetNamePart(edit.text);
-    if (file.empty()) file = settings::live.fileSetName.str();
-    sayOnPromptLine("Not saved: " + failureOf(file + ".CFG", why));
+namespace {
+
+// Save as a screen: the name prompt opens over it; what the save did is
+// said once the prompt closes, a failure on the prompt line until a key.
+struct SaveScreen : MenuScreen {
+  EditResult edit;
+  bool named = false;  // the prompt has closed
+  bool saved = false;
+
+  Step open() override {
+    screen::fullScreen();
+    drawMenuItem(kItemSave);  // normal while the prompt is open
+    screen::workWindow(false);
+    screen::gotoXY(4, 3);
+    screen::useColor(screen::ColorRole::normal);
+    screen::writeText("Please enter fileset name to save: ");
+    editor.upperCase = true;
+    return Step::openScreen(lineEditorScreen(settings::live.fileSetName.str(), 8, edit));
   }
-  screen::fullScreen();
-  highlightMenuItem(kItemSave);
-  screen::workWindow(false);
-  if (saved) {
-    const std::string file = settings::live.configFileName.str();
-    sayFileSetWritten("Saved " + file, file);
+
+  // Never on top: the prompt or the notice takes the keys.
+  Step onKey(Key) override { return Step::stayHere(); }
+
+  Step uncovered() override {
+    if (named) return finish();  // the failure's notice has closed
+    named = true;
+    screen::gotoXY(screen::cursorColumn() - 1, screen::cursorRow());
+    screen::writeText(" Saving..... " + edit.text + ".CFG");
+    std::string why;
+    const bool cancelled = edit.cancelled();
+    saved = settings::saveFileSetAs(settings::live, edit.text, cancelled, &why);
+    screen::gotoXY(4, screen::cursorRow());
+    screen::clearToLineEnd();
+    // The live settings keep their names when nothing was written.
+    if (!cancelled && !saved) {
+      std::string file = settings::fileSetNamePart(edit.text);
+      if (file.empty()) file = settings::live.fileSetName.str();
+      return Step::openScreen(promptLineNotice("Not saved: " + failureOf(file + ".CFG", why)));
+    }
+    return finish();
   }
-}
+
+  Step finish() {
+    screen::fullScreen();
+    highlightMenuItem(kItemSave);
+    screen::workWindow(false);
+    if (saved) {
+      const std::string file = settings::live.configFileName.str();
+      sayFileSetWritten("Saved " + file, file);
+    }
+    return Step::closeThis();
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MenuScreen> saveScreen() { return std::make_unique<SaveScreen>(); }
+
+void saveCurrentFileSet() { runScreens(saveScreen()); }
 
 namespace {
 

@@ -12,6 +12,9 @@ struct MenuScreen;
 // as NAME.CFG in the program directory; a cancelled entry saves nothing.
 // Returns with Save highlighted and the SAVE page still shown.
 void saveCurrentFileSet();
+// The same as a screen of the menu's loop: it closes once the set is
+// saved, or not (after a failure said, with its key).
+std::unique_ptr<MenuScreen> saveScreen();
 
 // The DOS shell: the terminal is given back in its normal mode and the
 // command interpreter (COMSPEC, else SHELL, else /bin/sh) runs until it

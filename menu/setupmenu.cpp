@@ -66,7 +66,7 @@ struct TopMenu : MenuScreen {
     switch (n) {
       case kItemLoad: return Step::openScreen(fileSetManagerScreen());
       case kItemXConfig: return Step::openScreen(xConfigScreen(settings::live, XConfigCaller::setupMenu));
-      case kItemSave: saveCurrentFileSet(); break;
+      case kItemSave: return Step::openScreen(saveScreen());
       case kItemRun: return Step::finishMenu();
       case kItemDos: return Step::openScreen(dosShellScreen());
       case kItemQuit: exitProgram();

@@ -64,13 +64,10 @@ std::string formatOptionValue(const FileSetConfig& c, int option) {
   return settings::formatValueText(settings::formatSetting(option), c);
 }
 
+// A switch flips; the wrap set opens its grid over the page instead.
 void actOnFormatOption(FileSetConfig& cfg, int option) {
   const settings::Setting& s = settings::formatSetting(option);
-  if (s.kind == SettingKind::characterSet) {
-    editWrapCharSet(cfg);
-  } else if (settings::isSwitch(s.kind)) {
-    settings::toggleFlag(cfg.*s.field);
-  }
+  if (settings::isSwitch(s.kind)) settings::toggleFlag(cfg.*s.field);
 }
 
 void storeFormatOption(FileSetConfig& cfg, int option, const std::string& text) {

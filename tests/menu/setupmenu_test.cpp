@@ -323,6 +323,9 @@ TEST_F(SetupMenu, ATooSmallTerminalSaysSoDropsKeysAndComesBackWhereItWas) {
       {"shrunk in an X-Config field: letters typed meanwhile do not reach it", 80, 25,
        {{'x'}, {'x'}, {kEnter}, {-1, 80, 23}, {'Z'}, {'Z'}, {-1, 80, 25}},
        "Terminal too small: 80 x 23|The menu needs 80 x 24", 10, "File Set Name...........  Quillory "},
+      {"shrunk at Save's name prompt: letters typed meanwhile do not reach it", 80, 25,
+       {{'s'}, {'s'}, {-1, 70, 24}, {'Z'}, {-1, 80, 25}},
+       "Terminal too small: 70 x 24|The menu needs 80 x 24", 11, "Please enter fileset name to save:  Quillory "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
