@@ -96,6 +96,10 @@ bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::
   db.sl2.path = dbPath + name + ".SL2";
   db.edf.path = dbPath + name + ".EDF";
   db.quiet = true;
+  // Nothing read of the area before stays in the window.
+  db.order.window.count = 0;
+  db.order.readInWindows = false;
+  db.order.descriptions.filled = false;
   if (!openShared(db.sl2)) return false;
   db.name = name.substr(0, 8);
   db.edfRecordsSeen = 0;
@@ -406,6 +410,10 @@ ChainRead readDescriptionChain(int32_t n, DescriptionLines& out, EdfScratch& scr
   return result;
 }
 
+// The window's descriptions (defined with the window, below).
+void fillDescriptionHold(AreaDatabase& db);
+const uint8_t* heldDescriptionRecord(const AreaOrder::DescriptionHold& hold, int32_t n);
+
 }  // namespace
 
 bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
@@ -422,7 +430,15 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
   };
   std::vector<uint8_t>& buffer = db.scratch.record;
   buffer.resize(std::max<size_t>(edf.recordSize, kRecordBytes));
-  auto fetch = [&](int32_t record) { return readRecordView(edf, record, buffer.data(), kRecordBytes); };
+  // A listing read in windows reads the window's descriptions together.
+  const bool windowed = db.order.readInWindows && db.order.window.count > 0;
+  if (windowed && !db.order.descriptions.filled) fillDescriptionHold(db);
+  auto fetch = [&](int32_t record) {
+    if (windowed) {
+      if (const uint8_t* held = heldDescriptionRecord(db.order.descriptions, record)) return held;
+    }
+    return readRecordView(edf, record, buffer.data(), kRecordBytes);
+  };
   return readDescriptionChain(n, out, db.scratch, db.edfSeen, inFile, fetch) == ChainRead::Read;
 }
 
@@ -667,6 +683,7 @@ void scanRecords(AreaDatabase& db, const PartRunner* runner) {
   const int32_t count = f.isOpen ? recordCount(f) : 0;
   order.byNumber.assign(static_cast<size_t>(count) + 1, AreaOrder::Record{});
   order.window.count = 0;
+  order.descriptions.filled = false;
   order.readInWindows = false;
   if (count == 0) return;
   const bool throughCache = recordsHeldWhole(f);
@@ -789,10 +806,16 @@ void prefetchListed(const AreaDatabase& db, int32_t n) {
 
 namespace {
 
-// The window's records (2 MB): a file read in windows is read once per
-// window, and a read of the whole file costs about what a few thousand
-// reads of single records cost, so a window takes thousands of files.
-constexpr size_t kWindowBytes = 2 << 20;
+// The window's records (1.25 MB; with the hold of their descriptions
+// about 2.25 MB): a file read in windows is read once per window, and a
+// read of the whole file costs about what a few thousand reads of single
+// records cost, so a window takes thousands of files.
+// Each record is kept only as far as an entry's last field (the .EDF
+// record number at 215) reaches: more files to a window, fewer reads of
+// the whole file in a listing order that jumps about in it.
+constexpr size_t kWindowBytes = 5 << 18;
+constexpr size_t kEdfRecordField = 215;
+constexpr size_t kListedBytes = kEdfRecordField + 4;
 // Records between two wanted ones that are read through rather than
 // starting another read: reading a record costs far less than a read.
 constexpr int32_t kMostGapRecords = 64;
@@ -807,9 +830,10 @@ void fillWindow(AreaDatabase& db, size_t first) {
   AreaOrder::Window& w = order.window;
   SharedFile& f = db.sl2;
   const size_t recordSize = f.recordSize;
+  order.descriptions.filled = false;
   w.first = first;
-  w.count = std::min(kWindowBytes / kRecordBytes, order.listed.size() - first);
-  w.bytes.resize(w.count * kRecordBytes);
+  w.count = std::min(kWindowBytes / kListedBytes, order.listed.size() - first);
+  w.bytes.resize(w.count * kListedBytes);
   w.held.assign(w.count, 0);
   w.wanted.clear();
   for (size_t k = 0; k < w.count; ++k) w.wanted.emplace_back(order.listed[first + k], static_cast<uint32_t>(k));
@@ -817,7 +841,7 @@ void fillWindow(AreaDatabase& db, size_t first) {
   const int32_t spanRecords = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
   std::vector<uint8_t>& piece = order.piece;
   if (piece.size() < static_cast<size_t>(spanRecords) * recordSize) piece.resize(static_cast<size_t>(spanRecords) * recordSize);
-  const size_t kept = std::min(recordSize, kRecordBytes);
+  const size_t kept = std::min(recordSize, kListedBytes);
   for (size_t j = 0; j < w.wanted.size();) {
     const int32_t start = w.wanted[j].first;
     size_t end = j + 1;
@@ -831,13 +855,122 @@ void fillWindow(AreaDatabase& db, size_t first) {
       for (size_t k = j; k < end; ++k) {
         const size_t at = static_cast<size_t>(w.wanted[k].first - start) * recordSize;
         if (at + recordSize > got) break;
-        uint8_t* dest = w.bytes.data() + static_cast<size_t>(w.wanted[k].second) * kRecordBytes;
+        uint8_t* dest = w.bytes.data() + static_cast<size_t>(w.wanted[k].second) * kListedBytes;
         std::memcpy(dest, piece.data() + at, kept);
-        if (kept < kRecordBytes) std::memset(dest + kept, 0, kRecordBytes - kept);
+        if (kept < kListedBytes) std::memset(dest + kept, 0, kListedBytes - kept);
         w.held[w.wanted[k].second] = 1;
       }
     }
     j = end;
+  }
+}
+
+// The hold's budget: about what the descriptions of a window's files take
+// (a third of the files with one, of two records on average).
+constexpr size_t kHoldBytes = 1 << 20;
+constexpr size_t kHoldRecords = kHoldBytes / kRecordBytes;
+constexpr int kHoldSlotBits = 14;  // a hash of at least twice kHoldRecords slots
+constexpr size_t kHoldSlots = size_t(1) << kHoldSlotBits;
+static_assert(kHoldSlots >= 2 * kHoldRecords, "the hold's hash is never more than half full");
+// Records read past the last wanted one of a read: a description's chain
+// mostly goes on in the records after its first.
+constexpr int32_t kChainTailRecords = 16;
+// Rounds of reads: each reads where the chains that the one before read
+// lead on outside what it read.
+constexpr int kHoldRounds = 4;
+
+size_t holdSlot(int32_t n) { return (static_cast<uint32_t>(n) * 2654435761u) >> (32 - kHoldSlotBits); }
+
+const uint8_t* heldDescriptionRecord(const AreaOrder::DescriptionHold& hold, int32_t n) {
+  if (!hold.filled || hold.keys.empty() || n <= 0) return nullptr;
+  for (size_t s = holdSlot(n);; s = (s + 1) & (kHoldSlots - 1)) {
+    if (hold.keys[s] == n) return hold.bytes.data() + static_cast<size_t>(hold.places[s]) * kRecordBytes;
+    if (hold.keys[s] == 0) return nullptr;
+  }
+}
+
+void holdRecord(AreaOrder::DescriptionHold& hold, int32_t n, const uint8_t* record) {
+  size_t s = holdSlot(n);
+  while (hold.keys[s] != 0) s = (s + 1) & (kHoldSlots - 1);
+  hold.keys[s] = n;
+  hold.places[s] = static_cast<uint32_t>(hold.bytes.size() / kRecordBytes);
+  hold.bytes.insert(hold.bytes.end(), record, record + kRecordBytes);
+}
+
+// The .EDF records of the descriptions of the window's files: their first
+// records sorted by number and read in the order of the file, those close
+// together in one read of up to 256 KB (and a few records past the last),
+// each chain followed as far as the read holds it; where a chain leads on
+// outside, the next round reads there. Each read is one plain read: a
+// record it did not give (a failure, a file that ends before it, a hold
+// that is full) is not held, and the description reads it the usual way,
+// with its waits, retries and messages.
+void fillDescriptionHold(AreaDatabase& db) {
+  AreaOrder& order = db.order;
+  const AreaOrder::Window& w = order.window;
+  AreaOrder::DescriptionHold& hold = order.descriptions;
+  SharedFile& edf = db.edf;
+  hold.filled = true;
+  hold.bytes.clear();
+  hold.wanted.clear();
+  // Short records are read one by one (each is handed with zeros after its
+  // end); a file the read cache holds whole is read from it.
+  if (!edf.isOpen || edf.recordSize < kRecordBytes || recordsHeldWhole(edf)) {
+    hold.keys.clear();
+    return;
+  }
+  hold.keys.assign(kHoldSlots, 0);
+  hold.places.resize(kHoldSlots);
+  hold.bytes.reserve(kHoldBytes);
+  for (size_t k = 0; k < w.count; ++k) {
+    if (!w.held[k]) continue;
+    const int32_t n = readLe32s(w.bytes.data() + k * kListedBytes + kEdfRecordField);
+    if (n > 0) hold.wanted.push_back(n);
+  }
+  const size_t recordSize = edf.recordSize;
+  const int32_t spanRecords = static_cast<int32_t>(std::max<size_t>(1, kScanPieceBytes / recordSize));
+  std::vector<uint8_t>& piece = order.piece;
+  if (piece.size() < static_cast<size_t>(spanRecords) * recordSize) piece.resize(static_cast<size_t>(spanRecords) * recordSize);
+  for (int round = 0; round < kHoldRounds && !hold.wanted.empty(); ++round) {
+    std::vector<int32_t>& wanted = hold.wanted;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    hold.next.clear();
+    for (size_t j = 0; j < wanted.size() && hold.bytes.size() < kHoldBytes;) {
+      if (heldDescriptionRecord(hold, wanted[j])) {
+        ++j;
+        continue;
+      }
+      const int32_t start = wanted[j];
+      size_t end = j + 1;
+      while (end < wanted.size() && wanted[end] - wanted[end - 1] <= kMostGapRecords &&
+             wanted[end] - start < spanRecords) {
+        ++end;
+      }
+      const int32_t last = std::min(wanted[end - 1] + kChainTailRecords, start + spanRecords - 1);
+      const size_t bytes = static_cast<size_t>(last - start + 1) * recordSize;
+      size_t got = 0;
+      if (platform::readBytesAt(edf.file, recordPosition(edf, start), piece.data(), bytes, got) == 0) {
+        const int32_t gotRecords = static_cast<int32_t>(got / recordSize);
+        // Past what a short read gave the file ends: no round reads there.
+        const bool fileGoesOn = got == bytes;
+        for (size_t k = j; k < end; ++k) {
+          int32_t r = wanted[k];
+          for (int records = 0; r > 0 && records < kMaxDescriptionRecords && hold.bytes.size() < kHoldBytes; ++records) {
+            if (r < start || r >= start + gotRecords) {
+              if (r < start || fileGoesOn) hold.next.push_back(r);
+              break;
+            }
+            if (heldDescriptionRecord(hold, r)) break;  // met before: read on from there already
+            const uint8_t* record = piece.data() + static_cast<size_t>(r - start) * recordSize;
+            holdRecord(hold, r, record);
+            r = readLe32s(record + kEdfNextLink);
+          }
+        }
+      }
+      j = end;
+    }
+    wanted.swap(hold.next);
   }
 }
 
@@ -849,7 +982,7 @@ void readListedEntry(AreaDatabase& db, size_t i, FileEntry& dest) {
     AreaOrder::Window& w = order.window;
     if (w.count == 0 || i < w.first || i >= w.first + w.count) fillWindow(db, i);
     if (w.held[i - w.first]) {
-      decodeFileEntryInto(w.bytes.data() + (i - w.first) * kRecordBytes, dest);
+      decodeFileEntryInto(w.bytes.data() + (i - w.first) * kListedBytes, dest);
       return;
     }
   }

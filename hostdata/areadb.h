@@ -102,10 +102,23 @@ struct AreaOrder {
   struct Window {
     size_t first = 0;  // listed position of the first file held
     size_t count = 0;  // files in the window (0: none held)
-    std::vector<uint8_t> bytes;                    // each file's record, kept to 256 bytes
+    std::vector<uint8_t> bytes;                    // each file's record, as far as its last field
     std::vector<uint8_t> held;                     // per file: 1 once read
     std::vector<std::pair<int32_t, uint32_t>> wanted;  // record number, place in the window
   } window;
+  // The .EDF records of the window's descriptions, read the first time one
+  // of them is asked for: the chains' records sorted by number and read in
+  // the order of the file, in large reads, as the window's own records are
+  // (an .EDF too large for the read cache would otherwise cost a read or
+  // more per description). A record not held is read the usual way.
+  struct DescriptionHold {
+    bool filled = false;            // filled for the window as it is now
+    std::vector<uint8_t> bytes;     // the records held, kept to 256 bytes each
+    std::vector<int32_t> keys;      // hash of record numbers (0: empty slot) ...
+    std::vector<uint32_t> places;   // ... and each one's place in bytes
+    std::vector<int32_t> wanted;    // records still to read, in the order of the file
+    std::vector<int32_t> next;      // links leading out of what one round read
+  } descriptions;
   // Buffers kept between areas.
   RecordSet seen;
   std::vector<int32_t> waiting;
@@ -265,6 +278,7 @@ void keepListed(AreaDatabase& db, const Keep& keep) {
   }
   order.listed.resize(kept);
   order.window.count = 0;
+  order.descriptions.filled = false;
 }
 
 }  // namespace hostdata

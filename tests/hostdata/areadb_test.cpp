@@ -752,5 +752,129 @@ TEST_F(AreaDbTest, ChainWithoutLineEndsIsReadNoFurtherThanAFullDescription) {
   EXPECT_LE(readCounts, 410 + 2);  // 400 x 256 bytes in 250-byte records, and the length checks
 }
 
+// An area too large for the read cache, listed in a name order that jumps
+// about its files, reads the descriptions of a window of listed files
+// together, in large reads: every description is what it is when read on
+// its own (chains that go on in the next record, far away, back to
+// themselves, past the file's end, a description two files share, chains
+// longer than the rounds of reads follow), and the .EDF costs far fewer
+// reads than there are descriptions.
+TEST_F(AreaDbTest, WindowsReadTheirDescriptionsTogether) {
+  const int32_t n = 30000;
+  std::vector<int32_t> recordOfName(static_cast<size_t>(n));
+  for (int32_t i = 1; i <= n; ++i) recordOfName[static_cast<size_t>((int64_t(i) * 7919) % n)] = i;
+  // The descriptions in the order of the records, as a host appends them;
+  // the far records of the chains that jump lie after them all.
+  std::vector<Bytes> near, far;
+  std::vector<int32_t> edfOf(static_cast<size_t>(n) + 1, 0);
+  struct Jump {
+    int32_t record;  // in `near` (from 1), whose link goes to far[farIndex]
+    size_t farIndex;
+  };
+  std::vector<Jump> jumps;
+  for (int32_t r = 1; r <= n; ++r) {
+    const int32_t first = static_cast<int32_t>(near.size()) + 1;
+    const std::string tag = std::to_string(r);
+    // A third of the files with a description, as on a host.
+    switch (r % 24) {
+      default:
+        break;
+      case 1:
+        near.push_back(edfRecord("one " + tag + "\r", 0));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+      case 2:
+        near.push_back(edfRecord(std::string(200, 'a') + tag, first + 1));
+        near.push_back(edfRecord(" goes on\rsecond " + tag + "\r", 0));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+      case 3:
+        near.push_back(edfRecord("near " + tag + "\r", 0));
+        jumps.push_back({first, far.size()});
+        far.push_back(edfRecord("far " + tag + "\r", 0));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+      case 4:
+        near.push_back(edfRecord("loop " + tag + "\r", first));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+      case 5:
+        near.push_back(edfRecord("past the end " + tag + "\r", 1 << 30));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+      case 6:
+        edfOf[static_cast<size_t>(r)] = edfOf[static_cast<size_t>(r - 1)];  // the file before's
+        break;
+      case 7:
+        // Four records, jumping from the near ones to the far ones and back.
+        near.push_back(edfRecord("hop 0 " + tag + "\r", 0));
+        near.push_back(edfRecord("hop 2 " + tag + "\r", 0));
+        jumps.push_back({first, far.size()});
+        far.push_back(edfRecord("hop 1 " + tag + "\r", first + 1));
+        jumps.push_back({first + 1, far.size()});
+        far.push_back(edfRecord("hop 3 " + tag + "\r", 0));
+        edfOf[static_cast<size_t>(r)] = first;
+        break;
+    }
+  }
+  // Far: more than one large read away from every near record, and the
+  // file past what the read cache holds whole.
+  const int32_t farStart = static_cast<int32_t>(near.size()) + 24576 + 1;
+  for (const Jump& j : jumps) put32(near[static_cast<size_t>(j.record - 1)], 252, farStart + static_cast<int32_t>(j.farIndex));
+  std::vector<Bytes> edf = near;
+  edf.resize(edf.size() + 24576, edfRecord("unlinked\r", 0));
+  edf.insert(edf.end(), far.begin(), far.end());
+  std::vector<Bytes> records(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t r = recordOfName[static_cast<size_t>(k)];
+    const int32_t next = k + 1 < n ? recordOfName[static_cast<size_t>(k + 1)] : 0;
+    char name[16];
+    std::snprintf(name, sizeof name, "N%05d", k);
+    records[static_cast<size_t>(r - 1)] = fileRecord(name, 0, next, 0, edfOf[static_cast<size_t>(r)]);
+  }
+  writeArea(areaOwner(recordOfName[0], 0), records);
+  writeEdf(edf);
+  // What each description is, read on its own.
+  AreaDatabase alone;
+  ASSERT_TRUE(openAreaDatabase(alone, areaList, "GAMES"));
+  auto linesOf = [](const DescriptionLines& d) {
+    std::vector<std::string> list;
+    for (size_t i = 0; i < d.count(); ++i) list.emplace_back(d.line(i));
+    return list;
+  };
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  listNameOrder(areaDb, recordOfName[0]);
+  ASSERT_EQ(areaDb.order.listed.size(), static_cast<size_t>(n));
+  EXPECT_TRUE(areaDb.order.readInWindows);
+  EXPECT_FALSE(recordsHeldWhole(areaDb.edf));
+  readPath = path("GAMES.EDF");
+  readCounts = 0;
+  platform::services.injectIoError = countReads;
+  FileEntry entry;
+  DescriptionLines inWindow, onItsOwn;
+  int described = 0;
+  std::vector<std::string> seen[8];
+  for (size_t i = 0; i < areaDb.order.listed.size(); ++i) {
+    readListedEntry(areaDb, i, entry);
+    const bool has = readExtendedDescription(areaDb, entry.edfRecord, inWindow);
+    described += has;
+    platform::services.injectIoError = nullptr;
+    const bool expected = readExtendedDescription(alone, entry.edfRecord, onItsOwn);
+    platform::services.injectIoError = countReads;
+    ASSERT_EQ(has, expected) << entry.fileName;
+    ASSERT_EQ(linesOf(inWindow), linesOf(onItsOwn)) << entry.fileName;
+    const int32_t r = areaDb.order.listed[i];
+    if (has && r % 24 < 8 && seen[r % 24].empty()) seen[r % 24] = linesOf(inWindow);
+  }
+  platform::resetServices();
+  // Each kind is there as it was written.
+  EXPECT_EQ(seen[2].size(), 2u);
+  EXPECT_EQ(seen[3].size(), 2u);
+  EXPECT_EQ(seen[4].size(), 1u);
+  EXPECT_EQ(seen[7].size(), 4u);
+  EXPECT_EQ(described, n / 24 * 7);
+  EXPECT_LT(readCounts, described / 4) << "reads of the .EDF for " << described << " descriptions";
+}
+
 }  // namespace
 }  // namespace hostdata
