@@ -238,6 +238,44 @@ bool expandByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* tab
   return (marks & kStopMark) == 0;
 }
 
+// The table pass over a stored line that starts at `in` and ends at its
+// carriage return, found in the same pass: the CR's position, or null, and
+// `out` of no use, when a byte of length 0 other than the CR comes first or
+// no CR lies within kTableTextLimit bytes and before inEnd. The entries of
+// four bytes are looked at together: only a group that holds a byte of
+// length 0 goes byte by byte.
+const uint8_t* expandLineByTable(const uint8_t* in, const uint8_t* inEnd, const Expansion* table, char* out,
+                                 size_t& decoded) {
+  const uint8_t* const end = std::min(inEnd, in + kTableTextLimit + 1);
+  char* o = out;
+  auto put = [&o](Expansion e) {
+    const uint32_t text = static_cast<uint32_t>(e);
+    std::memcpy(o, &text, sizeof text);
+    o += e >> kLengthShift;
+  };
+  for (; in + 4 <= end; in += 4) {
+    const Expansion e0 = table[in[0]];
+    const Expansion e1 = table[in[1]];
+    const Expansion e2 = table[in[2]];
+    const Expansion e3 = table[in[3]];
+    if (((e0 | e1 | e2 | e3) & kStopMark) != 0) break;
+    put(e0);
+    put(e1);
+    put(e2);
+    put(e3);
+  }
+  for (; in < end; ++in) {
+    const Expansion e = table[*in];
+    if (e & kStopMark) {
+      if (*in != 13) return nullptr;
+      decoded = std::min(static_cast<size_t>(o - out), kLineLimit);
+      return in;
+    }
+    put(e);
+  }
+  return nullptr;
+}
+
 // Every step on a std::string, for lines with runs or long ones; `scratch`
 // takes each step's output.
 void decodeInSteps(std::string& line, std::string& scratch) {
@@ -372,11 +410,9 @@ ChainRead readDescriptionChain(int32_t n, DescriptionLines& out, EdfScratch& scr
       if (pending.empty() && lines < kMaxDescriptionLines && text[i] >= 2 && text[i] <= 6) {
         // The usual line: flags, no run, short, and inside this record;
         // anything else is done below.
-        const uint8_t* const from = text + i + 1;
-        const auto* cr = static_cast<const uint8_t*>(std::memchr(from, 13, static_cast<size_t>(text + length - from)));
         size_t decoded = 0;
-        if (cr && static_cast<size_t>(cr - from) <= kTableTextLimit &&
-            expandByTable(from, cr, expansionTable(text[i]), out.text.data() + out.length, decoded)) {
+        if (const uint8_t* cr = expandLineByTable(text + i + 1, text + length, expansionTable(text[i]),
+                                                  out.text.data() + out.length, decoded)) {
           addLine(decoded);
           i = static_cast<size_t>(cr - text) + 1;
           continue;
