@@ -14,7 +14,6 @@
 namespace store {
 namespace {
 constexpr size_t kReadChunk = 64 * 1024;
-constexpr size_t kWriteChunk = 64 * 1024;
 constexpr size_t kLineLimit = 255;
 constexpr char kCtrlZ = 26;
 // A CP437 character takes at most 3 bytes in UTF-8, and a byte-order mark
@@ -22,6 +21,11 @@ constexpr char kCtrlZ = 26;
 constexpr size_t kSysopLineBytes = kLineLimit * 3 + 3;
 // Encoded text goes out in larger writes: the kernel takes them faster.
 constexpr size_t kEncodedChunk = 512 * 1024;
+// Text written as stored goes out in writes of this size too: pieces
+// smaller than half of it are gathered first. A listing goes out in pieces
+// of some 32 KB, and a write costs the kernel about as much again as the
+// copy into this buffer.
+constexpr size_t kStoredChunk = 256 * 1024;
 // With a thread writing behind, pieces of this size: several are held at
 // once (one filled, one waiting, one being written). Each hand-over costs
 // both threads a wake-up, so pieces are as large as the memory allows.
@@ -30,7 +34,7 @@ constexpr size_t kBehindChunk = 384 * 1024;
 // When the buffer goes out.
 size_t flushAt(const TextWriter& w) {
   if (w.behind) return kBehindChunk;
-  return writesAsStored(w) ? kWriteChunk : kEncodedChunk;
+  return writesAsStored(w) ? kStoredChunk : kEncodedChunk;
 }
 
 // Makes at least one unread byte available unless the file is done.
@@ -493,7 +497,7 @@ void writeText(TextWriter& w, std::string_view text) {
     if (w.used >= kBehindChunk) flushTextWrite(w);
     return;
   }
-  if (text.size() >= kWriteChunk / 4 && !w.toMemory) {
+  if (text.size() >= kStoredChunk / 2 && !w.toMemory) {
     // A large piece goes out as it is, without a copy into the buffer.
     flushTextWrite(w);
     if (w.error == 0 && w.isOpen) {
@@ -503,7 +507,7 @@ void writeText(TextWriter& w, std::string_view text) {
     return;
   }
   appendBytes(w, text);
-  if (w.used >= kWriteChunk) flushTextWrite(w);
+  if (w.used >= kStoredChunk) flushTextWrite(w);
 }
 
 void memoryTextWrite(TextWriter& w, const std::string& name) {
