@@ -166,9 +166,9 @@ size_t scanPrintable(const char* p, const char* end, std::string_view stops, cha
   constexpr uint64_t kHighs = 0x8080808080808080ULL;
   // Marks the bytes that are zero; the lowest mark is always exact.
   auto zeroByte = [](uint64_t x) { return (x - kOnes) & ~x & kHighs; };
-  const size_t nStops = std::min<size_t>(stops.size(), 3);
-  char stop[3] = {0x7F, 0x7F, 0x7F};
-  for (size_t i = 0; i < nStops; ++i) stop[i] = stops[i];
+  // Up to three stops; 0x7F (which stops the run anyway) for the others.
+  const char stop[3] = {stops.size() > 0 ? stops[0] : '\x7F', stops.size() > 1 ? stops[1] : '\x7F',
+                        stops.size() > 2 ? stops[2] : '\x7F'};
   const char* const start = p;
 #if defined(__SSE2__)
   // Sixteen at a time: as signed bytes, printable ASCII is 0x20..0x7E.
@@ -177,15 +177,25 @@ size_t scanPrintable(const char* p, const char* end, std::string_view stops, cha
   const __m128i v0 = _mm_set1_epi8(stop[0]);
   const __m128i v1 = _mm_set1_epi8(stop[1]);
   const __m128i v2 = _mm_set1_epi8(stop[2]);
-  while (end - p >= 16) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), x);
+  // The bytes of a block that end the run, as bits.
+  auto workIn = [&](const char* at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if (out) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (at - start)), x);
     const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(x, low), _mm_cmplt_epi8(x, high));
     const __m128i stopped =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
-    const int work = _mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF;
-    if (work) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(work)));
-    p += 16;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(stopped, plain)) ^ 0xFFFF);
+  };
+  if (end - p >= 16) {
+    for (; end - p >= 16; p += 16) {
+      if (const unsigned work = workIn(p)) return static_cast<size_t>(p - start) + static_cast<size_t>(__builtin_ctz(work));
+    }
+    if (p == end) return static_cast<size_t>(end - start);
+    // The last sixteen bytes, over the end of the block before: its bytes
+    // there were all plain, so the first mark is one of the rest.
+    const char* const last = end - 16;
+    if (const unsigned work = workIn(last)) return static_cast<size_t>(last - start) + static_cast<size_t>(__builtin_ctz(work));
+    return static_cast<size_t>(end - start);
   }
 #endif
   const char* const tail = p;
