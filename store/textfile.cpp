@@ -285,7 +285,11 @@ namespace {
 // It doubles, but not past a little over the largest chunk: a writer with
 // a thread behind it keeps several buffers.
 char* bufferTail(TextWriter& w, size_t n) {
-  const size_t usualMost = (w.behind ? kBehindChunk : kEncodedChunk) + kReadChunk;
+  // Text as stored goes out before the buffer holds a chunk and a half
+  // (what is gathered is below a chunk, each piece gathered below half one).
+  const size_t usualMost = w.behind                ? kBehindChunk + kReadChunk
+                           : writesAsStored(w)     ? kStoredChunk + kStoredChunk / 2
+                                                   : kEncodedChunk + kReadChunk;
   if (w.buffer.size() < w.used + n) {
     w.buffer.resize(std::max(w.used + n, std::min(w.buffer.size() * 2, usualMost)));
   }
