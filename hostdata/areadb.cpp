@@ -25,9 +25,13 @@ constexpr int kMaxDescriptionRecords =
     static_cast<int>((kMaxDescriptionLines * (kLineLimit + 1) + kEdfTextLimit - 1) / kEdfTextLimit);
 constexpr int kRunExpansionGuard = 4096;
 
+// Cleared and appended to rather than assigned: a string that keeps its
+// room between entries then costs a copy and a length, without assign's
+// test for text that lies inside the string itself.
 void assignPString(std::string& dest, const uint8_t* p, size_t cap) {
   size_t n = std::min<size_t>(p[0], cap);
-  dest.assign(reinterpret_cast<const char*>(p + 1), n);
+  dest.clear();
+  dest.append(reinterpret_cast<const char*>(p + 1), n);
 }
 
 // Fills `e` in place, so a walk reuses the string buffers of one entry.
