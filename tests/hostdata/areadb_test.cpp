@@ -874,6 +874,28 @@ TEST_F(AreaDbTest, WindowsReadTheirDescriptionsTogether) {
   EXPECT_EQ(seen[7].size(), 4u);
   EXPECT_EQ(described, n / 24 * 7);
   EXPECT_LT(readCounts, described / 4) << "reads of the .EDF for " << described << " descriptions";
+
+  // Large reads that fail leave their records to the usual reads: the
+  // first three reads of the .EDF fail, and every description is still
+  // what it is on its own, without a word.
+  closeAreaDatabase(areaDb);
+  ASSERT_TRUE(openAreaDatabase(areaDb, areaList, "GAMES"));
+  listNameOrder(areaDb, recordOfName[0]);
+  readCounts = 0;
+  const auto failFirstReads = [](platform::IoOp op, const char* p) {
+    if (op != platform::IoOp::Read || readPath != p) return 0;
+    return ++readCounts <= 3 ? 5 : 0;
+  };
+  for (size_t i = 0; i < areaDb.order.listed.size(); ++i) {
+    readListedEntry(areaDb, i, entry);
+    platform::services.injectIoError = failFirstReads;
+    const bool has = readExtendedDescription(areaDb, entry.edfRecord, inWindow);
+    platform::services.injectIoError = nullptr;
+    ASSERT_EQ(has, readExtendedDescription(alone, entry.edfRecord, onItsOwn)) << entry.fileName;
+    ASSERT_EQ(linesOf(inWindow), linesOf(onItsOwn)) << entry.fileName;
+  }
+  EXPECT_GT(readCounts, 3);
+  EXPECT_EQ(messages(), "");
 }
 
 }  // namespace
