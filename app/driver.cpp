@@ -16,6 +16,7 @@
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
 #include "listing/feed.h"
+#include "listing/html.h"
 #include "listing/output.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
@@ -144,6 +145,11 @@ void takeOutputFormat() {
                                *o.baseUrl + "\"");
     platform::stopProgram(platform::kExitUsage);
   }
+  if (o.title && !listing::isUsableBoardTitle(*o.title)) {
+    platform::writeMessageLine("Quillory: --title needs a text in UTF-8 without control characters, not \"" +
+                               *o.title + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
 }
 
 // Options that the chosen form has no use for: a warning each, so that
@@ -159,6 +165,10 @@ void warnOptionsWithoutEffect() {
       platform::writeWarning("option \"--base-url=" + *o.baseUrl +
                              "\" does nothing without --format=atom: it is the page the feed links to");
     }
+  }
+  if (o.title && (run.outputFormat.form == listing::ListingForm::Text || run.outputFormat.form == listing::ListingForm::Json)) {
+    platform::writeWarning("option \"--title=" + *o.title + "\" does nothing with --format=" + o.format +
+                           ": only the HTML pages and the feed have a title");
   }
   if (o.charsetGiven && run.outputFormat.form != listing::ListingForm::Text) {
     platform::writeWarning("option \"--charset=" + o.charset + "\" does nothing with --format=" + o.format +
@@ -358,6 +368,7 @@ listing::TerminalListing runOnePass() {
   pass.output.archiveName = run.options.zipArchive;
   pass.output.feedEntries = run.feedEntries;
   pass.output.baseUrl = run.options.baseUrl.value_or("");
+  pass.output.boardTitle = run.options.title.value_or("");
   pass.progress = statusRowsProgress(statusRows);
   if (run.options.verbose) {
     pass.progress.areaLeftOut = sayAreaLeftOut;

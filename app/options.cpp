@@ -35,6 +35,7 @@ const KnownOption kKnownOptions[] = {
     {.name = "format", .value = "text|html|json|atom", .text = &O::format},
     {.name = "feed-entries", .value = "N", .given = &O::feedEntries, .least = 1, .most = 100000},
     {.name = "base-url", .value = "URL", .given = &O::baseUrl},
+    {.name = "title", .value = "TEXT", .given = &O::title},
     {.name = "threads", .value = "N", .given = &O::threads, .least = 0, .most = 1024},
     {.name = "zip", .value = "ARCHIVE", .flag = &O::zip, .text = &O::zipArchive, .valueOptional = true},
 };

@@ -26,6 +26,7 @@ struct LinuxOptions {
   // Given or not: an empty value given is a usage error.
   std::optional<std::string> feedEntries;  // --feed-entries=N: the Atom feed's most entries
   std::optional<std::string> baseUrl;      // --base-url=URL: the HTML page the feed links to
+  std::optional<std::string> title;        // --title=TEXT: the board's name on the pages and the feed
   std::optional<std::string> threads;      // --threads=N: the most helper threads (0: none)
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };

@@ -1,12 +1,15 @@
 #include "listing/feed.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "hostdata/dates.h"
+#include "listing/fileanchors.h"
 #include "listing/html.h"
 #include "listing/masks.h"
 #include "listing/output.h"
+#include "listing/site.h"
 #include "listing/walk.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -38,6 +41,7 @@ struct FeedEntry {
   int32_t day = 0;  // YYYYMMDD
   uint64_t order = 0;
   std::string area;
+  size_t areaIndex = 0;  // the area's place in the walk (FeedState::areas)
   std::string name;
   std::string text;  // CP437: the description, then the extended lines
   uint8_t fileDate[3] = {0, 0, 0};
@@ -52,6 +56,16 @@ bool comesFirst(const FeedEntry& a, const FeedEntry& b) {
 // The bounded heap: its front is the entry that would be dropped first.
 struct FeedState {
   std::vector<FeedEntry> heap;
+  // Where each area walked so far is in the HTML: its anchor in the one
+  // page and its page in a site, named as those forms name them, in the
+  // same order.
+  struct AreaPlace {
+    std::string anchor;
+    std::string siteFile;
+  };
+  std::vector<AreaPlace> areas;
+  std::set<std::string> anchorsTaken;
+  std::set<std::string> pagesTaken;
 };
 
 // The feed's state is the pass's: made when the feed begins, dropped with
@@ -120,6 +134,7 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEn
   const size_t most = static_cast<size_t>(pass.output.feedEntries);
   if (f.heap.size() >= most && !comesFirst(candidate, f.heap.front())) return;
   candidate.area = area.name;
+  candidate.areaIndex = f.areas.size();
   candidate.name = entry.fileName;
   candidate.text = entryText(pass, entry);
   std::copy(entry.fileDate, entry.fileDate + 3, candidate.fileDate);
@@ -132,9 +147,27 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEn
   std::push_heap(f.heap.begin(), f.heap.end(), comesFirst);
 }
 
-// An area is in the feed only through its files.
-bool feedAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
-  return pass.counters.areaFileCount > 0;
+// An area is in the feed only through its files. Its place in the HTML is
+// named as the one page and the site name it: an area gets an anchor and a
+// page when they show it (listing/html.h, listing/site.h), and a name given
+// before takes "-2" (a page that steps aside for a file not the site's own
+// is not followed here).
+bool feedAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader&) {
+  FeedState& f = feed(pass);
+  const bool files = pass.counters.areaFileCount > 0;
+  FeedState::AreaPlace place;
+  if (files || (!settings::live.fileInfoOnly && settings::live.showEmptyDirs)) {
+    const std::string base = anchorFor(area.name);
+    place.anchor = base;
+    for (int copy = 2; f.anchorsTaken.count(place.anchor); ++copy) place.anchor = base + "-" + std::to_string(copy);
+    f.anchorsTaken.insert(place.anchor);
+  }
+  if (files || settings::live.fileInfoOnly || settings::live.showEmptyDirs) {
+    if (f.pagesTaken.empty()) f.pagesTaken.insert("index");
+    place.siteFile = sitePageName(area.name, f.pagesTaken) + ".html";
+  }
+  f.areas.push_back(std::move(place));
+  return files;
 }
 
 std::string attribute(const std::string& ascii) {
@@ -176,6 +209,15 @@ std::string selfUrl(const std::string& base, const std::string& outputName) {
   return base.substr(0, pathStart) + path;
 }
 
+// Where an entry's file is: in a site (a base URL ending in "/", the
+// site's directory) on its area's page, else in the one page.
+std::string fileLink(const FeedState& f, const std::string& base, const FeedEntry& e) {
+  const std::string page = base.substr(0, base.find('#'));
+  const FeedState::AreaPlace& place = f.areas[e.areaIndex];
+  if (!page.empty() && page.back() == '/') return page + place.siteFile + "#" + siteFileId(e.name);
+  return page + "#" + pageFileId(place.anchor, e.name);
+}
+
 void endFeed(Pass& pass) {
   FeedState& f = feed(pass);
   std::sort(f.heap.begin(), f.heap.end(), comesFirst);
@@ -190,7 +232,12 @@ void endFeed(Pass& pass) {
   out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + nl;
   out += "<feed xmlns=\"http://www.w3.org/2005/Atom\">" + nl;
   out += "  <title>";
-  appendXmlText(out, todayTitle("New files"));
+  if (pass.output.boardTitle.empty()) {
+    appendXmlText(out, todayTitle("New files"));
+  } else {
+    // UTF-8 as given; only "&", "<" and ">" need escaping here.
+    out += escapedHtml(pass.output.boardTitle);
+  }
   out += "</title>" + nl;
   out += "  <id>tag:" + authority + ",1980:allfiles";
   if (!outputName.empty()) {
@@ -223,9 +270,7 @@ void endFeed(Pass& pass) {
     out += "    <id>" + fileTagUri(authority, e.area, e.name, e.fileDate) + "</id>" + nl;
     out += "    <updated>" + hostdata::isoDateText(year, month, day) + "T00:00:00" + offset + "</updated>" + nl;
     if (!base.empty()) {
-      const std::string page = base.substr(0, base.find('#'));
-      out += "    <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(page + "#" + anchorFor(e.area)) +
-             "\"/>" + nl;
+      out += "    <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(fileLink(f, base, e)) + "\"/>" + nl;
     }
     out += "    <content type=\"text\">";
     for (size_t at = 0; at <= e.text.size();) {

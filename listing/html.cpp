@@ -4,24 +4,14 @@
 #include <cstring>
 
 #include "hostdata/dates.h"
+#include "listing/pagestyle.h"
+#include "platform/cp437.h"
 #include "settings/settings.h"
 #include "settings/settingtable.h"
 
 namespace listing {
 
 namespace {
-
-// Dark like the board's screen; line-height 1 and no letter spacing join
-// the box-drawing characters without gaps.
-const char kStyle[] =
-    "html{background:#000}"
-    "body{margin:0;padding:1em 2em;background:#000;color:#aaa;"
-    "font-family:\"DejaVu Sans Mono\",\"Liberation Mono\",Consolas,\"Courier New\",monospace}"
-    "nav{margin-bottom:1.5em}"
-    "nav ul{list-style:none;margin:0;padding:0;columns:2 24em}"
-    "a{color:#5ff}a:visited{color:#5af}"
-    "pre{margin:0;font-family:inherit;font-size:16px;line-height:1;letter-spacing:0;"
-    "font-variant-ligatures:none}";
 
 void writeLine(store::TextWriter& w, std::string_view markup) {
   store::writeRaw(w, markup);
@@ -82,9 +72,17 @@ void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t liste
   while (taken(a.anchor)) a.anchor = base + "-" + std::to_string(++copy);
   page.areas.push_back(std::move(a));
   page.areaOpen = true;
+  page.areaFileIds.given.clear();
 }
 
 void noteAreaBytes(HtmlPage& page, uint64_t textBytes) { page.bodyBytes += textBytes; }
+
+void noteFileStart(HtmlPage& page, std::string_view fileName, uint64_t pendingBytes) {
+  // No file line is listed with only the areas.
+  if (!page.areaOpen || settings::live.dirInfoOnly) return;
+  const std::string id = pageFileId(page.areas.back().anchor, fileName);
+  page.fileAnchors.push_back({page.bodyBytes + pendingBytes, uniqueFileId(page.areaFileIds, id)});
+}
 
 void noteAreaEnd(HtmlPage& page, int32_t listedFiles) {
   if (!page.areaOpen) return;
@@ -102,14 +100,55 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
   noteAreaEnd(page, listedFiles);
 }
 
-std::string_view pageStyle() { return kStyle; }
-
 std::string todayTitle(std::string_view lead) {
   return std::string(lead) + ", " +
          hostdata::longDateText(hostdata::dates.today, settings::datesDayFirst(settings::live));
 }
 
-std::string pageTitle() { return todayTitle("File listing"); }
+PageTitle pageTitle(const std::string& boardTitle) {
+  if (boardTitle.empty()) return {todayTitle("File listing"), ""};
+  return {"", boardTitle};
+}
+
+PageTitle areaPageTitle(const std::string& areaName, const std::string& boardTitle) {
+  PageTitle title = pageTitle(boardTitle);
+  title.cp437 = areaName + " - " + title.cp437;
+  return title;
+}
+
+std::string escapedHtml(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+void writeTitleText(store::TextWriter& w, const PageTitle& title) {
+  if (!title.cp437.empty()) store::writeText(w, title.cp437);
+  if (!title.boardTitle.empty()) store::writeRaw(w, escapedHtml(title.boardTitle));
+}
+
+void writeHeading(store::TextWriter& w, const PageTitle& title) {
+  if (title.boardTitle.empty()) return;
+  writeLine(w, "<h1>" + escapedHtml(title.boardTitle) + "</h1>");
+}
+
+bool isUsableBoardTitle(std::string_view title) {
+  if (title.empty() || !platform::isValidUtf8(title)) return false;
+  for (char c : title) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
 
 std::string pageOpening(std::string_view nl) {
   const std::string n(nl);
@@ -139,15 +178,16 @@ void writeAreaLinks(store::TextWriter& w, const std::vector<AreaLink>& links, bo
   writeLine(w, "</nav>");
 }
 
-void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title) {
+void writePageHead(store::TextWriter& w, const HtmlPage& page, const PageTitle& title) {
   store::writeRaw(w, pageOpening(store::lineEnd(w)));
-  store::writeText(w, title);
+  writeTitleText(w, title);
   writeLine(w, "</title>");
   store::writeRaw(w, "<style>");
-  store::writeRaw(w, kStyle);
+  store::writeRaw(w, pageStyle());
   writeLine(w, "</style>");
   writeLine(w, "</head>");
   writeLine(w, "<body>");
+  writeHeading(w, title);
   if (!page.areas.empty()) {
     std::vector<AreaLink> links;
     links.reserve(page.areas.size());
@@ -167,7 +207,7 @@ size_t pageHeadRoom(size_t areas) {
   return kFixed + areas * kPerArea;
 }
 
-std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds) {
+std::string paddedPageHead(const HtmlPage& page, const PageTitle& title, size_t room, bool lfLineEnds) {
   store::TextWriter w;
   store::memoryTextWrite(w, "page head");
   store::setTextEncoding(w, store::TextEncoding::Html, lfLineEnds);
@@ -183,12 +223,30 @@ std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_
 
 namespace {
 
-// The anchors of the areas whose text starts where the body has got to.
+// The anchors of the areas and files whose text starts where the body has
+// got to (an area's before its first file's).
 void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
-  while (page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied) {
-    store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
-    ++page.nextAnchor;
+  for (;;) {
+    const bool area = page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied;
+    const bool file = !page.fileAnchors.empty() && page.fileAnchors.front().bodyOffset <= page.copied;
+    if (area && (!file || page.areas[page.nextAnchor].bodyOffset <= page.fileAnchors.front().bodyOffset)) {
+      store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
+      ++page.nextAnchor;
+    } else if (file) {
+      store::writeRaw(w, "<a id=\"" + page.fileAnchors.front().id + "\"></a>");
+      page.fileAnchors.pop_front();
+    } else {
+      return;
+    }
   }
+}
+
+// How much of the body comes before the next anchor (all of it: none due).
+uint64_t bytesBeforeNextAnchor(const HtmlPage& page) {
+  uint64_t next = UINT64_MAX;
+  if (page.nextAnchor < page.areas.size()) next = page.areas[page.nextAnchor].bodyOffset;
+  if (!page.fileAnchors.empty()) next = std::min(next, page.fileAnchors.front().bodyOffset);
+  return next == UINT64_MAX ? UINT64_MAX : next - page.copied;
 }
 
 }  // namespace
@@ -196,15 +254,12 @@ void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text) {
   while (!text.empty()) {
     writeAnchorsDue(w, page);
-    if (page.nextAnchor < page.areas.size()) {
-      const HtmlArea& a = page.areas[page.nextAnchor];
-      const uint64_t upTo = a.bodyOffset - page.copied;
-      if (upTo < text.size()) {
-        store::writeText(w, text.substr(0, upTo));
-        page.copied += upTo;
-        text.remove_prefix(upTo);
-        continue;
-      }
+    const uint64_t upTo = bytesBeforeNextAnchor(page);
+    if (upTo < text.size()) {
+      store::writeText(w, text.substr(0, upTo));
+      page.copied += upTo;
+      text.remove_prefix(upTo);
+      continue;
     }
     store::writeText(w, text);
     page.copied += text.size();

@@ -14,11 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "hostdata/fileareas.h"
+#include "listing/fileanchors.h"
+#include "listing/pagestyle.h"
 #include "store/linestore.h"
 #include "store/textfile.h"
 
@@ -32,8 +35,17 @@ struct HtmlArea {
   uint64_t bodyOffset = 0;  // where the area's text begins in the body
 };
 
+// A file's anchor, due where its text begins in the body.
+struct HtmlFileAnchor {
+  uint64_t bodyOffset = 0;
+  std::string id;
+};
+
 struct HtmlPage {
   std::vector<HtmlArea> areas;
+  // The files' anchors not yet written, in order (dropped once written).
+  std::deque<HtmlFileAnchor> fileAnchors;
+  FileIds areaFileIds;  // the ids given in the area being walked
   uint64_t bodyBytes = 0;  // body text noted so far
   uint64_t copied = 0;     // body text written so far
   size_t nextAnchor = 0;
@@ -54,11 +66,33 @@ void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listed
 void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles);
 void noteAreaBytes(HtmlPage& page, uint64_t textBytes);
 void noteAreaEnd(HtmlPage& page, int32_t listedFiles);
+// A file of the open area whose text begins `pendingBytes` after the text
+// noted so far: its anchor (listing/fileanchors.h) is put in before it.
+void noteFileStart(HtmlPage& page, std::string_view fileName, uint64_t pendingBytes);
 
 // `lead`, ", " and today's date written long, days first where the file
 // set writes dates so; "File listing, ..." is the page's title.
 std::string todayTitle(std::string_view lead);
-std::string pageTitle();
+
+// A page's title: CP437 text, then the board's name as given with
+// --title (UTF-8, escaped as it is written). Without a board's name it is
+// "File listing, " and the date, and the pages have no heading; with one,
+// they have it as their <h1>.
+struct PageTitle {
+  std::string cp437;
+  std::string boardTitle;
+};
+PageTitle pageTitle(const std::string& boardTitle);
+// An area's page: "NAME - " before the title.
+PageTitle areaPageTitle(const std::string& areaName, const std::string& boardTitle);
+void writeTitleText(store::TextWriter& w, const PageTitle& title);
+// <h1> with the board's name, when it has one.
+void writeHeading(store::TextWriter& w, const PageTitle& title);
+// True for a board's name --title can take: not empty, UTF-8, no control
+// characters.
+bool isUsableBoardTitle(std::string_view title);
+// UTF-8 text as HTML text: "&", "<", ">" and the double quote as entities.
+std::string escapedHtml(std::string_view utf8);
 
 // How every page begins, up to its title (a site also knows its own pages
 // by it), with `nl` as the line end.
@@ -77,13 +111,13 @@ struct AreaLink {
 void writeAreaLinks(store::TextWriter& w, const std::vector<AreaLink>& links, bool storedText);
 
 // Everything up to the <pre> that holds the listing; `title` is CP437.
-void writePageHead(store::TextWriter& w, const HtmlPage& page, const std::string& title);
+void writePageHead(store::TextWriter& w, const HtmlPage& page, const PageTitle& title);
 // Room that the head can always fit in for a page of at most `areas`
 // links, and the head padded with blanks to exactly `room` bytes (empty
 // when it does not fit). A page written straight into its file leaves the
 // room at the start and puts the head in at the end.
 size_t pageHeadRoom(size_t areas);
-std::string paddedPageHead(const HtmlPage& page, const std::string& title, size_t room, bool lfLineEnds);
+std::string paddedPageHead(const HtmlPage& page, const PageTitle& title, size_t room, bool lfLineEnds);
 
 // A piece of the body, in order, with the anchors that fall inside it.
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
@@ -93,9 +127,6 @@ void writePageEnd(store::TextWriter& w);
 // `storedBytes` as the stores hold it, after the anchors due before it.
 // It lies inside one area, so no anchor falls within it.
 void writeReadyPageBody(store::TextWriter& w, HtmlPage& page, std::string_view ready, uint64_t storedBytes);
-
-// The built-in style sheet (a page's <style>, a site's quillory.css).
-std::string_view pageStyle();
 
 // The anchor id for an area name: letters, digits, "-" and "_" kept, any
 // other byte as "." and two hex digits, so that it is a valid fragment.

@@ -114,7 +114,7 @@ void writeListingStart(Pass& pass) {
     if (out.pageHeadRoom > 0) {
       store::writeRaw(out.writer, std::string(out.pageHeadRoom, ' '));
     } else {
-      writePageHead(out.writer, out.pageAhead ? *out.pageAhead : out.page, pageTitle());
+      writePageHead(out.writer, out.pageAhead ? *out.pageAhead : out.page, pageTitle(out.boardTitle));
     }
   }
   expandMaskFile(pass, MaskRole::Header, pass.output.writer);
@@ -427,7 +427,7 @@ void assembleOutput(Pass& pass) {
   expandMaskFile(pass, MaskRole::Footnote, out.writer);
   if (html) writePageEnd(out.writer);
   if (html && out.pageHeadRoom > 0) {
-    const std::string head = paddedPageHead(out.page, pageTitle(), out.pageHeadRoom, out.format.lfLineEnds);
+    const std::string head = paddedPageHead(out.page, pageTitle(out.boardTitle), out.pageHeadRoom, out.format.lfLineEnds);
     int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
     if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
   }

@@ -107,6 +107,7 @@ struct ListingOutput {
   // URL of the HTML page its links point into (--base-url; empty: none).
   int32_t feedEntries = 50;
   std::string baseUrl;
+  std::string boardTitle;  // --title=TEXT (UTF-8): the pages' and the feed's title; empty: the dated one
   // A form's own state (the feed's entries, the site's pages), made by its
   // sink's begin step and dropped with the pass.
   std::shared_ptr<void> formState;

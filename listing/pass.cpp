@@ -62,6 +62,7 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 bool textWritesFilesStraight(const Pass& pass) { return pass.stores.directOutput != nullptr; }
 
 void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  if (pass.output.format.form == ListingForm::Html) noteFileStart(pass.output.page, entry.fileName, store::storeCount(pass.stores.areaFilesStore));
   if (const ReadAheadFile* file = fileTextAhead(pass, entry); file && file->textAsWritten) {
     if (store::storeCount(pass.stores.areaFilesStore) != 0) moveAreaFiles(pass);
     writeReadyBodyText(pass, file->text, file->storedBytes);

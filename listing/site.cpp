@@ -1,5 +1,6 @@
 #include "listing/site.h"
 
+#include "listing/fileanchors.h"
 #include "listing/html.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
@@ -38,6 +39,8 @@ struct OpenPage {
   TextReplacement file;
   SitePage page;
   bool preOpen = false;  // "<pre>" written: the area has text
+  FileIds ids;           // the files' ids given in the page
+  int64_t unflushed = 0; // file text written since the last flush
 };
 
 struct SiteState {
@@ -72,13 +75,14 @@ void replaceSiteFile(const SiteState& s, const std::string& name, const std::str
 }
 
 // A page's writer (UTF-8, HTML-escaped, the run's line ends) gets its head.
-void startPage(store::TextWriter& w, const Pass& pass, const std::string& title) {
+void startPage(store::TextWriter& w, const Pass& pass, const PageTitle& title) {
   store::setTextEncoding(w, store::TextEncoding::Html, pass.output.format.lfLineEnds);
   const std::string nl(store::lineEnd(w));
   store::writeRaw(w, pageOpening(nl));
-  store::writeText(w, title);
+  writeTitleText(w, title);
   store::writeRaw(w, "</title>" + nl + "<link rel=\"stylesheet\" href=\"" + kStyleName + "\">" + nl + "</head>" +
                          nl + "<body>" + nl);
+  writeHeading(w, pageTitle(pass.output.boardTitle));
 }
 
 void endPage(store::TextWriter& w) {
@@ -191,16 +195,24 @@ void beginSite(Pass& pass) {
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
 }
 
+void openPre(OpenPage& open) {
+  if (open.preOpen) return;
+  open.preOpen = true;
+  store::writeRaw(open.file.writer, "<pre>" + std::string(store::lineEnd(open.file.writer)));
+}
+
+void flushPage(OpenPage& open) {
+  const int code = store::flushTextWrite(open.file.writer);
+  if (code != 0) platform::runtimeError(code, "writing " + open.file.writer.file.path, open.file.writer.file);
+  open.unflushed = 0;
+}
+
 // The area's text goes on into its page: "<pre>" before the first of it.
 void writePageText(OpenPage& open, store::LineStore& text) {
   if (store::storeCount(text) == 0) return;
-  if (!open.preOpen) {
-    open.preOpen = true;
-    store::writeRaw(open.file.writer, "<pre>" + std::string(store::lineEnd(open.file.writer)));
-  }
+  openPre(open);
   store::writeStoreTo(text, open.file.writer);
-  const int code = store::flushTextWrite(open.file.writer);
-  if (code != 0) platform::runtimeError(code, "writing " + open.file.writer.file.path, open.file.writer.file);
+  flushPage(open);
 }
 
 // With the area's totals known first, its page is begun before its files:
@@ -220,7 +232,7 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   open.page.file = pageFileFor(s, area.name);
   noteInManifest(s, open.page.file);
   beginTextReplacement(open.file, s.dir + open.page.file);
-  startPage(open.file.writer, pass, area.name + " - " + pageTitle());
+  startPage(open.file.writer, pass, areaPageTitle(area.name, pass.output.boardTitle));
   store::writeRaw(open.file.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
                                    std::string(store::lineEnd(open.file.writer)));
   if (settings::live.fileInfoOnly) {
@@ -230,15 +242,26 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   }
 }
 
-// File lines gathered up to this size go on into the page.
+// File text written up to this size goes on into the page's file.
 constexpr int32_t kPagePiece = store::kBigStoreLimit / 2;
 
+// Each file goes into the page as it comes, with its id and the markup
+// that lets a narrow screen stack it (listing/fileanchors.h).
 void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+  store::LineStore& lines = pass.stores.areaFilesStore;
   buildFileLines(pass, entry);
   SiteState& s = site(pass);
-  if (s.open && store::storeCount(pass.stores.areaFilesStore) >= kPagePiece) {
-    writePageText(*s.open, pass.stores.areaFilesStore);
-  }
+  if (!s.open || store::storeCount(lines) == 0) return;
+  OpenPage& open = *s.open;
+  openPre(open);
+  const std::string_view text = lines.bytes;
+  std::string description;
+  store::appendStoredText(description, entry.description, pass.stores.marksStoredText);
+  const size_t column = descriptionColumnOf(text.substr(0, text.find("\r\n")), description);
+  writeFileMarkup(open.file.writer, uniqueFileId(open.ids, siteFileId(entry.fileName)), text, column);
+  open.unflushed += store::storeCount(lines);
+  store::clearStore(lines);
+  if (open.unflushed >= kPagePiece) flushPage(open);
 }
 
 bool siteAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHeader&) {
@@ -274,7 +297,7 @@ void endSite(Pass& pass) {
   replaceSiteFile(s, kStyleName, std::string(pageStyle()));
   store::TextWriter w;
   store::memoryTextWrite(w, "page");
-  startPage(w, pass, pageTitle());
+  startPage(w, pass, pageTitle(pass.output.boardTitle));
   writePre(w, maskText(pass, MaskRole::Header) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
   if (!s.pages.empty()) {
     std::vector<AreaLink> links;

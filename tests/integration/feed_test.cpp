@@ -181,7 +181,7 @@ TEST(AtomFeed, LinksIntoThePageWhenGivenItsUrl) {
   for (const JsonValue& l : feed["links"].items) feedLinks.insert(l["rel"].text + " " + l["href"].text);
   EXPECT_TRUE(feedLinks.count("alternate https://BBS.Example.org/files/allfiles.html")) << testing::PrintToString(feedLinks);
   EXPECT_TRUE(feedLinks.count("self https://BBS.Example.org/files/FEED.XML")) << testing::PrintToString(feedLinks);
-  EXPECT_EQ(feed["entries"][2]["links"][0]["href"].text, "https://BBS.Example.org/files/allfiles.html#area-UTILS");
+  EXPECT_EQ(feed["entries"][2]["links"][0]["href"].text, "https://BBS.Example.org/files/allfiles.html#file-UTILS/ARJ.EXE");
   // The site's host is the ids' authority.
   EXPECT_EQ(feed["entries"][2]["id"].text, "tag:bbs.example.org,1994-04-01:UTILS/ARJ.EXE");
   // Without one, no links at all.
@@ -269,3 +269,60 @@ file SMILE.TXT size=1k date=93-05-02 desc="Smile"
 }
 
 }  // namespace
+
+namespace {
+
+// How many times `id="ID"` is in the text.
+size_t idCount(const std::string& text, const std::string& id) {
+  const std::string attribute = "id=\"" + id + "\"";
+  size_t n = 0;
+  for (size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Every entry's link names a file of the one page or of the site and an
+// id that is on it once: areas whose names need escaping, a name that
+// makes the same page name as another's, file names with bytes an id
+// cannot hold as they are.
+TEST(AtomFeed, EveryLinkLeadsToItsFileInThePageAndInTheSite) {
+  HostRun h;
+  h.build(R"(config nodes=1
+area NEW_STUFF title="New stuff"
+file A+B.ZIP size=10k date=94-03-01 desc="plus"
+file DOC~1.TXT size=1k date=94-03-02 desc="tilde"
+area new-stuff title="Same page name"
+file A+B.ZIP size=10k date=94-03-03 desc="the same name in another area"
+area UTILS title="Utilities"
+file ARJ.EXE size=40k date=94-04-01 desc="arj"
+)");
+  ASSERT_EQ(runAt(h, {"255", "--format=html", "@PAGE.HTM"}).exitCode, 0);
+  ASSERT_EQ(runAt(h, {"255", "--format=html", "@site/"}).exitCode, 0);
+  struct Case {
+    std::string base;
+    std::string page;  // the file every link names, "" for the site's pages
+  };
+  for (const Case& c : std::vector<Case>{{"https://bbs.example.org/files/PAGE.HTM", "PAGE.HTM"},
+                                         {"https://bbs.example.org/files/site/", ""}}) {
+    SCOPED_TRACE(c.base);
+    const JsonValue feed = feedOf(h, {"255", "--base-url=" + c.base});
+    ASSERT_EQ(feed["entries"].items.size(), 4u);
+    std::set<std::string> links;
+    for (const JsonValue& e : feed["entries"].items) {
+      const std::string href = e["links"][0]["href"].text;
+      links.insert(href);
+      const std::string prefix = "https://bbs.example.org/files/";
+      ASSERT_EQ(href.rfind(prefix, 0), 0u) << href;
+      const size_t hash = href.find('#');
+      ASSERT_NE(hash, std::string::npos) << href;
+      const std::string file = href.substr(prefix.size(), hash - prefix.size());
+      if (!c.page.empty()) {
+        EXPECT_EQ(file, c.page);
+      }
+      const std::string text = readFile(h.work.path + file);
+      EXPECT_EQ(idCount(text, href.substr(hash + 1)), 1u) << href;
+    }
+    EXPECT_EQ(links.size(), 4u) << "each file has a place of its own";
+  }
+}

@@ -240,9 +240,39 @@ void expectPageOfListing(const HostRun& h, const std::vector<std::string>& param
     if (a["fileCount"].integer() > 0 || !headersShown) withFiles.emplace_back(a["name"].text, a["fileCount"].integer());
   }
 
-  // One link a listed area, to an id in the <pre>, before its header.
+  // One link a listed area, to an id in the <pre>, before its header; an
+  // id for every file, at the start of its line, after its area's.
   const auto& links = page["links"].items;
-  const auto& anchors = page["idsInPre"].items;
+  std::vector<JsonValue> anchors;
+  int64_t filesListed = 0;
+  for (const JsonValue& a : doc["areas"].items) filesListed += a["fileCount"].integer();
+  int64_t fileAnchors = 0;
+  std::string areaPart;
+  for (const JsonValue& a : page["idsInPre"].items) {
+    const std::string id = a[0].text;
+    if (id.rfind("area-", 0) == 0) {
+      anchors.push_back(a);
+      areaPart = "file-" + id.substr(5) + "/";
+      continue;
+    }
+    ++fileAnchors;
+    ASSERT_EQ(id.rfind(areaPart, 0), 0u) << id << " is not of the area " << areaPart;
+    // The name, its "~XX" bytes as they are in the UTF-8 text's glyphs.
+    std::string name;
+    for (size_t i = areaPart.size(); i < id.size(); ++i) {
+      if (id[i] == '~') {
+        const auto b = static_cast<uint8_t>(std::stoi(id.substr(i + 1, 2), nullptr, 16));
+        name += b < 0x80 ? std::string(1, static_cast<char>(b)) : std::string(platform::cp437GlyphUtf8(b));
+        i += 2;
+      } else {
+        name += id[i];
+      }
+    }
+    const size_t at = static_cast<size_t>(a[1].integer());
+    EXPECT_TRUE(at == 0 || pre[at - 1] == '\n') << id << " is not at a line start";
+    EXPECT_EQ(pre.compare(at, name.size(), name), 0) << id << " is not before its file's line";
+  }
+  EXPECT_EQ(fileAnchors, filesListed) << "an anchor for every file listed";
   ASSERT_EQ(links.size(), anchors.size());
   ASSERT_EQ(links.size(), withFiles.size());
   for (size_t i = 0; i < links.size(); ++i) {

@@ -1,0 +1,87 @@
+#include "listing/fileanchors.h"
+
+namespace listing {
+
+std::string fileIdPart(std::string_view fileName) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string part;
+  part.reserve(fileName.size());
+  for (char ch : fileName) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '-' ||
+        b == '_') {
+      part += ch;
+    } else {
+      part += '~';
+      part += kHex[b >> 4];
+      part += kHex[b & 15];
+    }
+  }
+  return part;
+}
+
+std::string siteFileId(std::string_view fileName) { return "file-" + fileIdPart(fileName); }
+
+std::string pageFileId(std::string_view areaAnchor, std::string_view fileName) {
+  constexpr std::string_view kArea = "area-";
+  if (areaAnchor.substr(0, kArea.size()) == kArea) areaAnchor.remove_prefix(kArea.size());
+  return "file-" + std::string(areaAnchor) + "/" + fileIdPart(fileName);
+}
+
+std::string uniqueFileId(FileIds& ids, const std::string& id) {
+  if (ids.given.insert(id).second) return id;
+  for (int copy = 2;; ++copy) {
+    std::string next = id + "/" + std::to_string(copy);
+    if (ids.given.insert(next).second) return next;
+  }
+}
+
+size_t descriptionColumnOf(std::string_view firstLine, std::string_view markedDescription) {
+  if (markedDescription.size() > firstLine.size()) return 0;
+  if (firstLine.substr(firstLine.size() - markedDescription.size()) != markedDescription) return 0;
+  return firstLine.size() - markedDescription.size();
+}
+
+namespace {
+
+// Text without its zero bytes, as the stores write it.
+void writeWithoutZeros(store::TextWriter& w, std::string_view text) {
+  while (!text.empty()) {
+    const size_t zero = text.find('\0');
+    const std::string_view piece = text.substr(0, zero);
+    if (!piece.empty()) store::writeText(w, piece);
+    if (zero == std::string_view::npos) break;
+    text.remove_prefix(zero + 1);
+  }
+}
+
+}  // namespace
+
+void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_view text, size_t descriptionColumn) {
+  store::writeRaw(w, "<span class=\"f\" id=\"" + id + "\"><span class=\"n\">");
+  const size_t firstEnd = text.find("\r\n");
+  const size_t column = std::min(descriptionColumn, firstEnd == std::string_view::npos ? text.size() : firstEnd);
+  writeWithoutZeros(w, text.substr(0, column));
+  store::writeRaw(w, "</span><span class=\"d\">");
+  if (firstEnd == std::string_view::npos) {
+    writeWithoutZeros(w, text.substr(column));
+  } else {
+    writeWithoutZeros(w, text.substr(column, firstEnd + 2 - column));
+    std::string_view rest = text.substr(firstEnd + 2);
+    while (!rest.empty()) {
+      const size_t end = rest.find("\r\n");
+      const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 2);
+      const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
+      if (blanks > 0) {
+        store::writeRaw(w, "<span class=\"i\">");
+        writeWithoutZeros(w, line.substr(0, blanks));
+        store::writeRaw(w, "</span>");
+      }
+      writeWithoutZeros(w, line.substr(blanks));
+      rest.remove_prefix(line.size());
+    }
+  }
+  store::writeRaw(w, "</span></span>");
+}
+
+}  // namespace listing

@@ -1,0 +1,52 @@
+// An anchor for every file of an HTML page, and the markup around a file's
+// text that lets a narrow screen put its description under its name.
+//
+// A file's id is made from its name: "file-" and the name with ASCII
+// letters, digits, ".", "-" and "_" kept and any other byte as "~" and two
+// hex digits, so it is a fragment that needs no encoding. In the one-page
+// listing, which holds many areas, the area's anchor comes first
+// ("file-GAMES/CHESS.ZIP"); a site's page holds one area ("file-CHESS.ZIP").
+// A name met again in the same area (or page) gets "/2", "/3"...: neither
+// "/" nor a digit after it is ever made from a name, so no id can clash.
+// The feed makes the same ids from the same names to link to a file.
+#pragma once
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "store/textfile.h"
+
+namespace listing {
+
+// The name part of a file's id.
+std::string fileIdPart(std::string_view fileName);
+
+// The ids of a site's page, and of the one page (the area's anchor as made
+// by anchorFor, "area-NAME").
+std::string siteFileId(std::string_view fileName);
+std::string pageFileId(std::string_view areaAnchor, std::string_view fileName);
+
+// The ids given so far in one area part or page.
+struct FileIds {
+  std::set<std::string> given;
+};
+// `id`, or "id/2", "id/3"... when it was given already (it is then given).
+std::string uniqueFileId(FileIds& ids, const std::string& id);
+
+// A file's text as laid out (its line, then its description's further
+// lines, each ending in CR LF; stored text, zero bytes dropped), written
+// with its id: <span class="f" id=ID><span class="n">name, size, date
+// columns</span><span class="d">description and further lines</span></span>,
+// the blanks that begin a further line inside <span class="i">. The text
+// itself is written as it would be without the markup. `descriptionColumn`
+// is where the file's description begins in its first line.
+void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_view text, size_t descriptionColumn);
+
+// Where the description begins in a laid-out first line that ends in
+// `description` (stored text, as the layout marks it): the line's length
+// less the description's; 0 when the line does not end so.
+size_t descriptionColumnOf(std::string_view firstLine, std::string_view markedDescription);
+
+}  // namespace listing
