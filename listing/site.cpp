@@ -1,18 +1,24 @@
 #include "listing/site.h"
 
+#include <map>
+
+#include "listing/charts.h"
 #include "listing/fileanchors.h"
 #include "listing/html.h"
 #include "listing/layout.h"
 #include "listing/masks.h"
 #include "listing/output.h"
 #include "listing/pass.h"
+#include "listing/searchindex.h"
 #include "platform/codes.h"
+#include "platform/cp437.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "settings/settings.h"
+#include "hostdata/dates.h"
 #include "store/diskfiles.h"
 #include "store/linestore.h"
 #include "store/textfile.h"
@@ -53,6 +59,8 @@ struct SiteState {
   int64_t pageBytes = 0;
   int32_t pagesWritten = 0;
   int32_t pagesRemoved = 0;
+  SearchIndex search;                        // every file listed, for the search and the A-Z pages
+  std::map<int32_t, int64_t> filesByMonth;   // YYYYMM: files of that month, for the index's chart
 
   SiteState() = default;
   SiteState(const SiteState&) = delete;
@@ -182,7 +190,7 @@ void beginSite(Pass& pass) {
   // The index, the style sheet and the manifest keep their names, so they
   // cannot step aside as a page does: held by a link, the run stops before
   // writing anything, and never writes into whatever the link names.
-  for (const char* own : {kIndexName, kStyleName, kManifestName}) {
+  for (const char* own : {kIndexName, kStyleName, kManifestName, kSearchIndexName}) {
     const std::string path = s.dir + own;
     if (platform::isSymbolicLink(path)) {
       platform::runtimeErrorWithDetail(platform::kDosAccessDenied, "writing " + output + own,
@@ -190,6 +198,8 @@ void beginSite(Pass& pass) {
     }
   }
   s.taken.insert("index");
+  // The A-Z pages' names are never an area's.
+  for (const std::string& az : azPageNames()) s.taken.insert(az.substr(0, az.size() - 5));
   readManifest(s);
   pass.output.sitePagesWritten = 0;
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
@@ -231,6 +241,7 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   open.page.title = area.title;
   open.page.file = pageFileFor(s, area.name);
   noteInManifest(s, open.page.file);
+  addSearchPage(s.search, open.page.file, area.name);
   beginTextReplacement(open.file, s.dir + open.page.file);
   startPage(open.file.writer, pass, areaPageTitle(area.name, pass.output.boardTitle));
   store::writeRaw(open.file.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
@@ -258,7 +269,11 @@ void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& 
   std::string description;
   store::appendStoredText(description, entry.description, pass.stores.marksStoredText);
   const size_t column = descriptionColumnOf(text.substr(0, text.find("\r\n")), description);
-  writeFileMarkup(open.file.writer, uniqueFileId(open.ids, siteFileId(entry.fileName)), text, column);
+  const std::string id = uniqueFileId(open.ids, siteFileId(entry.fileName));
+  writeFileMarkup(open.file.writer, id, text, column);
+  addSearchFile(s.search, entry.fileName, entry.description, id);
+  const int year = hostdata::fullYear(entry.fileDate[0]);
+  if (hostdata::isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) ++s.filesByMonth[year * 100 + entry.fileDate[1]];
   open.unflushed += store::storeCount(lines);
   store::clearStore(lines);
   if (open.unflushed >= kPagePiece) flushPage(open);
@@ -292,18 +307,64 @@ std::string maskText(Pass& pass, MaskRole role) {
   return std::move(w.memory);
 }
 
+// The pictures of the board: files per area, new files per month.
+std::string boardCharts(const SiteState& s, const std::string& nl) {
+  std::vector<ChartBar> areas;
+  for (const SitePage& p : s.pages) areas.push_back({platform::cp437ToUtf8(p.areaName), p.files});
+  std::string html = "<figure>" + nl + "<figcaption>Files in each area</figcaption>" + nl +
+                     barChartSvg("chart-areas", "Files in each area", areaBars(areas, 30)) + nl + "</figure>" + nl;
+  const std::vector<ChartBar> months = lastMonths(s.filesByMonth);
+  if (!months.empty()) {
+    const std::string title = "New files each month, " + months.front().label + " to " + months.back().label;
+    html += "<figure>" + nl + "<figcaption>" + title + "</figcaption>" + nl + monthChartSvg("chart-months", title, months) +
+            nl + "</figure>" + nl;
+  }
+  return html;
+}
+
+// The A-Z pages of the files' names (each named in the manifest before it
+// is made); their names, in order.
+std::vector<std::string> writeAzPages(Pass& pass, SiteState& s) {
+  std::vector<std::string> written;
+  for (const auto& [file, items] : azPageItems(s.search, pass.output.format.lfLineEnds ? "\n" : "\r\n")) {
+    noteInManifest(s, file);
+    store::TextWriter w;
+    store::memoryTextWrite(w, "page");
+    PageTitle title = pageTitle(pass.output.boardTitle);
+    const char letter = file[4];
+    title.cp437 = std::string("Files ") + (letter == '0' ? std::string("0-9 and others") : std::string(1, static_cast<char>(letter - 32))) + " - " + title.cp437;
+    startPage(w, pass, title);
+    const std::string nl(store::lineEnd(w));
+    store::writeRaw(w, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" + nl + "<ul class=\"az\">" + nl +
+                           items + "</ul>" + nl);
+    endPage(w);
+    store::closeTextWrite(w);
+    replaceSiteFile(s, file, w.memory);
+    s.pageBytes += static_cast<int64_t>(w.memory.size());
+    ++s.pagesWritten;
+    written.push_back(file);
+  }
+  return written;
+}
+
 void endSite(Pass& pass) {
   SiteState& s = site(pass);
   replaceSiteFile(s, kStyleName, std::string(pageStyle()));
+  const std::vector<std::string> azPages = writeAzPages(pass, s);
+  const std::string search = searchIndexText(s.search);
+  replaceSiteFile(s, kSearchIndexName, search);
   store::TextWriter w;
   store::memoryTextWrite(w, "page");
   startPage(w, pass, pageTitle(pass.output.boardTitle));
   writePre(w, maskText(pass, MaskRole::Header) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
+  const std::string nl(store::lineEnd(w));
+  if (!s.search.rowStarts.empty()) store::writeRaw(w, searchMarkup(nl) + azLinks(azPages, nl));
   if (!s.pages.empty()) {
     std::vector<AreaLink> links;
     links.reserve(s.pages.size());
     for (const SitePage& p : s.pages) links.push_back({p.file, p.areaName, p.title, p.files});
     writeAreaLinks(w, links, false);
+    store::writeRaw(w, boardCharts(s, nl));
   }
   // A footnote mask that is also the header mask was written once, above.
   if (!sameMaskFile(MaskRole::Footnote, MaskRole::Header)) writePre(w, maskText(pass, MaskRole::Footnote));
@@ -319,6 +380,10 @@ void endSite(Pass& pass) {
   for (const SitePage& p : s.pages) {
     now.insert(p.file);
     manifest += p.file + "\n";
+  }
+  for (const std::string& az : azPages) {
+    now.insert(az);
+    manifest += az + "\n";
   }
   for (const std::string& old : s.manifest) {
     if (now.count(old) || !isOwnPage(s, old)) continue;

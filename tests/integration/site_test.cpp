@@ -92,7 +92,8 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
   const std::string dir = h.work.path + "site/";
   std::set<std::string> names;
   for (const std::string& n : namesIn(dir)) names.insert(n);
-  EXPECT_EQ(names, (std::set<std::string>{".quillory-site", "empty.html", "games.html", "index.html", "quillory.css",
+  EXPECT_EQ(names, (std::set<std::string>{".quillory-site", "a-z-a.html", "a-z-b.html", "a-z-d.html", "a-z-p.html",
+                                          "empty.html", "games.html", "index.html", "quillory.css", "search.txt",
                                           "uploads.html", "utils.html"}));
   const std::string utf8 = [&] {
     EXPECT_EQ(runAt(h, {"-N:WEB", "--charset=utf-8", "--newline=lf", "@ALL.UTF"}).exitCode, 0);
@@ -105,16 +106,43 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
   EXPECT_NE(indexText.find("That is all & more"), std::string::npos) << indexText;
   std::vector<std::string> hrefs;
   for (const JsonValue& l : index["links"].items) hrefs.push_back(l["href"].text);
-  // The listing's area order, each with its count; an empty area as the
-  // listing shows it (the file set shows empty areas).
-  EXPECT_EQ(hrefs, (std::vector<std::string>{"empty.html", "games.html", "uploads.html", "utils.html"}));
-  EXPECT_NE(index["links"][2]["text"].text.find("UPLOADS"), std::string::npos);
+  // The A-Z pages of the letters that have files, then the listing's area
+  // order, each with its count; an empty area as the listing shows it (the
+  // file set shows empty areas).
+  EXPECT_EQ(hrefs, (std::vector<std::string>{"a-z-a.html", "a-z-b.html", "a-z-d.html", "a-z-p.html", "empty.html",
+                                             "games.html", "uploads.html", "utils.html"}));
+  EXPECT_NE(index["links"][6]["text"].text.find("UPLOADS"), std::string::npos);
+  // Every file once on the A-Z pages, linked to its id on its area's page.
+  std::multiset<std::string> azNames;
+  for (const std::string az : {"a-z-a.html", "a-z-b.html", "a-z-d.html", "a-z-p.html"}) {
+    SCOPED_TRACE(az);
+    expectValidHtml(dir + az);
+    const JsonValue azPage = parsePage(dir + az);
+    for (const JsonValue& l : azPage["links"].items) {
+      const std::string href = l["href"].text;
+      if (href == "index.html") continue;
+      azNames.insert(l["text"].text);
+      EXPECT_EQ(std::string(1, static_cast<char>(l["text"].text[0] - 'A' + 'a')), az.substr(4, 1)) << href;
+      const size_t hash = href.find('#');
+      ASSERT_NE(hash, std::string::npos) << href;
+      std::set<std::string> ids;
+      const JsonValue filesPage = parsePage(dir + href.substr(0, hash));
+      for (const JsonValue& id : filesPage["ids"].items) ids.insert(id.text);
+      EXPECT_TRUE(ids.count(href.substr(hash + 1))) << href << " leads to no file";
+    }
+  }
+  EXPECT_EQ(azNames, (std::multiset<std::string>{"ALPHA.ZIP", "BETA.ZIP", "DOOM.ZIP", "PKZIP.EXE"}));
+  // The search's index: the pages, then a line a file with its page.
+  EXPECT_EQ(readFile(dir + "search.txt"),
+            "empty.html\tEMPTY\tgames.html\tGAMES\tuploads.html\tUPLOADS\tutils.html\tUTILS\n"
+            "1\tDOOM.ZIP\tdoom\n2\tALPHA.ZIP\talpha <b>\n2\tBETA.ZIP\tbeta\n3\tPKZIP.EXE\tzip\n");
   const std::string raw = readFile(dir + "index.html");
   EXPECT_NE(raw.find("New uploads &amp; &lt;more&gt; (2 files)"), std::string::npos) << raw;
   EXPECT_NE(raw.find("(1 file)"), std::string::npos);
   EXPECT_NE(raw.find("Nothing here (0 files)"), std::string::npos);
   for (const std::string& href : hrefs) {
     SCOPED_TRACE(href);
+    if (href.rfind("a-z-", 0) == 0) continue;
     ASSERT_TRUE(testsupport::fileExistsOnDisk(dir + href)) << "the index links to a page that is not there";
     expectValidHtml(dir + href);
     const JsonValue page = parsePage(dir + href);
@@ -152,7 +180,8 @@ TEST(SitePages, RemoveOnlyThePagesTheyWroteForAreasNoLongerListed) {
   EXPECT_EQ(readFile(dir + "notes.html"), "the sysop's own page\n");
   EXPECT_EQ(readFile(dir + "utils2.html"), "another own page\n");
   EXPECT_EQ(readFile(h.work.path + "outside.html"), "outside\n");
-  EXPECT_EQ(readFile(dir + ".quillory-site"), "uploads.html\ngames.html\n");
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(dir + "a-z-p.html")) << "the A-Z page of files no longer listed stays";
+  EXPECT_EQ(readFile(dir + ".quillory-site"), "uploads.html\ngames.html\na-z-a.html\na-z-b.html\na-z-d.html\n");
   for (const std::string& n : namesIn(dir)) EXPECT_EQ(n.find(".QTMP-"), std::string::npos) << n;
 }
 
@@ -176,8 +205,8 @@ TEST(SitePageNames, SafeLowerCaseAndUnique) {
 std::vector<std::string> indexLinks(const std::string& dir) {
   std::vector<std::string> pages;
   const std::string index = readFile(dir + "index.html");
-  for (size_t at = index.find("<li><a href=\""); at != std::string::npos; at = index.find("<li><a href=\"", at)) {
-    at += 13;
+  for (size_t at = index.find("<a href=\""); at != std::string::npos; at = index.find("<a href=\"", at)) {
+    at += 9;
     pages.push_back(index.substr(at, index.find('"', at) - at));
   }
   return pages;
@@ -232,8 +261,10 @@ TEST(SitePages, RunsIntoOneSiteFollowEachOther) {
   }
   EXPECT_EQ(missingPages(dir), std::vector<std::string>{});
   // The second to start finished last: its two pages, the others removed.
-  EXPECT_EQ(indexLinks(dir), (std::vector<std::string>{"uploads.html", "utils.html"}));
-  EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "index.html", "quillory.css", "uploads.html",
+  EXPECT_EQ(indexLinks(dir),
+            (std::vector<std::string>{"a-z-a.html", "a-z-b.html", "a-z-p.html", "uploads.html", "utils.html"}));
+  EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "a-z-a.html", "a-z-b.html", "a-z-p.html",
+                                                   "index.html", "quillory.css", "search.txt", "uploads.html",
                                                    "utils.html"}));
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -276,7 +307,8 @@ TEST(SitePages, PagesOfAStoppedRunAreRemovedByTheNext) {
     node.letGo();
     ProgramResult r = h.run({"255", "/GAMES", "--format=html", "@site/"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "games.html", "index.html", "quillory.css"}));
+    EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "a-z-d.html", "games.html", "index.html",
+                                                     "quillory.css", "search.txt"}));
   }
 }
 
@@ -379,9 +411,13 @@ TEST(SitePages, VerboseCountsThePagesWrittenAndRemoved) {
     std::vector<std::string> pages;
     const char* counts;
   } cases[] = {
-      {{"255"}, {"index.html", "uploads.html", "utils.html", "empty.html", "games.html"}, "in 5 pages (0 pages removed)"},
-      {{"255", "/GAMES"}, {"index.html", "games.html"}, "in 2 pages (3 pages removed)"},
-      {{"255", "/GAMES"}, {"index.html", "games.html"}, "in 2 pages (0 pages removed)"},
+      // The A-Z pages are pages too: a-z-a, -b, -d and -p, then -d.
+      {{"255"},
+       {"index.html", "uploads.html", "utils.html", "empty.html", "games.html", "a-z-a.html", "a-z-b.html", "a-z-d.html",
+        "a-z-p.html"},
+       "in 9 pages (0 pages removed)"},
+      {{"255", "/GAMES"}, {"index.html", "games.html", "a-z-d.html"}, "in 3 pages (6 pages removed)"},
+      {{"255", "/GAMES"}, {"index.html", "games.html", "a-z-d.html"}, "in 3 pages (0 pages removed)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> params = c.params;

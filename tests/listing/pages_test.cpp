@@ -2,11 +2,14 @@
 // the files' ids and the markup around a file's text.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "listing/charts.h"
 #include "listing/fileanchors.h"
 #include "listing/pagestyle.h"
+#include "listing/searchindex.h"
 #include "store/textfile.h"
 
 namespace {
@@ -90,6 +93,72 @@ TEST(FileMarkup, DescriptionColumnFromTheLinesEnd) {
   EXPECT_EQ(listing::descriptionColumnOf("A.ZIP  10k  ", ""), 12u);
   EXPECT_EQ(listing::descriptionColumnOf("A.ZIP  10k  desc", "other"), 0u);
   EXPECT_EQ(listing::descriptionColumnOf("d", "desc"), 0u);
+}
+
+TEST(SearchIndex, ALineAFileWithItsPageAndAnIdOnlyWhereNeeded) {
+  listing::SearchIndex index;
+  listing::addSearchPage(index, "games.html", "GAMES");
+  listing::addSearchFile(index, "CHESS.ZIP", "Chess\tmaster", "file-CHESS.ZIP");
+  listing::addSearchPage(index, "r-sum.html", "R\x82SUM\xC9");
+  // The first line only (a zero ends it), CP437 as UTF-8, a repeated
+  // name's id and one that is not the name as it stands.
+  listing::addSearchFile(index, "CHESS.ZIP", std::string("first\0second", 12), "file-CHESS.ZIP/2");
+  listing::addSearchFile(index, "A B.ZIP", "", listing::siteFileId("A B.ZIP"));
+  EXPECT_EQ(listing::searchIndexText(index),
+            "games.html\tGAMES\tr-sum.html\tR\xC3\xA9SUM\xE2\x95\x94\n"
+            "0\tCHESS.ZIP\tChess master\n"
+            "1\tCHESS.ZIP\tfirst\tfile-CHESS.ZIP/2\n"
+            "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
+  // The A-Z pages, sorted by name, each file linked to its id.
+  const auto pages = listing::azPageItems(index, "\n");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].first, "a-z-a.html");
+  EXPECT_EQ(pages[1].first, "a-z-c.html");
+  EXPECT_EQ(pages[1].second,
+            "<li><a href=\"games.html#file-CHESS.ZIP\">CHESS.ZIP</a> GAMES: Chess master</li>\n"
+            "<li><a href=\"r-sum.html#file-CHESS.ZIP/2\">CHESS.ZIP</a> R\xC3\xA9SUM\xE2\x95\x94: first</li>\n");
+  EXPECT_EQ(listing::azPageOf("zz"), "a-z-z.html");
+  EXPECT_EQ(listing::azPageOf("1ST.ZIP"), "a-z-0.html");
+  EXPECT_EQ(listing::azPageOf("_X"), "a-z-0.html");
+  EXPECT_EQ(listing::azPageNames().size(), 27u);
+}
+
+TEST(BoardCharts, AreasAndMonthsFromTheCounts) {
+  std::vector<listing::ChartBar> areas = {{"A", 5}, {"B", 50}, {"C", 1}, {"D", 20}};
+  EXPECT_EQ(listing::areaBars(areas, 4).size(), 4u);
+  const auto top = listing::areaBars(areas, 3);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_EQ(top[0].label, "B");
+  EXPECT_EQ(top[1].label, "D");
+  EXPECT_EQ(top[2].label, "other areas");
+  EXPECT_EQ(top[2].value, 6);
+
+  const std::map<int32_t, int64_t> byMonth = {{199001, 9}, {199211, 3}, {199302, 4}};
+  const auto months = listing::lastMonths(byMonth);
+  ASSERT_EQ(months.size(), 24u);
+  EXPECT_EQ(months.front().label, "1991-03");
+  EXPECT_EQ(months.back().label, "1993-02");
+  EXPECT_EQ(months.back().value, 4);
+  EXPECT_EQ(months[20].label, "1992-11");
+  EXPECT_EQ(months[20].value, 3);
+  int64_t sum = 0;
+  for (const auto& m : months) sum += m.value;
+  EXPECT_EQ(sum, 7) << "the file of 1990 is older than the 24 months";
+  EXPECT_TRUE(listing::lastMonths({}).empty());
+
+  const std::string svg = listing::barChartSvg("c", "Files <each> area", {{"R&D", 10}, {"B", 5}, {"E", 0}});
+  EXPECT_NE(svg.find("<title>Files &lt;each&gt; area</title><desc>R&amp;D: 10, B: 5, E: 0</desc>"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("role=\"img\""), std::string::npos);
+  // Bars in proportion: the largest is the whole width, half is half.
+  EXPECT_NE(svg.find("width=\"190\" height=\"14\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("width=\"95\" height=\"14\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("width=\"0\" height=\"14\""), std::string::npos) << svg;
+  const std::string columns = listing::monthChartSvg("m", "Months", months);
+  size_t rects = 0;
+  for (size_t at = columns.find("<rect"); at != std::string::npos; at = columns.find("<rect", at + 1)) ++rects;
+  EXPECT_EQ(rects, 24u);
+  EXPECT_NE(columns.find(">1992</text>"), std::string::npos) << "each January has its year";
 }
 
 }  // namespace
