@@ -63,10 +63,10 @@ std::string makeStyle() {
   // that indent its further lines are dropped).
   css += "@media (max-width:54em){"
          "body{padding:.75em}"
-         "pre{font-size:15px;line-height:1.25;white-space:pre-wrap;overflow-wrap:anywhere}"
+         "pre{font-size:14px;line-height:1.3;white-space:pre-wrap;overflow-wrap:anywhere}"
          "nav ul{columns:1}"
          ".f{display:block;margin-bottom:.5em}.f .n{display:block;font-weight:bold}"
-         ".f .d{display:block;padding-left:1em}.f .i{display:none}"
+         ".f .d{display:block;padding-left:.75em}.f .i{display:none}"
          "}";
   return css;
 }
