@@ -28,11 +28,70 @@ std::string pageFileId(std::string_view areaAnchor, std::string_view fileName) {
   return "file-" + std::string(areaAnchor) + "/" + fileIdPart(fileName);
 }
 
+namespace {
+
+uint64_t idHash(const std::string& id) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (char c : id) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h == 0 ? 1 : h;
+}
+
+void putHash(std::vector<uint64_t>& slots, uint64_t h) {
+  for (size_t i = h & (slots.size() - 1);; i = (i + 1) & (slots.size() - 1)) {
+    if (slots[i] == 0) {
+      slots[i] = h;
+      return;
+    }
+  }
+}
+
+// True when the id was not given yet (it is given now).
+bool give(FileIds& ids, const std::string& id) {
+  if ((ids.used + 1) * 10 > ids.slots.size() * 9) {
+    std::vector<uint64_t> grown(ids.slots.empty() ? 64 : ids.slots.size() * 2, 0);
+    for (uint64_t h : ids.slots) {
+      if (h != 0) putHash(grown, h);
+    }
+    ids.slots.swap(grown);
+  }
+  const uint64_t h = idHash(id);
+  for (size_t i = h & (ids.slots.size() - 1);; i = (i + 1) & (ids.slots.size() - 1)) {
+    if (ids.slots[i] == h) return false;
+    if (ids.slots[i] == 0) {
+      ids.slots[i] = h;
+      ++ids.used;
+      return true;
+    }
+  }
+}
+
+}  // namespace
+
+void clearFileIds(FileIds& ids, bool namesInOrder) {
+  ids.namesInOrder = namesInOrder;
+  ids.last.clear();
+  ids.lastCopies = 0;
+  ids.slots.clear();
+  ids.slots.shrink_to_fit();
+  ids.used = 0;
+}
+
 std::string uniqueFileId(FileIds& ids, const std::string& id) {
-  if (ids.given.insert(id).second) return id;
+  if (ids.namesInOrder) {
+    if (id != ids.last || ids.lastCopies == 0) {
+      ids.last = id;
+      ids.lastCopies = 1;
+      return id;
+    }
+    return id + "/" + std::to_string(++ids.lastCopies);
+  }
+  if (give(ids, id)) return id;
   for (int copy = 2;; ++copy) {
     std::string next = id + "/" + std::to_string(copy);
-    if (ids.given.insert(next).second) return next;
+    if (give(ids, next)) return next;
   }
 }
 

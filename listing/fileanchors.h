@@ -12,7 +12,8 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <cstdint>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,20 @@ std::string fileIdPart(std::string_view fileName);
 std::string siteFileId(std::string_view fileName);
 std::string pageFileId(std::string_view areaAnchor, std::string_view fileName);
 
-// The ids given so far in one area part or page.
+// The ids given so far in one area part or page. Walked in name order, a
+// name met again comes right after itself, so only the last is kept;
+// otherwise every id is kept as a 64-bit hash in a table of its own (8
+// bytes a slot, at most 90 % full: an area of 200,000 files costs 2 MB,
+// not a copy of every id).
 struct FileIds {
-  std::set<std::string> given;
+  bool namesInOrder = false;
+  std::string last;  // in name order: the last name's id and its copies
+  int lastCopies = 0;
+  std::vector<uint64_t> slots;  // 0: free
+  size_t used = 0;
 };
+// Empty again, for the next area part or page walked in name order or not.
+void clearFileIds(FileIds& ids, bool namesInOrder);
 // `id`, or "id/2", "id/3"... when it was given already (it is then given).
 std::string uniqueFileId(FileIds& ids, const std::string& id);
 

@@ -72,7 +72,7 @@ void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t liste
   while (taken(a.anchor)) a.anchor = base + "-" + std::to_string(++copy);
   page.areas.push_back(std::move(a));
   page.areaOpen = true;
-  page.areaFileIds.given.clear();
+  clearFileIds(page.areaFileIds, !settings::walksByDate(settings::live));
 }
 
 void noteAreaBytes(HtmlPage& page, uint64_t textBytes) { page.bodyBytes += textBytes; }

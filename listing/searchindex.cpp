@@ -1,8 +1,5 @@
 #include "listing/searchindex.h"
 
-#include <algorithm>
-#include <map>
-
 #include "listing/html.h"
 #include "platform/cp437.h"
 
@@ -18,61 +15,29 @@ std::string oneLine(std::string_view cp437) {
   return text;
 }
 
-struct Row {
-  std::string_view page, name, description, id;
-};
-
-Row rowAt(const SearchIndex& index, uint32_t start) {
-  std::string_view rest(index.rows);
-  rest = rest.substr(start, rest.find('\n', start) - start);
-  Row row;
-  std::string_view* fields[] = {&row.page, &row.name, &row.description, &row.id};
-  for (std::string_view* f : fields) {
-    const size_t tab = rest.find('\t');
-    *f = rest.substr(0, tab);
-    rest = tab == std::string_view::npos ? std::string_view() : rest.substr(tab + 1);
-  }
-  return row;
-}
-
-char azLetter(std::string_view fileName) {
-  const char c = fileName.empty() ? '0' : fileName[0];
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  if (c >= 'a' && c <= 'z') return c;
-  return '0';
+// The file's first description line (a stored line ends at its first
+// zero).
+std::string firstLine(std::string_view descriptionCp437) {
+  return oneLine(descriptionCp437.substr(0, descriptionCp437.find('\0')));
 }
 
 }  // namespace
 
-void addSearchPage(SearchIndex& index, const std::string& pageFile, std::string_view areaNameCp437) {
-  index.pages.push_back(pageFile + "\t" + oneLine(areaNameCp437));
-}
-
-void addSearchFile(SearchIndex& index, std::string_view fileNameCp437, std::string_view descriptionCp437,
-                   const std::string& id) {
-  index.rowStarts.push_back(static_cast<uint32_t>(index.rows.size()));
-  index.rows += std::to_string(index.pages.empty() ? 0 : index.pages.size() - 1);
-  index.rows += '\t';
+std::string searchRow(size_t page, std::string_view fileNameCp437, std::string_view descriptionCp437,
+                      const std::string& id) {
   const std::string name = oneLine(fileNameCp437);
-  index.rows += name;
-  index.rows += '\t';
-  // The description's first line: the stored line ends at its first zero.
-  index.rows += oneLine(descriptionCp437.substr(0, descriptionCp437.find('\0')));
-  if (id != "file-" + name) {
-    index.rows += '\t';
-    index.rows += id;
-  }
-  index.rows += '\n';
+  std::string row = std::to_string(page) + "\t" + name + "\t" + firstLine(descriptionCp437);
+  if (id != "file-" + name) row += "\t" + id;
+  return row + "\n";
 }
 
-std::string searchIndexText(const SearchIndex& index) {
-  std::string text;
-  for (size_t i = 0; i < index.pages.size(); ++i) {
-    if (i > 0) text += '\t';
-    text += index.pages[i];
+std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437) {
+  std::string line;
+  for (size_t i = 0; i < pageFiles.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += pageFiles[i] + "\t" + oneLine(i < areaNamesCp437.size() ? areaNamesCp437[i] : std::string_view());
   }
-  text += '\n';
-  return text + index.rows;
+  return line + "\n";
 }
 
 std::vector<std::string> azPageNames() {
@@ -82,27 +47,31 @@ std::vector<std::string> azPageNames() {
   return names;
 }
 
-std::string azPageOf(std::string_view fileName) { return std::string("a-z-") + azLetter(fileName) + ".html"; }
-
-std::vector<std::pair<std::string, std::string>> azPageItems(const SearchIndex& index, std::string_view nl) {
-  std::vector<uint32_t> order = index.rowStarts;
-  std::stable_sort(order.begin(), order.end(),
-                   [&index](uint32_t a, uint32_t b) { return rowAt(index, a).name < rowAt(index, b).name; });
-  std::map<std::string, std::string> pages;
-  for (uint32_t start : order) {
-    const Row row = rowAt(index, start);
-    const size_t page = static_cast<size_t>(std::stoul(std::string(row.page)));
-    const std::string_view entry = index.pages[page];
-    const std::string file(entry.substr(0, entry.find('\t')));
-    const std::string_view area = entry.substr(entry.find('\t') + 1);
-    const std::string id = row.id.empty() ? "file-" + std::string(row.name) : std::string(row.id);
-    std::string& items = pages[azPageOf(row.name)];
-    items += "<li><a href=\"" + file + "#" + escapedHtml(id) + "\">" + escapedHtml(row.name) + "</a> " +
-             escapedHtml(area) + ": " + escapedHtml(row.description) + "</li>";
-    items += nl;
-  }
-  return {pages.begin(), pages.end()};
+size_t azPageIndex(std::string_view fileNameCp437) {
+  const char c = fileNameCp437.empty() ? '0' : fileNameCp437[0];
+  if (c >= 'A' && c <= 'Z') return static_cast<size_t>(c - 'A');
+  if (c >= 'a' && c <= 'z') return static_cast<size_t>(c - 'a');
+  return 26;
 }
+
+std::string azPageLabel(size_t index) {
+  if (index >= 26) return "0-9 and others";
+  return std::string(1, static_cast<char>('A' + index));
+}
+
+std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp437, std::string_view nl) {
+  const std::string area = escapedHtml(oneLine(areaNameCp437));
+  return "<h2><a href=\"" + pageFile + "\">" + area + "</a></h2>" + std::string(nl) + "<ul class=\"az\">" +
+         std::string(nl);
+}
+
+std::string azItem(const std::string& pageFile, const std::string& id, std::string_view fileNameCp437,
+                   std::string_view descriptionCp437, std::string_view nl) {
+  return "<li><a href=\"" + pageFile + "#" + escapedHtml(id) + "\">" + escapedHtml(oneLine(fileNameCp437)) + "</a> " +
+         escapedHtml(firstLine(descriptionCp437)) + "</li>" + std::string(nl);
+}
+
+std::string azAreaEnd(std::string_view nl) { return "</ul>" + std::string(nl); }
 
 std::string searchMarkup(std::string_view nl) {
   const std::string n(nl);
@@ -123,9 +92,10 @@ std::string searchMarkup(std::string_view nl) {
       "f.hidden=false;" + n +
       "function load(){if(!loading){loading=fetch('" + std::string(kSearchIndexName) +
       "').then(function(r){if(!r.ok)throw new Error(r.status);return r.text();}).then(function(t){"
-      "var lines=t.split('\\n'),head=lines[0].split('\\t'),pages=[],rows=[];"
+      "var lines=t.split('\\n');if(lines[lines.length-1]==='')lines.pop();"
+      "var head=(lines.pop()||'').split('\\t'),pages=[],rows=[];"
       "for(var i=0;i+1<head.length;i+=2)pages.push([head[i],head[i+1]]);"
-      "for(var j=1;j<lines.length;j++){var c=lines[j].split('\\t');if(c.length<3)continue;"
+      "for(var j=0;j<lines.length;j++){var c=lines[j].split('\\t');if(c.length<3)continue;"
       "rows.push([+c[0],c[1],c[2],c[3]||('file-'+c[1]),(c[1]+' '+c[2]).toLowerCase()]);}"
       "return {pages:pages,rows:rows};});}return loading;}" + n +
       "function show(){var words=q.value.toLowerCase().split(/\\s+/).filter(Boolean);"
@@ -149,11 +119,11 @@ std::string searchMarkup(std::string_view nl) {
   return html;
 }
 
-std::string azLinks(const std::vector<std::string>& lettersWithFiles, std::string_view nl) {
+std::string azLinks(const std::vector<std::string>& pagesWritten, std::string_view nl) {
   std::string html = "<nav class=\"az\" aria-label=\"Files A to Z\">Files A-Z:";
-  for (const std::string& page : lettersWithFiles) {
+  for (const std::string& page : pagesWritten) {
     const char letter = page[4];
-    const std::string shown = letter == '0' ? "other" : std::string(1, static_cast<char>(letter - 'a' + 'A'));
+    const std::string shown = letter == '0' ? "others" : std::string(1, static_cast<char>(letter - 'a' + 'A'));
     html += " <a href=\"" + page + "\">" + shown + "</a>";
   }
   html += "</nav>";

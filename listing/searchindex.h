@@ -2,16 +2,18 @@
 // beside the pages, the small script on index.html that loads it on first
 // use and finds files by words of their names and descriptions, and the
 // A-Z pages of file names that the index links for a visitor without
-// scripts.
+// scripts. Both are written as the walk goes (a line, an item a file), so
+// memory stays flat however many files the site lists.
 //
-// The index (search.txt, UTF-8) is one line of the pages ("PAGE<TAB>AREA"
-// pairs, in the site's order), then a line a file:
+// The index (search.txt, UTF-8) is a line a file:
 // "PAGE-NUMBER<TAB>NAME<TAB>DESCRIPTION", and "<TAB>ID" when the file's
-// id on its page is not "file-" and its name. A description is its first
-// line, tabs as blanks. About a tenth of the pages' size.
+// id on its page is not "file-" and its name as it stands; then a last
+// line of the pages, "PAGE<TAB>AREA" pairs in the site's order (numbered
+// from 0). A description is its first line, tabs as blanks. It is about a
+// twentieth of the pages' size.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,33 +22,30 @@ namespace listing {
 
 constexpr char kSearchIndexName[] = "search.txt";
 
-struct SearchIndex {
-  std::vector<std::string> pages;  // "games.html\tGAMES" (UTF-8)
-  std::string rows;                // the files' lines
-  std::vector<uint32_t> rowStarts;
-};
+// A file's line of the index; `page` is the number of its area's page.
+std::string searchRow(size_t page, std::string_view fileNameCp437, std::string_view descriptionCp437,
+                      const std::string& id);
+// The index's last line: "PAGE<TAB>AREA" (UTF-8), for each page in order.
+std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437);
 
-// The file's area page is the last one added.
-void addSearchPage(SearchIndex& index, const std::string& pageFile, std::string_view areaNameCp437);
-void addSearchFile(SearchIndex& index, std::string_view fileNameCp437, std::string_view descriptionCp437,
-                   const std::string& id);
-
-// The whole index file.
-std::string searchIndexText(const SearchIndex& index);
-
-// The A-Z pages: one for each first letter of the files' names ("a-z-a.html"
-// ... "a-z-z.html", "a-z-0.html" for the rest); every one of them is a name
-// an area's page cannot take.
+// The A-Z pages: "a-z-a.html" ... "a-z-z.html", then "a-z-0.html" for
+// names that begin with anything else; each is a name no area's page takes.
 std::vector<std::string> azPageNames();
-// The letter page a file name goes on.
-std::string azPageOf(std::string_view fileName);
-// Each letter page's list items (UTF-8 markup, sorted by name), for the
-// letters that have files: a pair of the page's name and its <li> lines.
-std::vector<std::pair<std::string, std::string>> azPageItems(const SearchIndex& index, std::string_view nl);
+// Which of them a file name goes on (its place in azPageNames).
+size_t azPageIndex(std::string_view fileNameCp437);
+// What a letter page is called: "A", ..., "Z", "0-9 and others".
+std::string azPageLabel(size_t index);
+// On a letter page the files are grouped by area, in the site's order and,
+// within an area, in the listing's: the area's heading and list, a file's
+// item (UTF-8 markup, linked to its id on its area's page), the list's end.
+std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp437, std::string_view nl);
+std::string azItem(const std::string& pageFile, const std::string& id, std::string_view fileNameCp437,
+                   std::string_view descriptionCp437, std::string_view nl);
+std::string azAreaEnd(std::string_view nl);
 
-// The search box, its results list and the script, and the A-Z links of
-// the letters that have files, for index.html.
+// The search box, its results list and the script, for index.html.
 std::string searchMarkup(std::string_view nl);
-std::string azLinks(const std::vector<std::string>& lettersWithFiles, std::string_view nl);
+// The A-Z links of the letter pages written (names from azPageNames).
+std::string azLinks(const std::vector<std::string>& pagesWritten, std::string_view nl);
 
 }  // namespace listing

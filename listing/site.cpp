@@ -1,6 +1,8 @@
 #include "listing/site.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 
 #include "listing/charts.h"
 #include "listing/fileanchors.h"
@@ -18,6 +20,7 @@
 #include "platform/paths.h"
 #include "platform/replacefile.h"
 #include "settings/settings.h"
+#include "settings/settingtable.h"
 #include "hostdata/dates.h"
 #include "store/diskfiles.h"
 #include "store/linestore.h"
@@ -49,8 +52,12 @@ struct OpenPage {
   int64_t unflushed = 0; // file text written since the last flush
 };
 
+constexpr size_t kNoPage = SIZE_MAX;
+constexpr size_t kAzPiece = 8 * 1024;
+
 struct SiteState {
   std::string dir;  // Linux path with a trailing "/"
+  std::string nl;   // the run's line end
   int lockFd = -1;  // the site directory's lock, held for the whole pass
   std::vector<SitePage> pages;
   std::set<std::string> taken;
@@ -59,14 +66,22 @@ struct SiteState {
   int64_t pageBytes = 0;
   int32_t pagesWritten = 0;
   int32_t pagesRemoved = 0;
-  SearchIndex search;                        // every file listed, for the search and the A-Z pages
-  std::map<int32_t, int64_t> filesByMonth;   // YYYYMM: files of that month, for the index's chart
+  std::map<int32_t, int64_t> filesByMonth;  // YYYYMM: files of that month, for the index's chart
+  // The search's index and the A-Z pages, written as the walk goes (a
+  // letter's page begun with its first file).
+  std::unique_ptr<TextReplacement> searchFile;
+  std::vector<std::string> searchAreaNames;  // CP437, one a page, as numbered in the index
+  int64_t filesIndexed = 0;
+  std::vector<std::unique_ptr<TextReplacement>> azFiles;
+  std::vector<size_t> azOpenPage;  // the page whose list is open on each letter's page
 
   SiteState() = default;
   SiteState(const SiteState&) = delete;
   SiteState& operator=(const SiteState&) = delete;
   ~SiteState() {
     open.reset();
+    azFiles.clear();
+    searchFile.reset();
     platform::releaseDirectoryLock(lockFd);
   }
 };
@@ -174,6 +189,7 @@ void beginSite(Pass& pass) {
   const platform::ResolvedPath resolved = platform::resolvePath(output);
   if (!resolved.ok) platform::runtimeError(platform::kDosPathNotFound, "creating " + output);
   s.dir = resolved.path;
+  s.nl = pass.output.format.lfLineEnds ? "\n" : "\r\n";
   platform::addTrailingSeparator(s.dir);
   if (!platform::isLinuxDirectory(s.dir) && !platform::makeSiteDirectory(s.dir)) {
     platform::runtimeErrorWithDetail(platform::kDosPathNotFound, "creating " + output,
@@ -201,6 +217,12 @@ void beginSite(Pass& pass) {
   // The A-Z pages' names are never an area's.
   for (const std::string& az : azPageNames()) s.taken.insert(az.substr(0, az.size() - 5));
   readManifest(s);
+  s.searchFile = std::make_unique<TextReplacement>();
+  beginTextReplacement(*s.searchFile, s.dir + kSearchIndexName);
+  // Written as it is made (UTF-8 already), in pieces of 64 KB.
+  store::setTextEncoding(s.searchFile->writer, store::TextEncoding::Cp437, false);
+  s.azFiles.resize(azPageNames().size());
+  s.azOpenPage.assign(azPageNames().size(), kNoPage);
   pass.output.sitePagesWritten = 0;
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
 }
@@ -240,8 +262,9 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   open.page.areaName = area.name;
   open.page.title = area.title;
   open.page.file = pageFileFor(s, area.name);
+  clearFileIds(open.ids, !settings::walksByDate(settings::live));
   noteInManifest(s, open.page.file);
-  addSearchPage(s.search, open.page.file, area.name);
+  s.searchAreaNames.push_back(area.name);
   beginTextReplacement(open.file, s.dir + open.page.file);
   startPage(open.file.writer, pass, areaPageTitle(area.name, pass.output.boardTitle));
   store::writeRaw(open.file.writer, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" +
@@ -255,6 +278,43 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 
 // File text written up to this size goes on into the page's file.
 constexpr int32_t kPagePiece = store::kBigStoreLimit / 2;
+
+// The file's line in the search's index and its item on its letter's
+// A-Z page (begun with the letter's first file).
+void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry, const std::string& id) {
+  const size_t page = s.searchAreaNames.size() - 1;
+  const std::string& pageFile = s.open->page.file;
+  store::writeRaw(s.searchFile->writer, searchRow(page, entry.fileName, entry.description, id));
+  ++s.filesIndexed;
+  const size_t letter = azPageIndex(entry.fileName);
+  if (!s.azFiles[letter]) {
+    const std::string name = azPageNames()[letter];
+    noteInManifest(s, name);
+    s.azFiles[letter] = std::make_unique<TextReplacement>();
+    beginTextReplacement(*s.azFiles[letter], s.dir + name);
+    store::TextWriter head;
+    store::memoryTextWrite(head, "page");
+    PageTitle title = pageTitle(pass.output.boardTitle);
+    title.cp437 = "Files " + azPageLabel(letter) + " - " + title.cp437;
+    startPage(head, pass, title);
+    store::writeRaw(head, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" + s.nl);
+    store::closeTextWrite(head);
+    store::setTextEncoding(s.azFiles[letter]->writer, store::TextEncoding::Cp437, false);
+    store::writeRaw(s.azFiles[letter]->writer, head.memory);
+  }
+  store::TextWriter& w = s.azFiles[letter]->writer;
+  if (s.azOpenPage[letter] != page) {
+    if (s.azOpenPage[letter] != kNoPage) store::writeRaw(w, azAreaEnd(s.nl));
+    store::writeRaw(w, azAreaStart(pageFile, s.open->page.areaName, s.nl));
+    s.azOpenPage[letter] = page;
+  }
+  store::writeRaw(w, azItem(pageFile, id, entry.fileName, entry.description, s.nl));
+  // Up to 27 of them are open at once: each goes out in pieces of 8 KB.
+  if (w.used >= kAzPiece) {
+    const int code = store::flushTextWrite(w);
+    if (code != 0) platform::runtimeError(code, "writing " + w.file.path, w.file);
+  }
+}
 
 // Each file goes into the page as it comes, with its id and the markup
 // that lets a narrow screen stack it (listing/fileanchors.h).
@@ -271,7 +331,7 @@ void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& 
   const size_t column = descriptionColumnOf(text.substr(0, text.find("\r\n")), description);
   const std::string id = uniqueFileId(open.ids, siteFileId(entry.fileName));
   writeFileMarkup(open.file.writer, id, text, column);
-  addSearchFile(s.search, entry.fileName, entry.description, id);
+  indexFile(pass, s, entry, id);
   const int year = hostdata::fullYear(entry.fileDate[0]);
   if (hostdata::isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) ++s.filesByMonth[year * 100 + entry.fileDate[1]];
   open.unflushed += store::storeCount(lines);
@@ -322,27 +382,21 @@ std::string boardCharts(const SiteState& s, const std::string& nl) {
   return html;
 }
 
-// The A-Z pages of the files' names (each named in the manifest before it
-// is made); their names, in order.
-std::vector<std::string> writeAzPages(Pass& pass, SiteState& s) {
+// The A-Z pages, each with every file of its letter that the walk gave so
+// far, by area; each named in the manifest before it is made. Written as
+// they come (UTF-8 already), so each holds at most 64 KB in memory.
+std::vector<std::string> finishAzPages(SiteState& s) {
   std::vector<std::string> written;
-  for (const auto& [file, items] : azPageItems(s.search, pass.output.format.lfLineEnds ? "\n" : "\r\n")) {
-    noteInManifest(s, file);
-    store::TextWriter w;
-    store::memoryTextWrite(w, "page");
-    PageTitle title = pageTitle(pass.output.boardTitle);
-    const char letter = file[4];
-    title.cp437 = std::string("Files ") + (letter == '0' ? std::string("0-9 and others") : std::string(1, static_cast<char>(letter - 32))) + " - " + title.cp437;
-    startPage(w, pass, title);
-    const std::string nl(store::lineEnd(w));
-    store::writeRaw(w, "<nav><a href=\"" + std::string(kIndexName) + "\">All areas</a></nav>" + nl + "<ul class=\"az\">" + nl +
-                           items + "</ul>" + nl);
-    endPage(w);
-    store::closeTextWrite(w);
-    replaceSiteFile(s, file, w.memory);
-    s.pageBytes += static_cast<int64_t>(w.memory.size());
+  const std::vector<std::string> names = azPageNames();
+  for (size_t letter = 0; letter < s.azFiles.size(); ++letter) {
+    if (!s.azFiles[letter]) continue;
+    TextReplacement& az = *s.azFiles[letter];
+    store::writeRaw(az.writer, azAreaEnd(s.nl) + "</body>" + s.nl + "</html>" + s.nl);
+    finishTextReplacement(az);
+    s.pageBytes += az.writer.bytesWritten;
     ++s.pagesWritten;
-    written.push_back(file);
+    written.push_back(names[letter]);
+    s.azFiles[letter].reset();
   }
   return written;
 }
@@ -350,15 +404,18 @@ std::vector<std::string> writeAzPages(Pass& pass, SiteState& s) {
 void endSite(Pass& pass) {
   SiteState& s = site(pass);
   replaceSiteFile(s, kStyleName, std::string(pageStyle()));
-  const std::vector<std::string> azPages = writeAzPages(pass, s);
-  const std::string search = searchIndexText(s.search);
-  replaceSiteFile(s, kSearchIndexName, search);
+  const std::vector<std::string> azPages = finishAzPages(s);
+  std::vector<std::string> pageFiles;
+  for (const SitePage& p : s.pages) pageFiles.push_back(p.file);
+  store::writeRaw(s.searchFile->writer, searchPagesLine(pageFiles, s.searchAreaNames));
+  finishTextReplacement(*s.searchFile);
+  s.searchFile.reset();
   store::TextWriter w;
   store::memoryTextWrite(w, "page");
   startPage(w, pass, pageTitle(pass.output.boardTitle));
   writePre(w, maskText(pass, MaskRole::Header) + "\r\n" + store::centerText(store::kProgramLine) + "\r\n");
   const std::string nl(store::lineEnd(w));
-  if (!s.search.rowStarts.empty()) store::writeRaw(w, searchMarkup(nl) + azLinks(azPages, nl));
+  if (s.filesIndexed > 0) store::writeRaw(w, searchMarkup(nl) + azLinks(azPages, nl));
   if (!s.pages.empty()) {
     std::vector<AreaLink> links;
     links.reserve(s.pages.size());

@@ -120,7 +120,11 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
     const JsonValue azPage = parsePage(dir + az);
     for (const JsonValue& l : azPage["links"].items) {
       const std::string href = l["href"].text;
-      if (href == "index.html") continue;
+      // The index, and each area's heading linked to its page.
+      if (href.find('#') == std::string::npos) {
+        EXPECT_TRUE(testsupport::fileExistsOnDisk(dir + href)) << href;
+        continue;
+      }
       azNames.insert(l["text"].text);
       EXPECT_EQ(std::string(1, static_cast<char>(l["text"].text[0] - 'A' + 'a')), az.substr(4, 1)) << href;
       const size_t hash = href.find('#');
@@ -132,10 +136,10 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
     }
   }
   EXPECT_EQ(azNames, (std::multiset<std::string>{"ALPHA.ZIP", "BETA.ZIP", "DOOM.ZIP", "PKZIP.EXE"}));
-  // The search's index: the pages, then a line a file with its page.
+  // The search's index: a line a file with its page's number, then the pages.
   EXPECT_EQ(readFile(dir + "search.txt"),
-            "empty.html\tEMPTY\tgames.html\tGAMES\tuploads.html\tUPLOADS\tutils.html\tUTILS\n"
-            "1\tDOOM.ZIP\tdoom\n2\tALPHA.ZIP\talpha <b>\n2\tBETA.ZIP\tbeta\n3\tPKZIP.EXE\tzip\n");
+            "1\tDOOM.ZIP\tdoom\n2\tALPHA.ZIP\talpha <b>\n2\tBETA.ZIP\tbeta\n3\tPKZIP.EXE\tzip\n"
+            "empty.html\tEMPTY\tgames.html\tGAMES\tuploads.html\tUPLOADS\tutils.html\tUTILS\n");
   const std::string raw = readFile(dir + "index.html");
   EXPECT_NE(raw.find("New uploads &amp; &lt;more&gt; (2 files)"), std::string::npos) << raw;
   EXPECT_NE(raw.find("(1 file)"), std::string::npos);

@@ -10,6 +10,7 @@
 #include "listing/fileanchors.h"
 #include "listing/pagestyle.h"
 #include "listing/searchindex.h"
+#include "listing/site.h"
 #include "store/textfile.h"
 
 namespace {
@@ -63,7 +64,20 @@ TEST(FileIds, SafeFromTheNameAndUniqueInTheirPage) {
   EXPECT_EQ(listing::uniqueFileId(ids, "file-A"), "file-A/2");
   EXPECT_EQ(listing::uniqueFileId(ids, "file-A/2"), "file-A/2/2");
   EXPECT_EQ(listing::uniqueFileId(ids, "file-A"), "file-A/3");
-  EXPECT_EQ(ids.given.size(), 4u);
+  EXPECT_EQ(ids.used, 4u);
+  // Many names: each its own id, and each again its "/2".
+  listing::FileIds many;
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(listing::uniqueFileId(many, "file-" + std::to_string(i)), "file-" + std::to_string(i));
+  for (int i = 0; i < 5000; i += 7) ASSERT_EQ(listing::uniqueFileId(many, "file-" + std::to_string(i)), "file-" + std::to_string(i) + "/2");
+  EXPECT_LE(many.used * 10, many.slots.size() * 9);
+  // In name order a name met again follows itself: nothing else is kept.
+  listing::FileIds ordered;
+  listing::clearFileIds(ordered, true);
+  const std::vector<std::string> given = {"file-A", "file-A", "file-A", "file-B", "file-C", "file-C"};
+  std::vector<std::string> made;
+  for (const std::string& id : given) made.push_back(listing::uniqueFileId(ordered, id));
+  EXPECT_EQ(made, (std::vector<std::string>{"file-A", "file-A/2", "file-A/3", "file-B", "file-C", "file-C/2"}));
+  EXPECT_TRUE(ordered.slots.empty());
 }
 
 std::string markupOf(std::string_view text, size_t column) {
@@ -96,31 +110,39 @@ TEST(FileMarkup, DescriptionColumnFromTheLinesEnd) {
 }
 
 TEST(SearchIndex, ALineAFileWithItsPageAndAnIdOnlyWhereNeeded) {
-  listing::SearchIndex index;
-  listing::addSearchPage(index, "games.html", "GAMES");
-  listing::addSearchFile(index, "CHESS.ZIP", "Chess\tmaster", "file-CHESS.ZIP");
-  listing::addSearchPage(index, "r-sum.html", "R\x82SUM\xC9");
-  // The first line only (a zero ends it), CP437 as UTF-8, a repeated
-  // name's id and one that is not the name as it stands.
-  listing::addSearchFile(index, "CHESS.ZIP", std::string("first\0second", 12), "file-CHESS.ZIP/2");
-  listing::addSearchFile(index, "A B.ZIP", "", listing::siteFileId("A B.ZIP"));
-  EXPECT_EQ(listing::searchIndexText(index),
-            "games.html\tGAMES\tr-sum.html\tR\xC3\xA9SUM\xE2\x95\x94\n"
-            "0\tCHESS.ZIP\tChess master\n"
-            "1\tCHESS.ZIP\tfirst\tfile-CHESS.ZIP/2\n"
-            "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
-  // The A-Z pages, sorted by name, each file linked to its id.
-  const auto pages = listing::azPageItems(index, "\n");
-  ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(pages[0].first, "a-z-a.html");
-  EXPECT_EQ(pages[1].first, "a-z-c.html");
-  EXPECT_EQ(pages[1].second,
-            "<li><a href=\"games.html#file-CHESS.ZIP\">CHESS.ZIP</a> GAMES: Chess master</li>\n"
-            "<li><a href=\"r-sum.html#file-CHESS.ZIP/2\">CHESS.ZIP</a> R\xC3\xA9SUM\xE2\x95\x94: first</li>\n");
-  EXPECT_EQ(listing::azPageOf("zz"), "a-z-z.html");
-  EXPECT_EQ(listing::azPageOf("1ST.ZIP"), "a-z-0.html");
-  EXPECT_EQ(listing::azPageOf("_X"), "a-z-0.html");
-  EXPECT_EQ(listing::azPageNames().size(), 27u);
+  // The first line only (a zero ends it), tabs as blanks, CP437 as UTF-8,
+  // the id only where it is not "file-" and the name.
+  EXPECT_EQ(listing::searchRow(0, "CHESS.ZIP", "Chess\tmaster", "file-CHESS.ZIP"), "0\tCHESS.ZIP\tChess master\n");
+  EXPECT_EQ(listing::searchRow(12, "CHESS.ZIP", std::string("first\0second", 12), "file-CHESS.ZIP/2"),
+            "12\tCHESS.ZIP\tfirst\tfile-CHESS.ZIP/2\n");
+  EXPECT_EQ(listing::searchRow(1, "A B.ZIP", "", listing::siteFileId("A B.ZIP")), "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
+  EXPECT_EQ(listing::searchRow(1, "R\x82SUM\xC9", "\x82t\xE9", listing::siteFileId("R\x82SUM\xC9")),
+            "1\tR\xC3\xA9SUM\xE2\x95\x94\t\xC3\xA9t\xCE\x98\tfile-R~82SUM~C9\n");
+  EXPECT_EQ(listing::searchPagesLine({"games.html", "r-sum.html"}, {"GAMES", "R\x82SUM"}),
+            "games.html\tGAMES\tr-sum.html\tR\xC3\xA9SUM\n");
+}
+
+TEST(AzPages, ALetterPageAFirstLetterItemsEscapedAndLinked) {
+  const std::vector<std::string> names = listing::azPageNames();
+  ASSERT_EQ(names.size(), 27u);
+  EXPECT_EQ(names[0], "a-z-a.html");
+  EXPECT_EQ(names[25], "a-z-z.html");
+  EXPECT_EQ(names[26], "a-z-0.html");
+  for (const std::string& n : names) EXPECT_TRUE(listing::isSitePageName(n)) << n << " would not be removed when stale";
+  struct Case {
+    const char* name;
+    size_t page;
+  };
+  for (const Case& c : std::vector<Case>{{"ZZ.ZIP", 25}, {"apple", 0}, {"1ST.ZIP", 26}, {"_X", 26}, {"\x82", 26}, {"", 26}}) {
+    EXPECT_EQ(listing::azPageIndex(c.name), c.page) << c.name;
+  }
+  EXPECT_EQ(listing::azPageLabel(2), "C");
+  EXPECT_EQ(listing::azPageLabel(26), "0-9 and others");
+  EXPECT_EQ(listing::azAreaStart("r-d.html", "R&D", "\n"), "<h2><a href=\"r-d.html\">R&amp;D</a></h2>\n<ul class=\"az\">\n");
+  EXPECT_EQ(listing::azItem("r-d.html", "file-A~20B", "A B", "<b>\"bold\"</b>\r\nnext", "\r\n"),
+            "<li><a href=\"r-d.html#file-A~20B\">A B</a> &lt;b&gt;&quot;bold&quot;&lt;/b&gt;  next</li>\r\n");
+  EXPECT_EQ(listing::azLinks({"a-z-c.html", "a-z-0.html"}, "\n"),
+            "<nav class=\"az\" aria-label=\"Files A to Z\">Files A-Z: <a href=\"a-z-c.html\">C</a> <a href=\"a-z-0.html\">others</a></nav>\n");
 }
 
 TEST(BoardCharts, AreasAndMonthsFromTheCounts) {
