@@ -23,12 +23,22 @@ std::string firstLine(std::string_view descriptionCp437) {
 
 }  // namespace
 
-std::string searchRow(size_t page, std::string_view fileNameCp437, std::string_view descriptionCp437,
-                      const std::string& id) {
-  const std::string name = oneLine(fileNameCp437);
-  std::string row = std::to_string(page) + "\t" + name + "\t" + firstLine(descriptionCp437);
-  if (id != "file-" + name) row += "\t" + id;
-  return row + "\n";
+IndexedFile indexedFile(std::string_view fileNameCp437, std::string_view descriptionCp437) {
+  return {oneLine(fileNameCp437), firstLine(descriptionCp437)};
+}
+
+std::string searchRow(size_t page, const IndexedFile& file, const std::string& id) {
+  std::string row = std::to_string(page);
+  row += '\t';
+  row += file.name;
+  row += '\t';
+  row += file.description;
+  if (id.size() != file.name.size() + 5 || id.compare(5, std::string::npos, file.name) != 0) {
+    row += '\t';
+    row += id;
+  }
+  row += '\n';
+  return row;
 }
 
 std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437) {
@@ -65,10 +75,18 @@ std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp
          std::string(nl);
 }
 
-std::string azItem(const std::string& pageFile, const std::string& id, std::string_view fileNameCp437,
-                   std::string_view descriptionCp437, std::string_view nl) {
-  return "<li><a href=\"" + pageFile + "#" + escapedHtml(id) + "\">" + escapedHtml(oneLine(fileNameCp437)) + "</a> " +
-         escapedHtml(firstLine(descriptionCp437)) + "</li>" + std::string(nl);
+std::string azItem(const std::string& pageFile, const std::string& id, const IndexedFile& file, std::string_view nl) {
+  std::string item = "<li><a href=\"";
+  item += pageFile;
+  item += '#';
+  item += id;  // letters, digits and "-._~/" only
+  item += "\">";
+  item += escapedHtml(file.name);
+  item += "</a> ";
+  item += escapedHtml(file.description);
+  item += "</li>";
+  item += nl;
+  return item;
 }
 
 std::string azAreaEnd(std::string_view nl) { return "</ul>" + std::string(nl); }

@@ -22,9 +22,16 @@ namespace listing {
 
 constexpr char kSearchIndexName[] = "search.txt";
 
+// A file as the index and its A-Z page show it: its name and its
+// description's first line in UTF-8 (made once for both).
+struct IndexedFile {
+  std::string name;
+  std::string description;
+};
+IndexedFile indexedFile(std::string_view fileNameCp437, std::string_view descriptionCp437);
+
 // A file's line of the index; `page` is the number of its area's page.
-std::string searchRow(size_t page, std::string_view fileNameCp437, std::string_view descriptionCp437,
-                      const std::string& id);
+std::string searchRow(size_t page, const IndexedFile& file, const std::string& id);
 // The index's last line: "PAGE<TAB>AREA" (UTF-8), for each page in order.
 std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437);
 
@@ -39,8 +46,7 @@ std::string azPageLabel(size_t index);
 // within an area, in the listing's: the area's heading and list, a file's
 // item (UTF-8 markup, linked to its id on its area's page), the list's end.
 std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp437, std::string_view nl);
-std::string azItem(const std::string& pageFile, const std::string& id, std::string_view fileNameCp437,
-                   std::string_view descriptionCp437, std::string_view nl);
+std::string azItem(const std::string& pageFile, const std::string& id, const IndexedFile& file, std::string_view nl);
 std::string azAreaEnd(std::string_view nl);
 
 // The search box, its results list and the script, for index.html.

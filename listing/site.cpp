@@ -284,7 +284,8 @@ constexpr int32_t kPagePiece = store::kBigStoreLimit / 2;
 void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry, const std::string& id) {
   const size_t page = s.searchAreaNames.size() - 1;
   const std::string& pageFile = s.open->page.file;
-  store::writeRaw(s.searchFile->writer, searchRow(page, entry.fileName, entry.description, id));
+  const IndexedFile file = indexedFile(entry.fileName, entry.description);
+  store::writeRaw(s.searchFile->writer, searchRow(page, file, id));
   ++s.filesIndexed;
   const size_t letter = azPageIndex(entry.fileName);
   if (!s.azFiles[letter]) {
@@ -308,7 +309,7 @@ void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry,
     store::writeRaw(w, azAreaStart(pageFile, s.open->page.areaName, s.nl));
     s.azOpenPage[letter] = page;
   }
-  store::writeRaw(w, azItem(pageFile, id, entry.fileName, entry.description, s.nl));
+  store::writeRaw(w, azItem(pageFile, id, file, s.nl));
   // Up to 27 of them are open at once: each goes out in pieces of 8 KB.
   if (w.used >= kAzPiece) {
     const int code = store::flushTextWrite(w);

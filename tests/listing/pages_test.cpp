@@ -112,11 +112,11 @@ TEST(FileMarkup, DescriptionColumnFromTheLinesEnd) {
 TEST(SearchIndex, ALineAFileWithItsPageAndAnIdOnlyWhereNeeded) {
   // The first line only (a zero ends it), tabs as blanks, CP437 as UTF-8,
   // the id only where it is not "file-" and the name.
-  EXPECT_EQ(listing::searchRow(0, "CHESS.ZIP", "Chess\tmaster", "file-CHESS.ZIP"), "0\tCHESS.ZIP\tChess master\n");
-  EXPECT_EQ(listing::searchRow(12, "CHESS.ZIP", std::string("first\0second", 12), "file-CHESS.ZIP/2"),
+  EXPECT_EQ(listing::searchRow(0, listing::indexedFile("CHESS.ZIP", "Chess\tmaster"), "file-CHESS.ZIP"), "0\tCHESS.ZIP\tChess master\n");
+  EXPECT_EQ(listing::searchRow(12, listing::indexedFile("CHESS.ZIP", std::string("first\0second", 12)), "file-CHESS.ZIP/2"),
             "12\tCHESS.ZIP\tfirst\tfile-CHESS.ZIP/2\n");
-  EXPECT_EQ(listing::searchRow(1, "A B.ZIP", "", listing::siteFileId("A B.ZIP")), "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
-  EXPECT_EQ(listing::searchRow(1, "R\x82SUM\xC9", "\x82t\xE9", listing::siteFileId("R\x82SUM\xC9")),
+  EXPECT_EQ(listing::searchRow(1, listing::indexedFile("A B.ZIP", ""), listing::siteFileId("A B.ZIP")), "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
+  EXPECT_EQ(listing::searchRow(1, listing::indexedFile("R\x82SUM\xC9", "\x82t\xE9"), listing::siteFileId("R\x82SUM\xC9")),
             "1\tR\xC3\xA9SUM\xE2\x95\x94\t\xC3\xA9t\xCE\x98\tfile-R~82SUM~C9\n");
   EXPECT_EQ(listing::searchPagesLine({"games.html", "r-sum.html"}, {"GAMES", "R\x82SUM"}),
             "games.html\tGAMES\tr-sum.html\tR\xC3\xA9SUM\n");
@@ -139,7 +139,7 @@ TEST(AzPages, ALetterPageAFirstLetterItemsEscapedAndLinked) {
   EXPECT_EQ(listing::azPageLabel(2), "C");
   EXPECT_EQ(listing::azPageLabel(26), "0-9 and others");
   EXPECT_EQ(listing::azAreaStart("r-d.html", "R&D", "\n"), "<h2><a href=\"r-d.html\">R&amp;D</a></h2>\n<ul class=\"az\">\n");
-  EXPECT_EQ(listing::azItem("r-d.html", "file-A~20B", "A B", "<b>\"bold\"</b>\r\nnext", "\r\n"),
+  EXPECT_EQ(listing::azItem("r-d.html", "file-A~20B", listing::indexedFile("A B", "<b>\"bold\"</b>\r\nnext"), "\r\n"),
             "<li><a href=\"r-d.html#file-A~20B\">A B</a> &lt;b&gt;&quot;bold&quot;&lt;/b&gt;  next</li>\r\n");
   EXPECT_EQ(listing::azLinks({"a-z-c.html", "a-z-0.html"}, "\n"),
             "<nav class=\"az\" aria-label=\"Files A to Z\">Files A-Z: <a href=\"a-z-c.html\">C</a> <a href=\"a-z-0.html\">others</a></nav>\n");
