@@ -71,7 +71,12 @@ Options:
   --format=text|html|json|atom  kind of listing (default text); atom: a feed
                        of the newest files
   --feed-entries=N     most entries of the feed (default 50)
-  --base-url=URL       the HTML page's URL: the feed links its entries there
+  --base-url=URL       the HTML page's URL: the feed links each entry to its
+                       file there (URL#file-ID); a URL ending in / is the
+                       directory of a site written with @site/
+                       (URLPAGE.html#file-ID)
+  --title=TEXT         the board's name: the HTML pages' and the feed's
+                       title and the pages' heading (default: the date)
   --zip[=ARCHIVE]      also the listing and FILE_ID.DIZ zipped (default: the
                        output's name with .ZIP; needed for standard output)
   --threads=N          at most N helper threads (reading ahead, writing;

@@ -40,7 +40,7 @@ _quillory() {
     --*)
       COMPREPLY=($(compgen -W '--help --version --quiet --strict --verbose --charset=cp437 --charset=utf-8
         --newline=crlf --newline=lf --format=text --format=html --format=json --format=atom
-        --feed-entries= --base-url= --threads= --zip --zip=' -- "$word"))
+        --feed-entries= --base-url= --title= --threads= --zip --zip=' -- "$word"))
       ;;
     [-/][Nn]:*)
       prefix=${word:0:3}

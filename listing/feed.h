@@ -7,8 +7,9 @@
 // id is stable: the feed's comes from the site (or a fixed name) and the
 // output's name, an entry's is a tag URI of its area, name and file date,
 // so the same file gives the same id on every run. With a base URL each
-// entry links to its area in the HTML page (URL#area-NAME) and the feed to
-// the page and to itself.
+// entry links to its file in the HTML page (URL#file-AREA/NAME) or, for a
+// URL ending in "/", on its area's page in that site (URLPAGE.html#file-NAME,
+// listing/fileanchors.h), and the feed to the page and to itself.
 #pragma once
 
 #include <cstdint>

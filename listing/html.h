@@ -1,6 +1,6 @@
 // The listing as one HTML page: the UTF-8 text of the listing, escaped,
-// inside <pre>, with an anchor before each area's part and a list of links
-// to the areas at the top.
+// inside <pre>, with an anchor before each area's part and each file's
+// line (listing/fileanchors.h) and a list of links to the areas at the top.
 //
 // The link list needs every area's file count, known in full only after
 // the walk. A page to a regular file is written straight into it, after

@@ -2,12 +2,16 @@
 // directory (@site/ or an existing directory) writes one page per listed
 // area instead of one page of the whole host, which a phone's browser
 // cannot take for a large board:
-//   index.html    the list header mask, links to every area with its file
-//                 count, the footnote mask
+//   index.html    the list header mask, the search box and the A-Z links,
+//                 links to every area with its file count, the charts,
+//                 the footnote mask
 //   <area>.html   one per area (names made from the area names, lower
-//                 case, safe and unique: an area listed twice gets -2)
-//   quillory.css  the one style sheet they all share
-//   .quillory-site the manifest: the pages this program wrote
+//                 case, safe and unique: an area listed twice gets -2),
+//                 every file with its id
+//   a-z-?.html    the files of each first letter, by area (listing/searchindex.h)
+//   search.txt    the search's index, loaded by index.html when first used
+//   quillory.css  the one style sheet they all share (listing/pagestyle.h)
+//   .quillory-site the manifest: the pages this program wrote (A-Z ones too)
 // Every file is replaced whole; an area's page is written into its
 // replacement as the walk goes, so no area is held in memory. Runs into one
 // directory follow each other (the directory's lock, held from before the
