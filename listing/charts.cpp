@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "listing/html.h"
+
 namespace listing {
 namespace {
 
@@ -9,20 +11,6 @@ namespace {
 // size, so its 14 px text stays 14 px.
 constexpr int kWidth = 360;
 constexpr int kRow = 20;
-
-std::string xmlText(const std::string& utf8) {
-  std::string out;
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string header(const std::string& id, const std::string& title, const std::vector<ChartBar>& bars, int height) {
   std::string desc;
@@ -32,10 +20,10 @@ std::string header(const std::string& id, const std::string& title, const std::v
   }
   if (desc.empty()) desc = "no files";
   const std::string h = std::to_string(height);
-  return "<svg class=\"chart\" id=\"" + id + "\" role=\"img\" aria-label=\"" + xmlText(title + ": " + desc) +
+  return "<svg class=\"chart\" id=\"" + id + "\" role=\"img\" aria-label=\"" + escapedHtml(title + ": " + desc) +
          "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + h + "\" width=\"" + std::to_string(kWidth) +
-         "\" height=\"" + h + "\" xmlns=\"http://www.w3.org/2000/svg\"><title>" + xmlText(title) + "</title><desc>" +
-         xmlText(desc) + "</desc>";
+         "\" height=\"" + h + "\" xmlns=\"http://www.w3.org/2000/svg\"><title>" + escapedHtml(title) + "</title><desc>" +
+         escapedHtml(desc) + "</desc>";
 }
 
 int64_t largest(const std::vector<ChartBar>& bars) {
@@ -55,7 +43,7 @@ std::string barChartSvg(const std::string& id, const std::string& title, const s
   int y = 0;
   for (const ChartBar& b : bars) {
     const int64_t length = b.value == 0 ? 0 : std::max<int64_t>(1, b.value * kBars / most);
-    svg += "<text x=\"0\" y=\"" + std::to_string(y + 15) + "\">" + xmlText(b.label) + "</text>";
+    svg += "<text x=\"0\" y=\"" + std::to_string(y + 15) + "\">" + escapedHtml(b.label) + "</text>";
     svg += "<rect x=\"" + std::to_string(kLabel) + "\" y=\"" + std::to_string(y + 3) + "\" width=\"" +
            std::to_string(length) + "\" height=\"14\"/>";
     svg += "<text x=\"" + std::to_string(kLabel + length + 4) + "\" y=\"" + std::to_string(y + 15) + "\">" +
