@@ -229,14 +229,16 @@ void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
   for (;;) {
     const bool area = page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied;
     const bool file = !page.fileAnchors.empty() && page.fileAnchors.front().bodyOffset <= page.copied;
+    if (!area && !file) return;
+    // A file's text goes up to the next anchor.
+    closePageFile(w, page);
     if (area && (!file || page.areas[page.nextAnchor].bodyOffset <= page.fileAnchors.front().bodyOffset)) {
       store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
       ++page.nextAnchor;
-    } else if (file) {
-      store::writeRaw(w, "<a id=\"" + page.fileAnchors.front().id + "\"></a>");
-      page.fileAnchors.pop_front();
     } else {
-      return;
+      store::writeRaw(w, "<span class=\"f\" id=\"" + page.fileAnchors.front().id + "\">");
+      page.fileOpen = true;
+      page.fileAnchors.pop_front();
     }
   }
 }
@@ -271,6 +273,12 @@ void writeReadyPageBody(store::TextWriter& w, HtmlPage& page, std::string_view r
   writeAnchorsDue(w, page);
   store::writeRaw(w, ready);
   page.copied += storedBytes;
+}
+
+void closePageFile(store::TextWriter& w, HtmlPage& page) {
+  if (!page.fileOpen) return;
+  store::writeRaw(w, "</span>");
+  page.fileOpen = false;
 }
 
 void writePageEnd(store::TextWriter& w) {

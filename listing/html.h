@@ -1,6 +1,7 @@
 // The listing as one HTML page: the UTF-8 text of the listing, escaped,
-// inside <pre>, with an anchor before each area's part and each file's
-// line (listing/fileanchors.h) and a list of links to the areas at the top.
+// inside <pre>, with an anchor before each area's part, each file's text
+// in a <span class="f"> with its id (listing/fileanchors.h), and a list of
+// links to the areas at the top.
 //
 // The link list needs every area's file count, known in full only after
 // the walk. A page to a regular file is written straight into it, after
@@ -46,6 +47,7 @@ struct HtmlPage {
   // The files' anchors not yet written, in order (dropped once written).
   std::deque<HtmlFileAnchor> fileAnchors;
   FileIds areaFileIds;  // the ids given in the area being walked
+  bool fileOpen = false;  // a file's <span> is open: its text is being written
   uint64_t bodyBytes = 0;  // body text noted so far
   uint64_t copied = 0;     // body text written so far
   size_t nextAnchor = 0;
@@ -121,7 +123,9 @@ std::string paddedPageHead(const HtmlPage& page, const PageTitle& title, size_t 
 
 // A piece of the body, in order, with the anchors that fall inside it.
 void writePageBody(store::TextWriter& w, HtmlPage& page, std::string_view text);
-// The end of the <pre> and of the page.
+// The end of the last file's <span> (before the footnote), and the end of
+// the <pre> and of the page.
+void closePageFile(store::TextWriter& w, HtmlPage& page);
 void writePageEnd(store::TextWriter& w);
 // Body text that is ready as the writer writes it (escaped already), of
 // `storedBytes` as the stores hold it, after the anchors due before it.

@@ -424,6 +424,7 @@ void assembleOutput(Pass& pass) {
     store::writeStoreTo(stores.listingStore, out.writer, stores.marksStoredText);
   }
   if (stores.hooks.flushDone) stores.hooks.flushDone();
+  if (html) closePageFile(out.writer, out.page);
   expandMaskFile(pass, MaskRole::Footnote, out.writer);
   if (html) writePageEnd(out.writer);
   if (html && out.pageHeadRoom > 0) {

@@ -58,15 +58,19 @@ std::string makeStyle() {
          ".chart{display:block;max-width:100%;height:auto}.chart text{font-size:14px;font-family:inherit}"
          "ul.az{list-style:none;padding:0;margin:0}";
   css += "@media (prefers-color-scheme:light){" + schemeRules(kSchemes[1]) + "}";
-  // Narrower than the 80 columns at 16 px: the text wraps, nothing scrolls
-  // sideways, and a file's name line and description stack (the blanks
-  // that indent its further lines are dropped).
+  // Narrower than the 80 columns at 16 px: nothing makes the page scroll
+  // sideways. A file's text wraps at the screen's edge; on a site's page
+  // its name line stands over its description, whose further lines lose
+  // their indent; in the one page (no such parts) its blanks close up.
+  // Boxes and headers keep their columns inside their own <pre>, which
+  // scrolls by itself when it must.
   css += "@media (max-width:54em){"
          "body{padding:.75em}"
-         "pre{font-size:14px;line-height:1.3;white-space:pre-wrap;overflow-wrap:anywhere}"
+         "pre{font-size:14px;line-height:1.3;overflow-x:auto}"
          "nav ul{columns:1}"
-         ".f{display:block;margin-bottom:.5em}.f .n{display:block;font-weight:bold}"
-         ".f .d{display:block;padding-left:.75em}.f .i{display:none}"
+         ".f{display:block;white-space:pre-line;overflow-wrap:anywhere;margin-bottom:.5em}"
+         ".f .n{display:block;font-weight:bold;white-space:pre-wrap}"
+         ".f .d{display:block;padding-left:.75em;white-space:pre-wrap}.f .i{display:none}"
          "}";
   return css;
 }
