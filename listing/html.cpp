@@ -80,8 +80,9 @@ void noteAreaBytes(HtmlPage& page, uint64_t textBytes) { page.bodyBytes += textB
 void noteFileStart(HtmlPage& page, std::string_view fileName, uint64_t pendingBytes) {
   // No file line is listed with only the areas.
   if (!page.areaOpen || settings::live.dirInfoOnly) return;
-  const std::string id = pageFileId(page.areas.back().anchor, fileName);
-  page.fileAnchors.push_back({page.bodyBytes + pendingBytes, uniqueFileId(page.areaFileIds, id)});
+  page.fileOffsets.push_back(page.bodyBytes + pendingBytes);
+  page.fileIds += uniqueFileId(page.areaFileIds, fileIdPart(fileName));
+  page.fileIds += '\n';
 }
 
 void noteAreaEnd(HtmlPage& page, int32_t listedFiles) {
@@ -228,17 +229,29 @@ namespace {
 void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
   for (;;) {
     const bool area = page.nextAnchor < page.areas.size() && page.areas[page.nextAnchor].bodyOffset <= page.copied;
-    const bool file = !page.fileAnchors.empty() && page.fileAnchors.front().bodyOffset <= page.copied;
+    const bool file = page.nextFile < page.fileOffsets.size() && page.fileOffsets[page.nextFile] <= page.copied;
     if (!area && !file) return;
     // A file's text goes up to the next anchor.
     closePageFile(w, page);
-    if (area && (!file || page.areas[page.nextAnchor].bodyOffset <= page.fileAnchors.front().bodyOffset)) {
+    if (area && (!file || page.areas[page.nextAnchor].bodyOffset <= page.fileOffsets[page.nextFile])) {
       store::writeRaw(w, "<a id=\"" + page.areas[page.nextAnchor].anchor + "\"></a>");
       ++page.nextAnchor;
     } else {
-      store::writeRaw(w, "<span class=\"f\" id=\"" + page.fileAnchors.front().id + "\">");
+      // Its area's anchor is the last written.
+      const size_t end = page.fileIds.find('\n', page.nextFileId);
+      const std::string_view name = std::string_view(page.fileIds).substr(page.nextFileId, end - page.nextFileId);
+      store::writeRaw(w, "<span class=\"f\" id=\"" + pageFileId(page.nextAnchor > 0 ? page.areas[page.nextAnchor - 1].anchor : "", "") +
+                             std::string(name) + "\">");
       page.fileOpen = true;
-      page.fileAnchors.pop_front();
+      page.nextFileId = end + 1;
+      ++page.nextFile;
+      // What is written goes, so a page written as the walk goes keeps few.
+      if (page.nextFile >= 4096 && page.nextFile * 2 >= page.fileOffsets.size()) {
+        page.fileOffsets.erase(page.fileOffsets.begin(), page.fileOffsets.begin() + static_cast<std::ptrdiff_t>(page.nextFile));
+        page.fileIds.erase(0, page.nextFileId);
+        page.nextFile = 0;
+        page.nextFileId = 0;
+      }
     }
   }
 }
@@ -247,7 +260,7 @@ void writeAnchorsDue(store::TextWriter& w, HtmlPage& page) {
 uint64_t bytesBeforeNextAnchor(const HtmlPage& page) {
   uint64_t next = UINT64_MAX;
   if (page.nextAnchor < page.areas.size()) next = page.areas[page.nextAnchor].bodyOffset;
-  if (!page.fileAnchors.empty()) next = std::min(next, page.fileAnchors.front().bodyOffset);
+  if (page.nextFile < page.fileOffsets.size()) next = std::min(next, page.fileOffsets[page.nextFile]);
   return next == UINT64_MAX ? UINT64_MAX : next - page.copied;
 }
 

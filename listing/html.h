@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,16 +35,16 @@ struct HtmlArea {
   uint64_t bodyOffset = 0;  // where the area's text begins in the body
 };
 
-// A file's anchor, due where its text begins in the body.
-struct HtmlFileAnchor {
-  uint64_t bodyOffset = 0;
-  std::string id;
-};
-
 struct HtmlPage {
   std::vector<HtmlArea> areas;
-  // The files' anchors not yet written, in order (dropped once written).
-  std::deque<HtmlFileAnchor> fileAnchors;
+  // The files' anchors not yet written, in order: where each file's text
+  // begins in the body, and its id after its area's part ("NAME", "NAME/2"),
+  // each ending in a line feed; about 20 bytes a file, dropped as they are
+  // written (a page that waits in the spill file keeps them all).
+  std::vector<uint64_t> fileOffsets;
+  std::string fileIds;
+  size_t nextFile = 0;    // in fileOffsets
+  size_t nextFileId = 0;  // in fileIds
   FileIds areaFileIds;  // the ids given in the area being walked
   bool fileOpen = false;  // a file's <span> is open: its text is being written
   uint64_t bodyBytes = 0;  // body text noted so far
