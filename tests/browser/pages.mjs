@@ -262,6 +262,12 @@ async function runBench(dir, queries) {
   try {
     const page = await servedPage(browser, root, requests, external);
     await show(page, `${HOST}${siteName}/index.html`, 1280, 800);
+    // A visitor's first use: the box gets the focus, the index comes.
+    const t0 = Date.now();
+    await page.focus('#q');
+    await page.waitForResponse((r) => r.url().endsWith('search.txt'), { timeout: 60000 });
+    await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
+    console.log(`index fetched ${Date.now() - t0} ms after the box's first focus (through the test's own request handler)`);
     let pagesBytes = 0;
     for (const f of fs.readdirSync(dir)) if (f.endsWith('.html')) pagesBytes += fs.statSync(path.join(dir, f)).size;
     const indexBytes = fs.statSync(path.join(dir, 'search.txt')).size;
@@ -276,7 +282,7 @@ async function runBench(dir, queries) {
       const wall = Date.now() - t0;
       const r = await page.evaluate(() => ({ ms: document.querySelector('#results').getAttribute('data-ms'),
         note: document.querySelector('#search-note').textContent }));
-      console.log(`query "${q}": search ${r.ms} ms; typed to shown ${wall} ms${first ? ' (with the index loaded)' : ''}; ${r.note}`);
+      console.log(`query "${q}": search ${r.ms} ms; typed to shown ${wall} ms${first ? ' (the index read)' : ''}; ${r.note}`);
       first = false;
     }
   } finally {

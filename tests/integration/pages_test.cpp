@@ -47,6 +47,12 @@ TEST(BoardTitle, NamesThePagesTheSiteAndTheFeedEscaped) {
   const std::string plain = readFile(h.work.path + "OUT");
   EXPECT_NE(plain.find("<title>File listing, Saturday, April 2, 1994</title>"), std::string::npos);
   EXPECT_EQ(plain.find("<h1>"), std::string::npos);
+  // Saved in no file set: a set saved with it gives the dated title again.
+  ASSERT_EQ(h.runAt(kWhen, {"-N:WEB", "-W", "--format=html", "--title=Board of the saved set", "@OUT"}).exitCode, 0);
+  ASSERT_TRUE(testsupport::fileExistsOnDisk(h.home.path + "WEB.CFG"));
+  EXPECT_EQ(readFile(h.home.path + "WEB.CFG").find("Board of the saved set"), std::string::npos);
+  ASSERT_EQ(h.runAt(kWhen, {"-N:WEB", "--format=html", "@OUT"}).exitCode, 0);
+  EXPECT_NE(readFile(h.work.path + "OUT").find("<title>File listing, Saturday, April 2, 1994</title>"), std::string::npos);
 }
 
 TEST(BoardTitle, UnusableValuesAreUsageErrorsAndOtherFormsWarn) {
