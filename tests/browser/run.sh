@@ -33,4 +33,13 @@ q --format=atom --newline=lf --base-url=http://quillory.test/site/ @site.xml
 cat > pages.json <<'JSON'
 {"area": "games.html", "searchName": "splat", "searchHref": "uploads.html#file-SPLAT.ZIP", "searchWords": "bug squashing"}
 JSON
+# Every page through tidy's HTML5 check as well (warnings are failures).
+command -v tidy >/dev/null || { echo "browser test: tidy is missing (scripts/ensure-deps.sh test installs it)" >&2; exit 1; }
+for page in site/*.html ALLFILES.HTM; do
+  if ! out=$(tidy -q -e --show-warnings yes "$page" 2>&1) || [ -n "$out" ]; then
+    echo "FAIL tidy $page: $out" >&2
+    exit 1
+  fi
+done
+echo "ok   tidy finds nothing to say of $(ls site/*.html | wc -l) site pages and the one page"
 exec node "$here/pages.mjs" check "$work/out" "$build/browser-artefacts"
