@@ -132,9 +132,11 @@ void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_vi
       const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 2);
       const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
       if (blanks > 0) {
-        store::writeRaw(w, "<span class=\"i\">");
-        writeWithoutZeros(w, line.substr(0, blanks));
-        store::writeRaw(w, "</span>");
+        // Blanks are the same bytes in every encoding: one raw write.
+        std::string indent = "<span class=\"i\">";
+        indent.append(blanks, ' ');
+        indent += "</span>";
+        store::writeRaw(w, indent);
       }
       writeWithoutZeros(w, line.substr(blanks));
       rest.remove_prefix(line.size());

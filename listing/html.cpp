@@ -118,9 +118,12 @@ PageTitle areaPageTitle(const std::string& areaName, const std::string& boardTit
 }
 
 std::string escapedHtml(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
+  // Most names and descriptions hold nothing to escape.
+  size_t at = utf8.find_first_of("&<>\"");
+  if (at == std::string_view::npos) return std::string(utf8);
+  std::string out(utf8.substr(0, at));
+  out.reserve(utf8.size() + 16);
+  for (char c : utf8.substr(at)) {
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

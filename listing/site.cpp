@@ -73,6 +73,7 @@ struct SiteState {
   std::vector<std::string> searchAreaNames;  // CP437, one a page, as numbered in the index
   int64_t filesIndexed = 0;
   std::vector<std::unique_ptr<TextReplacement>> azFiles;
+  std::vector<std::string> azNames;  // each letter's page as written
   std::vector<size_t> azOpenPage;  // the page whose list is open on each letter's page
 
   SiteState() = default;
@@ -222,6 +223,7 @@ void beginSite(Pass& pass) {
   // Written as it is made (UTF-8 already), in pieces of 64 KB.
   store::setTextEncoding(s.searchFile->writer, store::TextEncoding::Cp437, false);
   s.azFiles.resize(azPageNames().size());
+  s.azNames.resize(azPageNames().size());
   s.azOpenPage.assign(azPageNames().size(), kNoPage);
   pass.output.sitePagesWritten = 0;
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, output);
@@ -279,6 +281,19 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 // File text written up to this size goes on into the page's file.
 constexpr int32_t kPagePiece = store::kBigStoreLimit / 2;
 
+// A letter's A-Z page: its own name, or as an area's page does, the next
+// free one when a file that is not the site's own holds it (a warning).
+std::string azPageFileFor(SiteState& s, size_t letter) {
+  std::string file = azPageNames()[letter];
+  const std::string base = file.substr(0, file.size() - 5);
+  for (std::string why = clashOf(s, file); !why.empty(); why = clashOf(s, file)) {
+    const std::string next = sitePageName(base, s.taken) + ".html";
+    platform::writeWarning("the A-Z page " + s.dir + file + " is written as " + next + ": " + why);
+    file = next;
+  }
+  return file;
+}
+
 // The file's line in the search's index and its item on its letter's
 // A-Z page (begun with the letter's first file).
 void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry, const std::string& id) {
@@ -289,7 +304,8 @@ void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry,
   ++s.filesIndexed;
   const size_t letter = azPageIndex(entry.fileName);
   if (!s.azFiles[letter]) {
-    const std::string name = azPageNames()[letter];
+    const std::string name = azPageFileFor(s, letter);
+    s.azNames[letter] = name;
     noteInManifest(s, name);
     s.azFiles[letter] = std::make_unique<TextReplacement>();
     beginTextReplacement(*s.azFiles[letter], s.dir + name);
@@ -388,7 +404,6 @@ std::string boardCharts(const SiteState& s, const std::string& nl) {
 // they come (UTF-8 already), so each holds at most 64 KB in memory.
 std::vector<std::string> finishAzPages(SiteState& s) {
   std::vector<std::string> written;
-  const std::vector<std::string> names = azPageNames();
   for (size_t letter = 0; letter < s.azFiles.size(); ++letter) {
     if (!s.azFiles[letter]) continue;
     TextReplacement& az = *s.azFiles[letter];
@@ -396,7 +411,7 @@ std::vector<std::string> finishAzPages(SiteState& s) {
     finishTextReplacement(az);
     s.pageBytes += az.writer.bytesWritten;
     ++s.pagesWritten;
-    written.push_back(names[letter]);
+    written.push_back(s.azNames[letter]);
     s.azFiles[letter].reset();
   }
   return written;

@@ -384,6 +384,32 @@ TEST(SitePages, APageNameHeldByAFileNotItsOwnIsAClash) {
 // The index, the style sheet and the manifest cannot move to another name:
 // one held by a link stops the run before anything is written, and what
 // the link names is never written.
+// An A-Z page's name held by a file that is not the site's own: the
+// letter's page steps aside as an area's does, and the file stays.
+TEST(SitePages, AnAzPageNameHeldByAFileNotItsOwnIsAClash) {
+  HostRun h;
+  h.build(kHost);
+  const std::string dir = h.work.path + "site/";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  const std::string own = "<!DOCTYPE html>\n<p>the sysop's own list of D</p>\n";
+  writeFile(dir + "a-z-d.html", own);
+  ProgramResult r = h.run({"255", "--format=html", "@site/"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: the A-Z page site/a-z-d.html is written as a-z-d-2.html: it is not one of Quillory's pages"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(readFile(dir + "a-z-d.html"), own);
+  const std::vector<std::string> links = indexLinks(dir);
+  EXPECT_NE(std::find(links.begin(), links.end(), "a-z-d-2.html"), links.end());
+  EXPECT_EQ(std::find(links.begin(), links.end(), "a-z-d.html"), links.end());
+  EXPECT_NE(readFile(dir + "a-z-d-2.html").find("DOOM.ZIP"), std::string::npos);
+  EXPECT_EQ(missingPages(dir), std::vector<std::string>{});
+  // Without DOOM.ZIP's area its letter's page goes, never the sysop's file.
+  ASSERT_EQ(h.run({"255", "-GAMES", "--format=html", "@site/"}).exitCode, 0);
+  EXPECT_FALSE(testsupport::fileExistsOnDisk(dir + "a-z-d-2.html"));
+  EXPECT_EQ(readFile(dir + "a-z-d.html"), own);
+}
+
 TEST(SitePages, AFileOfTheSiteHeldByALinkStopsTheRun) {
   HostRun h;
   h.build(kHost);
