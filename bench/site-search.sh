@@ -23,5 +23,5 @@ if ! [ -f "$host/.bench-options" ] || [ "$(cat "$host/.bench-options")" != "$opt
 fi
 (cd "$work" && QUILLORY_HOME="$work/" QUILLORY_DRIVES="C=$host" VUZIZ='C:\BBS' "$prog" 255 --format=html @SITE/ </dev/null >/dev/null)
 # A name of the second-to-last page, words of descriptions, a word of none.
-name=$(awk -F'\t' '$1 == 98 { print $2; exit }' "$work/SITE/search.txt")
+name=$(awk -F'\t' '$1 == 98 { print $2; exit }' "$work/SITE/quillory-search.txt")
 node "$root/tests/browser/pages.mjs" bench "$work/SITE" "$name" "tax calculator" vga "deluxe space arcade" x zzqq

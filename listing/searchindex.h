@@ -5,7 +5,7 @@
 // scripts. Both are written as the walk goes (a line, an item a file), so
 // memory stays flat however many files the site lists.
 //
-// The index (search.txt, UTF-8) is a line a file:
+// The index (quillory-search.txt, UTF-8) is a line a file:
 // "PAGE-NUMBER<TAB>NAME<TAB>DESCRIPTION", and "<TAB>ID" when the file's
 // id on its page is not "file-" and its name as it stands; then a last
 // line of the pages, "PAGE<TAB>AREA" pairs in the site's order (numbered
@@ -20,7 +20,7 @@
 
 namespace listing {
 
-constexpr char kSearchIndexName[] = "search.txt";
+constexpr char kSearchIndexName[] = "quillory-search.txt";
 
 // A file as the index and its A-Z page show it: its name and its
 // description's first line in UTF-8 (made once for both).

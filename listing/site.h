@@ -9,7 +9,7 @@
 //                 case, safe and unique: an area listed twice gets -2),
 //                 every file with its id
 //   a-z-?.html    the files of each first letter, by area (listing/searchindex.h)
-//   search.txt    the search's index, loaded by index.html when first used
+//   quillory-search.txt the search's index, loaded by index.html on first use
 //   quillory.css  the one style sheet they all share (listing/pagestyle.h)
 //   .quillory-site the manifest: the pages this program wrote (A-Z ones too)
 // Every file is replaced whole; an area's page is written into its

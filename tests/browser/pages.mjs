@@ -187,14 +187,14 @@ async function runCheck(dir, artefacts) {
     for (const [width, height] of [[390, 844], [1280, 800]]) {
       requests.length = 0;
       await show(page, `${site}index.html`, width, height);
-      check(!requests.some((u) => u.endsWith('search.txt')), `at ${width} px the index is not loaded with the page`);
+      check(!requests.some((u) => u.endsWith('quillory-search.txt')), `at ${width} px the index is not loaded with the page`);
       await page.focus('#q');
       await page.type('#q', pages.searchName);
       await page.waitForFunction((href) => [...document.querySelectorAll('#results a')].some((a) => a.getAttribute('href') === href),
         { timeout: 5000 }, pages.searchHref).catch(() => {});
       const found = await page.$$eval('#results a', (as) => as.map((a) => a.getAttribute('href')));
       check(found.includes(pages.searchHref), `at ${width} px the search for "${pages.searchName}" finds ${pages.searchHref}`);
-      check(requests.filter((u) => u.endsWith('search.txt')).length === 1, `at ${width} px the index is loaded once, on first use`);
+      check(requests.filter((u) => u.endsWith('quillory-search.txt')).length === 1, `at ${width} px the index is loaded once, on first use`);
       await page.screenshot({ path: path.join(artefacts, `search-${width}.png`) });
       await page.$eval('#q', (q) => { q.value = ''; });
       await page.type('#q', pages.searchWords);
@@ -265,12 +265,12 @@ async function runBench(dir, queries) {
     // A visitor's first use: the box gets the focus, the index comes.
     const t0 = Date.now();
     await page.focus('#q');
-    await page.waitForResponse((r) => r.url().endsWith('search.txt'), { timeout: 60000 });
+    await page.waitForResponse((r) => r.url().endsWith('quillory-search.txt'), { timeout: 60000 });
     await page.evaluate(() => new Promise((done) => setTimeout(done, 0)));
     console.log(`index fetched ${Date.now() - t0} ms after the box's first focus (through the test's own request handler)`);
     let pagesBytes = 0;
     for (const f of fs.readdirSync(dir)) if (f.endsWith('.html')) pagesBytes += fs.statSync(path.join(dir, f)).size;
-    const indexBytes = fs.statSync(path.join(dir, 'search.txt')).size;
+    const indexBytes = fs.statSync(path.join(dir, 'quillory-search.txt')).size;
     console.log(`pages ${pagesBytes} bytes, index ${indexBytes} bytes (${(100 * indexBytes / pagesBytes).toFixed(1)} %)`);
     let first = true;
     for (const q of queries) {

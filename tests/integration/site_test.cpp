@@ -93,7 +93,7 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
   std::set<std::string> names;
   for (const std::string& n : namesIn(dir)) names.insert(n);
   EXPECT_EQ(names, (std::set<std::string>{".quillory-site", "a-z-a.html", "a-z-b.html", "a-z-d.html", "a-z-p.html",
-                                          "empty.html", "games.html", "index.html", "quillory.css", "search.txt",
+                                          "empty.html", "games.html", "index.html", "quillory.css", "quillory-search.txt",
                                           "uploads.html", "utils.html"}));
   const std::string utf8 = [&] {
     EXPECT_EQ(runAt(h, {"-N:WEB", "--charset=utf-8", "--newline=lf", "@ALL.UTF"}).exitCode, 0);
@@ -137,7 +137,7 @@ TEST(SitePages, AnIndexAndOnePagePerAreaThatHoldTheListingsText) {
   }
   EXPECT_EQ(azNames, (std::multiset<std::string>{"ALPHA.ZIP", "BETA.ZIP", "DOOM.ZIP", "PKZIP.EXE"}));
   // The search's index: a line a file with its page's number, then the pages.
-  EXPECT_EQ(readFile(dir + "search.txt"),
+  EXPECT_EQ(readFile(dir + "quillory-search.txt"),
             "1\tDOOM.ZIP\tdoom\n2\tALPHA.ZIP\talpha <b>\n2\tBETA.ZIP\tbeta\n3\tPKZIP.EXE\tzip\n"
             "empty.html\tEMPTY\tgames.html\tGAMES\tuploads.html\tUPLOADS\tutils.html\tUTILS\n");
   const std::string raw = readFile(dir + "index.html");
@@ -268,7 +268,7 @@ TEST(SitePages, RunsIntoOneSiteFollowEachOther) {
   EXPECT_EQ(indexLinks(dir),
             (std::vector<std::string>{"a-z-a.html", "a-z-b.html", "a-z-p.html", "uploads.html", "utils.html"}));
   EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "a-z-a.html", "a-z-b.html", "a-z-p.html",
-                                                   "index.html", "quillory.css", "search.txt", "uploads.html",
+                                                   "index.html", "quillory.css", "quillory-search.txt", "uploads.html",
                                                    "utils.html"}));
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -312,7 +312,7 @@ TEST(SitePages, PagesOfAStoppedRunAreRemovedByTheNext) {
     ProgramResult r = h.run({"255", "/GAMES", "--format=html", "@site/"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(namesSet(dir), (std::set<std::string>{".quillory-site", "a-z-d.html", "games.html", "index.html",
-                                                     "quillory.css", "search.txt"}));
+                                                     "quillory.css", "quillory-search.txt"}));
   }
 }
 
