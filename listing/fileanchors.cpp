@@ -2,23 +2,25 @@
 
 namespace listing {
 
-std::string fileIdPart(std::string_view fileName) {
+std::string idSafeText(std::string_view text, bool keepDot, char escape) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string part;
-  part.reserve(fileName.size());
-  for (char ch : fileName) {
+  part.reserve(text.size());
+  for (char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '.' || b == '-' ||
-        b == '_') {
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
+        (keepDot && b == '.')) {
       part += ch;
     } else {
-      part += '~';
+      part += escape;
       part += kHex[b >> 4];
       part += kHex[b & 15];
     }
   }
   return part;
 }
+
+std::string fileIdPart(std::string_view fileName) { return idSafeText(fileName, true, '~'); }
 
 std::string siteFileId(std::string_view fileName) { return "file-" + fileIdPart(fileName); }
 

@@ -21,6 +21,11 @@
 
 namespace listing {
 
+// Text as a part of an id that is a fragment as it stands: ASCII letters,
+// digits, "-" and "_" (and "." with `keepDot`) kept, any other byte as
+// `escape` and two hex digits.
+std::string idSafeText(std::string_view text, bool keepDot, char escape);
+
 // The name part of a file's id.
 std::string fileIdPart(std::string_view fileName);
 

@@ -40,21 +40,7 @@ uint64_t storeTextBytes(const store::LineStore& s, bool marked) {
   return s.bytes.size() - zeros;
 }
 
-std::string anchorFor(const std::string& areaName) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string id = "area-";
-  for (char ch : areaName) {
-    const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_') {
-      id += ch;
-    } else {
-      id += '.';
-      id += kHex[b >> 4];
-      id += kHex[b & 15];
-    }
-  }
-  return id;
-}
+std::string anchorFor(const std::string& areaName) { return "area-" + idSafeText(areaName, false, '.'); }
 
 void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles) {
   HtmlArea a;
