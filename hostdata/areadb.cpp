@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "hostdata/fileareas.h"
+#include "hostdata/filesbbs.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
@@ -91,11 +92,13 @@ FileEntry decodeFileEntry(const uint8_t* bytes256) {
   return e;
 }
 
+AreaDatabase::AreaDatabase() = default;
 AreaDatabase::~AreaDatabase() { closeAreaDatabase(*this); }
 
 bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
-  if (db.sl2.isOpen) closeAreaDatabase(db);
+  if (db.sl2.isOpen || db.filesBbs) closeAreaDatabase(db);
   const FileArea* area = findArea(areas, name);
+  if (area && area->kind == AreaKind::FilesBbs) return openFilesBbsArea(db, *area, true);
   const std::string dbPath = area ? area->dbPath : std::string();
   db.sl2.path = dbPath + name + ".SL2";
   db.edf.path = dbPath + name + ".EDF";
@@ -115,6 +118,8 @@ bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::
 }
 
 bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+  const FileArea* area = findArea(areas, name);
+  if (area && area->kind == AreaKind::FilesBbs) return openFilesBbsArea(db, *area, false);
   const bool opened = openAreaRecords(db, areas, name);
   db.quiet = false;
   if (!opened) return false;
@@ -140,12 +145,14 @@ bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std:
 }
 
 void closeAreaDatabase(AreaDatabase& db) {
+  closeFilesBbsArea(db);
   closeShared(db.sl2);
   closeShared(db.edf);
   db.edfRecordsSeen = 0;
 }
 
 void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
+  if (db.filesBbs) return readFilesBbsEntry(db, n, dest);
   std::vector<uint8_t>& buffer = db.order.piece;
   if (buffer.size() < std::max<size_t>(db.sl2.recordSize, kRecordBytes)) {
     buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
@@ -153,8 +160,8 @@ void readFileEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
   decodeFileEntryInto(readRecordView(db.sl2, n, buffer.data(), kRecordBytes), dest);
 }
 
-int32_t readNameTreeRoot(AreaDatabase& db) { return readOwnerWord(db, 0); }
-int32_t readDateChainFirst(AreaDatabase& db) { return readOwnerWord(db, 4); }
+int32_t readNameTreeRoot(AreaDatabase& db) { return db.filesBbs ? db.header.nameTreeRoot : readOwnerWord(db, 0); }
+int32_t readDateChainFirst(AreaDatabase& db) { return db.filesBbs ? db.header.dateChainFirst : readOwnerWord(db, 4); }
 
 namespace {
 
@@ -457,6 +464,7 @@ const uint8_t* heldDescriptionRecord(const AreaOrder::DescriptionHold& hold, int
 }  // namespace
 
 bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
+  if (db.filesBbs) return readFilesBbsDescription(db, n, out);
   SharedFile& edf = db.edf;
   out.clear();
   if (!edf.isOpen) return false;
@@ -484,6 +492,7 @@ bool readExtendedDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
 
 void startSharedReader(SharedReader& reader, const AreaDatabase& db, bool descriptions) {
   endSharedReader(reader);
+  if (db.filesBbs) return startFilesBbsReader(reader, db);
   // A file held whole in the read cache is not read again.
   if (db.sl2.isOpen && !db.sl2.cacheWhole) reader.sl2Fd = platform::openOwnReader(db.sl2.file);
   if (descriptions && db.edf.isOpen && !db.edf.cacheWhole) reader.edfFd = platform::openOwnReader(db.edf.file);
@@ -498,6 +507,7 @@ void endSharedReader(SharedReader& reader) {
 }
 
 bool readListedEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest) {
+  if (db.filesBbs) return readFilesBbsEntryWhileShared(db, reader, n, dest);
   std::vector<uint8_t>& buffer = reader.scratch.record;
   buffer.resize(std::max<size_t>(db.sl2.recordSize, kRecordBytes));
   const uint8_t* record = recordWhileShared(db.sl2, reader.sl2Fd, n, buffer.data(), kRecordBytes);
@@ -546,6 +556,7 @@ const uint8_t* edfRecordWhileShared(const SharedFile& edf, SharedReader& reader,
 
 DescriptionRead readExtendedDescriptionWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n,
                                                    DescriptionLines& out) {
+  if (db.filesBbs) return readFilesBbsDescriptionWhileShared(db, reader, n, out);
   const SharedFile& edf = db.edf;
   out.clear();
   if (!edf.isOpen) return DescriptionRead::None;
@@ -785,6 +796,7 @@ void startSeen(AreaOrder& order) {
 }  // namespace
 
 void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
+  if (db.filesBbs) return listFilesBbsNameOrder(db);
   AreaOrder& order = db.order;
   order.listed.clear();
   if (root == 0) {
@@ -811,6 +823,7 @@ void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
 }
 
 void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
+  if (db.filesBbs) return listFilesBbsDateOrder(db);
   AreaOrder& order = db.order;
   order.listed.clear();
   if (first == 0) {
@@ -830,7 +843,7 @@ void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
 }
 
 void warnOfFilesNotWalked(AreaDatabase& db) {
-  if (db.quiet || db.header.fileCount != 0) return;
+  if (db.quiet || db.filesBbs || db.header.fileCount != 0) return;
   const int32_t held = namedRecordsNotIn(db.sl2, nullptr);
   if (held == 0) return;
   platform::writeWarning("area " + db.name +

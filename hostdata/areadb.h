@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,8 @@ struct EdfScratch {
   std::vector<uint8_t> record;
 };
 
+struct FilesBbsArea;
+
 // One open area database: what a listing pass holds while it walks an
 // area. It is closed when another area is opened into it, by
 // closeAreaDatabase, and at the latest when it is dropped.
@@ -147,8 +150,12 @@ struct AreaDatabase {
   EdfScratch scratch;
   AreaOrder order;
   bool quiet = false;  // opened by openAreaRecords: what its order finds wrong is not told
+  // A FILES.BBS directory: its index stands for the .SL2 and .EDF, which
+  // stay closed (hostdata/filesbbs.h).
+  AreaKind kind = AreaKind::HostDatabase;
+  std::unique_ptr<FilesBbsArea> filesBbs;
 
-  AreaDatabase() = default;
+  AreaDatabase();
   ~AreaDatabase();
   AreaDatabase(const AreaDatabase&) = delete;
   AreaDatabase& operator=(const AreaDatabase&) = delete;

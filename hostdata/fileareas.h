@@ -16,12 +16,17 @@
 
 namespace hostdata {
 
+// Where an area's files are read from: the host's database (.SL2 and
+// .EDF), or a directory whose FILES.BBS names them (hostdata/filesbbs.h).
+enum class AreaKind : uint8_t { HostDatabase, FilesBbs };
+
 struct FileArea {
   std::string name;      // up to 8 characters; base name of its database files
   std::string dbPath;    // up to 60 characters; prefix of its .SL2 and .EDF
   std::string title;     // up to 40 characters
   uint16_t accessLevel = 0;
   ByteSet<4, 0> attributes;  // attributes 1..24 (letters A..X)
+  AreaKind kind = AreaKind::HostDatabase;  // FilesBbs: dbPath is the directory (a Linux path)
 };
 
 // The host's areas as read from FILEDIR.SL2, in its order. Read once; a

@@ -203,3 +203,57 @@ int writeZipArchive(int fd, const std::vector<ZipMember>& members, const LocalDa
 }
 
 }  // namespace platform
+
+namespace platform {
+
+ZipMemberRead readZipMember(const std::string& linuxPath, const std::vector<std::string>& names, size_t most,
+                            std::string& text, std::string& failure) {
+  text.clear();
+  int error = 0;
+  zip_t* archive = zip_open(linuxPath.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, error);
+    failure = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return ZipMemberRead::Failed;
+  }
+  ZipMemberRead result = ZipMemberRead::Absent;
+  for (const std::string& name : names) {
+    const zip_int64_t index = zip_name_locate(archive, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_NODIR);
+    if (index < 0) continue;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      failure = name + ": " + zip_strerror(archive);
+      result = ZipMemberRead::Failed;
+      break;
+    }
+    if (st.size > most) {
+      failure = name + " is larger than " + std::to_string(most / 1024) + " KB";
+      result = ZipMemberRead::Failed;
+      break;
+    }
+    zip_file_t* member = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+    if (member == nullptr) {
+      failure = name + ": " + zip_strerror(archive);
+      result = ZipMemberRead::Failed;
+      break;
+    }
+    text.resize(static_cast<size_t>(st.size));
+    const zip_int64_t got = text.empty() ? 0 : zip_fread(member, text.data(), text.size());
+    if (got != static_cast<zip_int64_t>(text.size())) {
+      failure = name + ": " + zip_file_strerror(member);
+      text.clear();
+      result = ZipMemberRead::Failed;
+    } else {
+      result = ZipMemberRead::Read;
+    }
+    zip_fclose(member);
+    break;
+  }
+  zip_discard(archive);
+  return result;
+}
+
+}  // namespace platform

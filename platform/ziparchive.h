@@ -29,6 +29,15 @@ struct ZipMember {
 int writeZipArchive(int fd, const std::vector<ZipMember>& members, const LocalDateTime& when,
                     std::string& failure);
 
+// Reading one member of an archive a sysop's directory holds (an upload's
+// FILE_ID.DIZ): the first of `names` the archive holds (matched without
+// regard to case), read whole when it is at most `most` bytes. Absent: it
+// holds none of them; Failed: the archive or the member could not be read,
+// with `failure` saying why.
+enum class ZipMemberRead { Read, Absent, Failed };
+ZipMemberRead readZipMember(const std::string& linuxPath, const std::vector<std::string>& names, size_t most,
+                            std::string& text, std::string& failure);
+
 // The DOS date and time words of a local time (years before 1980 give
 // 1 January 1980, the first DOS date).
 uint16_t dosDateWord(const LocalDateTime& t);

@@ -1,0 +1,670 @@
+#include "hostdata/filesbbs.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "hostdata/dates.h"
+#include "platform/codes.h"
+#include "platform/cp437.h"
+#include "platform/directory.h"
+#include "platform/messages.h"
+#include "platform/ziparchive.h"
+
+namespace hostdata {
+
+bool sayFilesBbsCounts = false;
+
+namespace {
+
+constexpr size_t kNameColumn = 12;     // the listing's name column
+constexpr size_t kDescriptionField = 40;
+constexpr size_t kLineLimit = 255;     // an extended description's line
+constexpr size_t kMostLines = 400;     // and its lines
+// Of a line only this much is looked at while the index is built (its
+// first word and whether it is UTF-8); a longer line is still skipped whole.
+constexpr size_t kLineHead = 4096;
+// Of one file's lines at most this much is read back: 400 lines of 255
+// characters with room for their marks and blanks.
+constexpr uint32_t kMostSpan = 256 * 1024;
+constexpr size_t kStreamPiece = 64 * 1024;
+constexpr size_t kMostDizBytes = 64 * 1024;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimEnd(std::string_view s) {
+  while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view trimStart(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Byte order of the upper-cased names, as the listing's name order is:
+// first the 12 characters listed, then the whole names.
+int compareNames(std::string_view a, std::string_view b, size_t most) {
+  const size_t n = std::min({a.size(), b.size(), most});
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(upperAscii(a[i]));
+    const auto y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  const size_t la = std::min(a.size(), most);
+  const size_t lb = std::min(b.size(), most);
+  return la == lb ? 0 : la < lb ? -1 : 1;
+}
+
+bool sameNameInAnyCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && compareNames(a, b, a.size()) == 0;
+}
+
+// "[12]": the counter's value and what follows it.
+bool takeCounter(std::string_view& rest, int32_t& downloads) {
+  if (rest.empty() || rest.front() != '[') return false;
+  const size_t close = rest.find(']');
+  if (close == std::string_view::npos) return false;
+  const std::string_view inside = trimEnd(trimStart(rest.substr(1, close - 1)));
+  if (inside.empty() || inside.size() > 9) return false;
+  int32_t n = 0;
+  for (char c : inside) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  downloads = n;
+  rest = trimStart(rest.substr(close + 1));
+  return true;
+}
+
+// A word of digits, with commas between them ("123,456").
+size_t sizeWordLength(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || (s[i] == ',' && i > 0 && i + 1 < s.size()))) ++i;
+  if (i == 0 || s[i - 1] == ',') return 0;
+  return i < s.size() && !isBlank(s[i]) ? 0 : i;
+}
+
+// "03-12-94", "03/12/94" (or a four-digit year), ended by a blank or the line.
+size_t dateWordLength(std::string_view s) {
+  auto digits = [&](size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t k = at; k < at + n; ++k) {
+      if (s[k] < '0' || s[k] > '9') return false;
+    }
+    return true;
+  };
+  if (!digits(0, 2) || s.size() < 8 || (s[2] != '-' && s[2] != '/') || s[5] != s[2] || !digits(3, 2)) return 0;
+  size_t n = digits(6, 4) ? 10 : digits(6, 2) ? 8 : 0;
+  if (n == 0 || (n < s.size() && !isBlank(s[n]))) return 0;
+  return n;
+}
+
+// The listers' "size  date" at the start of `rest`.
+bool takeSizeAndDate(std::string_view& rest) {
+  const size_t size = sizeWordLength(rest);
+  if (size == 0) return false;
+  const std::string_view after = trimStart(rest.substr(size));
+  if (after.size() == rest.size() - size) return false;  // no blank between them
+  const size_t date = dateWordLength(after);
+  if (date == 0) return false;
+  rest = trimStart(after.substr(date));
+  return true;
+}
+
+// The lines of `text` (CR LF or LF ends each; the last may have none).
+template <typename OnLine>
+void forEachLineOf(std::string_view text, const OnLine& onLine) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    const size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    if (!onLine(text.substr(pos, end - pos))) return;
+    pos = next;
+  }
+}
+
+// What one file's lines give: the entry's fields and, when asked for, its
+// extended description.
+struct EntryText {
+  FileEntry* dest = nullptr;
+  DescriptionLines* lines = nullptr;
+  bool extended = false;  // a line of extended description was met
+
+  void addExtended(std::string_view text) {
+    extended = true;
+    if (!lines || lines->count() >= kMostLines) return;
+    DescriptionLines& out = *lines;
+    const size_t n = std::min(text.size(), kLineLimit);
+    std::memcpy(out.text.data() + out.length, text.data(), n);
+    out.length += n;
+    out.ends.push_back(static_cast<uint32_t>(out.length));
+    out.text[out.length++] = ' ';
+  }
+  void addFirst(std::string_view text) {
+    std::string_view description;
+    std::string_view rest;
+    splitFirstDescriptionLine(text, description, rest);
+    if (dest) dest->description.assign(description);
+    if (!rest.empty()) addExtended(rest);
+  }
+};
+
+void startLines(DescriptionLines* lines) {
+  if (!lines) return;
+  lines->clear();
+  if (lines->text.size() < DescriptionLines::kCapacity) lines->text.resize(DescriptionLines::kCapacity);
+}
+
+std::string_view nameOf(const FilesBbsArea& area, const FilesBbsFile& f) {
+  return std::string_view(area.names.data() + f.nameAt);
+}
+
+bool isZipName(std::string_view name) {
+  return name.size() > 4 && sameNameInAnyCase(name.substr(name.size() - 4), ".ZIP");
+}
+
+// The file's listed fields but its texts, from the index.
+void startEntry(const AreaDatabase& db, int32_t n, FileEntry& dest) {
+  const FilesBbsArea& area = *db.filesBbs;
+  dest = FileEntry{};
+  std::string name(nameOf(area, area.files[static_cast<size_t>(n) - 1]));
+  if (area.utf8 || platform::isValidUtf8(name)) {
+    bool multiByte = false;
+    if (platform::isUtf8Line(name, SIZE_MAX, multiByte) && multiByte) platform::utf8LineToCp437(name, false);
+  }
+  if (name.size() > kNameColumn) name.resize(kNameColumn);
+  for (char& c : name) c = upperAscii(c);
+  dest.fileName = std::move(name);
+  const AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
+  dest.sizeBlocks = r.sizeBlocks;
+  std::memcpy(dest.fileDate, r.fileDate, 3);
+}
+
+// The texts of file n from its lines in `bytes` (as read back: perhaps
+// fewer than its span, if FILES.BBS changed meanwhile). `wantsDiz`: the
+// entry has no description and the file is a ZIP archive.
+void takeEntryLines(const FilesBbsArea& area, int32_t n, std::string_view bytes, std::string& line, EntryText& text,
+                    bool& wantsDiz) {
+  const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
+  bool first = true;
+  bool anyContinuation = false;
+  std::string_view description;
+  forEachLineOf(bytes, [&](std::string_view raw) {
+    line.assign(raw);
+    if (area.utf8) platform::utf8LineToCp437(line, f.at == 0 && first);
+    if (first) {
+      first = false;
+      if (kindOfFilesBbsLine(line) != FilesBbsLineKind::Entry) return false;
+      const FilesBbsEntryLine entry = parseFilesBbsEntryLine(line);
+      if (text.dest) text.dest->downloads = entry.downloads;
+      description = entry.description;
+      wantsDiz = description.empty() && isZipName(nameOf(area, f));
+      // The entry's own line ends here; its text goes first.
+      if (!wantsDiz) text.addFirst(description);
+      return true;
+    }
+    if (kindOfFilesBbsLine(line) != FilesBbsLineKind::Continuation) return false;
+    if (wantsDiz) {
+      // A description on the lines below: no archive is asked.
+      wantsDiz = false;
+      text.addFirst(description);
+    }
+    anyContinuation = true;
+    text.addExtended(continuationText(line));
+    return true;
+  });
+  if (wantsDiz && anyContinuation) wantsDiz = false;
+}
+
+// The DIZ's lines as the entry's: the first gives the description.
+void takeDizLines(std::string_view diz, EntryText& text) {
+  // A DOS end-of-file mark and the blank lines after the last text go.
+  const size_t eof = diz.find('\x1a');
+  if (eof != std::string_view::npos) diz = diz.substr(0, eof);
+  while (!diz.empty() && (diz.back() == '\n' || diz.back() == '\r' || isBlank(diz.back()))) diz.remove_suffix(1);
+  bool first = true;
+  forEachLineOf(diz, [&](std::string_view raw) {
+    const std::string_view l = trimEnd(raw);
+    if (first) {
+      first = false;
+      text.addFirst(l);
+    } else {
+      text.addExtended(l);
+    }
+    return true;
+  });
+}
+
+// FILE_ID.DIZ (or DESC.SDI) of file n, read once for its entry and its
+// description; a fault of the archive is a warning, and the file goes
+// without.
+const std::string& dizOf(AreaDatabase& db, int32_t n) {
+  FilesBbsArea& area = *db.filesBbs;
+  if (area.dizHeld && area.dizRecord == n) return area.dizText;
+  area.dizRecord = n;
+  area.dizHeld = true;
+  const std::string name(nameOf(area, area.files[static_cast<size_t>(n) - 1]));
+  std::string failure;
+  const platform::ZipMemberRead read =
+      platform::readZipMember(area.directory + name, {"FILE_ID.DIZ", "DESC.SDI"}, kMostDizBytes, area.dizText, failure);
+  if (read == platform::ZipMemberRead::Failed) {
+    area.dizText.clear();
+    platform::writeWarning("area " + db.name + ": " + name + " is listed without a description: its archive could not be read (" +
+                           failure + ")");
+  }
+  return area.dizText;
+}
+
+// Reads file n's lines back: the database's own thread.
+std::string_view readBack(AreaDatabase& db, int32_t n) {
+  FilesBbsArea& area = *db.filesBbs;
+  const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
+  std::vector<uint8_t>& bytes = area.scratch.record;
+  bytes.resize(std::min(f.span, kMostSpan));
+  size_t got = 0;
+  const int code = platform::readBytesAt(area.file, static_cast<int64_t>(f.at), bytes.data(), bytes.size(), got);
+  if (code != 0) {
+    got = 0;
+    if (!area.rereadWarned) {
+      area.rereadWarned = true;
+      platform::writeWarning("area " + db.name + " is listed without some descriptions: " +
+                             platform::failurePlace(area.file) + " could not be read again (" +
+                             platform::failureReason(area.file.linuxPath, code, area.file.sysError) + ")");
+    }
+  }
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), got);
+}
+
+void readOwn(AreaDatabase& db, int32_t n, FileEntry* dest, DescriptionLines* lines) {
+  FilesBbsArea& area = *db.filesBbs;
+  EntryText text{dest, lines, false};
+  startLines(lines);
+  bool wantsDiz = false;
+  takeEntryLines(area, n, readBack(db, n), area.scratch.line, text, wantsDiz);
+  if (wantsDiz) takeDizLines(dizOf(db, n), text);
+  if (dest) dest->edfRecord = text.extended ? n : 0;
+}
+
+// --- building the index ---
+
+// The directory's regular files: their names one after another in
+// `names`, and where each starts, in the order of their upper-cased names
+// (for the lookup of FILES.BBS's names).
+struct DirectoryNames {
+  std::string names;
+  std::vector<uint32_t> sorted;
+  std::vector<uint8_t> named;  // per sorted place: FILES.BBS named it
+  std::string filesBbs;        // FILES.BBS as the directory spells it
+  std::string_view at(uint32_t offset) const { return std::string_view(names.data() + offset); }
+};
+
+bool listDirectory(const std::string& dir, DirectoryNames& d, int& sysError) {
+  const bool ok = platform::forEachDirectoryEntry(
+      dir,
+      [&](std::string_view name, platform::EntryKind kind) {
+        if (kind != platform::EntryKind::regularFile) return;
+        if (sameNameInAnyCase(name, "FILES.BBS")) {
+          // Of two spellings the capitals' is taken, as a DOS board's is.
+          if (d.filesBbs.empty() || name == "FILES.BBS") d.filesBbs.assign(name);
+          return;
+        }
+        d.sorted.push_back(static_cast<uint32_t>(d.names.size()));
+        d.names.append(name);
+        d.names.push_back('\0');
+      },
+      sysError);
+  if (!ok) return false;
+  std::sort(d.sorted.begin(), d.sorted.end(), [&](uint32_t a, uint32_t b) {
+    const int c = compareNames(d.at(a), d.at(b), SIZE_MAX);
+    return c != 0 ? c < 0 : d.at(a) < d.at(b);
+  });
+  d.named.assign(d.sorted.size(), 0);
+  return true;
+}
+
+// The sorted place of the directory's file named `name` in any case, or -1.
+int64_t findName(const DirectoryNames& d, std::string_view name) {
+  auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), name, [&](uint32_t a, std::string_view n) {
+    return compareNames(d.at(a), n, SIZE_MAX) < 0;
+  });
+  if (it == d.sorted.end() || compareNames(d.at(*it), name, SIZE_MAX) != 0) return -1;
+  return it - d.sorted.begin();
+}
+
+struct IndexBuild {
+  DirectoryNames dir;
+  std::vector<FilesBbsFile> files;
+  int64_t current = -1;  // the file whose description the lines go on
+  int32_t linesNamingNoFile = 0;
+  bool utf8Valid = true;
+  bool multiByte = false;
+};
+
+void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at, uint64_t end) {
+  if (b.utf8Valid && !platform::isUtf8Line(head, kLineHead, b.multiByte)) b.utf8Valid = false;
+  switch (kindOfFilesBbsLine(head)) {
+    case FilesBbsLineKind::Blank:
+      b.current = -1;
+      return;
+    case FilesBbsLineKind::Continuation:
+      if (b.current >= 0) {
+        FilesBbsFile& f = b.files[static_cast<size_t>(b.current)];
+        f.span = static_cast<uint32_t>(std::min<uint64_t>(end - f.at, UINT32_MAX));
+      }
+      return;
+    case FilesBbsLineKind::Entry:
+      break;
+  }
+  b.current = -1;
+  const std::string_view name = parseFilesBbsEntryLine(head).name;
+  const int64_t place = findName(b.dir, name);
+  if (place < 0) {
+    ++b.linesNamingNoFile;
+    return;
+  }
+  if (b.dir.named[static_cast<size_t>(place)]) return;  // a second entry for one file
+  b.dir.named[static_cast<size_t>(place)] = 1;
+  b.current = static_cast<int64_t>(b.files.size());
+  b.files.push_back({at, static_cast<uint32_t>(std::min<uint64_t>(end - at, UINT32_MAX)), b.dir.sorted[static_cast<size_t>(place)]});
+}
+
+// FILES.BBS read once, in pieces, line by line; a DOS end-of-file mark
+// ends it. Returns the DOS code of a failed read.
+int streamFilesBbs(platform::DosFile& file, IndexBuild& b) {
+  std::vector<char> piece(kStreamPiece);
+  std::string head;  // the start of the line being read
+  uint64_t lineAt = 0;
+  uint64_t pos = 0;
+  bool started = false;
+  for (;;) {
+    size_t got = 0;
+    const int code = platform::readBytesAt(file, static_cast<int64_t>(pos), piece.data(), piece.size(), got);
+    if (code != 0) return code;
+    std::string_view data(piece.data(), got);
+    bool ended = got == 0;
+    const size_t eof = data.find('\x1a');
+    if (eof != std::string_view::npos) {
+      data = data.substr(0, eof);
+      ended = true;
+    }
+    if (!started) {
+      started = true;
+      // A byte-order mark is no part of the first name.
+      if (data.substr(0, 3) == "\xEF\xBB\xBF") {
+        data.remove_prefix(3);
+        pos = 3;
+        lineAt = 3;
+      }
+    }
+    size_t i = 0;
+    while (i < data.size()) {
+      const size_t nl = data.find('\n', i);
+      const size_t stop = nl == std::string_view::npos ? data.size() : nl;
+      if (head.size() < kLineHead) head.append(data.substr(i, std::min(stop - i, kLineHead - head.size())));
+      if (nl == std::string_view::npos) break;
+      const uint64_t end = pos + nl + 1;
+      takeIndexLine(b, trimEnd(head), lineAt, end);
+      head.clear();
+      lineAt = end;
+      i = nl + 1;
+    }
+    pos += data.size();
+    if (ended) {
+      if (!head.empty() || lineAt < pos) takeIndexLine(b, trimEnd(head), lineAt, pos);
+      return 0;
+    }
+  }
+}
+
+void setOpenFailure(AreaDatabase& db, const platform::DosFile& file, int code) {
+  db.sl2.file = file;
+  db.sl2.openError = code;
+}
+
+std::string countOf(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+FilesBbsLineKind kindOfFilesBbsLine(std::string_view line) {
+  line = trimEnd(line);
+  if (line.empty()) return FilesBbsLineKind::Blank;
+  if (isBlank(line.front())) {
+    return trimStart(line).empty() ? FilesBbsLineKind::Blank : FilesBbsLineKind::Continuation;
+  }
+  return FilesBbsLineKind::Entry;
+}
+
+std::string_view continuationText(std::string_view line) {
+  std::string_view text = trimEnd(trimStart(line));
+  if (!text.empty() && (text.front() == '|' || text.front() == '+')) {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  return text;
+}
+
+FilesBbsEntryLine parseFilesBbsEntryLine(std::string_view line) {
+  FilesBbsEntryLine e;
+  line = trimEnd(line);
+  size_t nameEnd = 0;
+  while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
+  e.name = line.substr(0, nameEnd);
+  std::string_view rest = trimStart(line.substr(nameEnd));
+  // Either may come first; each is taken once.
+  bool counter = false;
+  bool sizeAndDate = false;
+  for (int round = 0; round < 2; ++round) {
+    if (!counter) counter = takeCounter(rest, e.downloads);
+    if (!sizeAndDate) sizeAndDate = takeSizeAndDate(rest);
+  }
+  e.description = rest;
+  return e;
+}
+
+void splitFirstDescriptionLine(std::string_view text, std::string_view& description, std::string_view& rest) {
+  text = trimEnd(text);
+  if (text.size() <= kDescriptionField) {
+    description = text;
+    rest = {};
+    return;
+  }
+  // The most whole words that fit the field: a blank right after its 40th
+  // character cuts there.
+  size_t cut = kDescriptionField;
+  for (size_t i = kDescriptionField + 1; i-- > 1;) {
+    if (text[i] == ' ') {
+      cut = i;
+      break;
+    }
+  }
+  description = trimEnd(text.substr(0, cut));
+  rest = trimStart(text.substr(cut));
+}
+
+bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
+  closeFilesBbsArea(db);
+  db.kind = AreaKind::FilesBbs;
+  db.quiet = quiet;
+  db.name = area.name.substr(0, 8);
+  db.filesBbs = std::make_unique<FilesBbsArea>();
+  FilesBbsArea& a = *db.filesBbs;
+  a.directory = area.dbPath;
+  if (!a.directory.empty() && a.directory.back() != '/') a.directory.push_back('/');
+  IndexBuild b;
+  int sysError = 0;
+  platform::DosFile failed;
+  if (!listDirectory(a.directory, b.dir, sysError)) {
+    failed.path = failed.linuxPath = a.directory;
+    failed.sysError = sysError;
+    setOpenFailure(db, failed, platform::dosErrorFromErrno(sysError, platform::IoOp::Open));
+    return false;
+  }
+  if (b.dir.filesBbs.empty()) {
+    failed.path = failed.linuxPath = a.directory + "FILES.BBS";
+    setOpenFailure(db, failed, platform::kDosFileNotFound);
+    return false;
+  }
+  const std::string path = a.directory + b.dir.filesBbs;
+  if (int code = platform::openExisting(a.file, path)) {
+    setOpenFailure(db, a.file, code);
+    return false;
+  }
+  // At most one entry for each file of the directory.
+  b.files.reserve(b.dir.sorted.size());
+  if (int code = streamFilesBbs(a.file, b)) {
+    platform::closeFile(a.file);
+    setOpenFailure(db, a.file, code);
+    return false;
+  }
+  a.utf8 = b.utf8Valid && b.multiByte;
+  const int64_t filesNotNamed = std::count(b.dir.named.begin(), b.dir.named.end(), 0);
+  b.dir.sorted = {};
+  b.dir.named = {};
+  a.names = std::move(b.dir.names);
+  a.files = std::move(b.files);
+  std::sort(a.files.begin(), a.files.end(), [&](const FilesBbsFile& x, const FilesBbsFile& y) {
+    const std::string_view nx = nameOf(a, x);
+    const std::string_view ny = nameOf(a, y);
+    int c = compareNames(nx, ny, kNameColumn);
+    if (c == 0) c = compareNames(nx, ny, SIZE_MAX);
+    return c != 0 ? c < 0 : nx < ny;
+  });
+  // Each listed file stat'ed once: its size and date. One gone since the
+  // directory was read is not listed.
+  AreaOrder& order = db.order;
+  order.byNumber.assign(a.files.size() + 1, AreaOrder::Record{});
+  size_t kept = 0;
+  int32_t gone = 0;
+  int32_t namesCut = 0;
+  std::string firstCut;
+  std::string filePath;
+  for (const FilesBbsFile& f : a.files) {
+    const std::string_view name = nameOf(a, f);
+    platform::FileStamp stamp;
+    filePath.assign(a.directory).append(name);
+    if (!platform::stampOfFile(filePath, stamp)) {
+      ++gone;
+      continue;
+    }
+    if (name.size() > kNameColumn && namesCut++ == 0) firstCut.assign(name);
+    AreaOrder::Record& r = order.byNumber[kept + 1];
+    r.sizeBlocks = static_cast<int32_t>(std::min<int64_t>((stamp.size + 127) / 128, INT32_MAX));
+    r.fileDate[0] = static_cast<uint8_t>(stamp.modified.year % 100);
+    r.fileDate[1] = static_cast<uint8_t>(stamp.modified.month);
+    r.fileDate[2] = static_cast<uint8_t>(stamp.modified.day);
+    a.files[kept++] = f;
+  }
+  a.files.resize(kept);
+  order.byNumber.resize(kept + 1);
+  order.listed.clear();
+  order.readInWindows = false;
+  order.window.count = 0;
+
+  AreaDbHeader& h = db.header;
+  h = AreaDbHeader{};
+  h.fileCount = static_cast<int32_t>(std::min<size_t>(kept, INT32_MAX));
+  h.nameTreeRoot = kept ? 1 : 0;
+  h.dateChainFirst = kept ? 1 : 0;
+  h.title = area.title;
+  h.filePath = a.directory;
+  if (!quiet) {
+    if (namesCut > 0) {
+      platform::writeWarning("area " + db.name + ": " + countOf(namesCut, "file name is", "file names are") +
+                             " longer than 12 characters and listed cut to 12 (the first: " + firstCut + ")");
+    }
+    if (sayFilesBbsCounts) {
+      platform::writeMessageLine("Quillory: " + path + ": " + countOf(b.linesNamingNoFile + gone, "line names", "lines name") +
+                                 " no file there, " + countOf(filesNotNamed, "file", "files") +
+                                 " of its directory " + (filesNotNamed == 1 ? "is" : "are") + " not named");
+    }
+  }
+  return true;
+}
+
+void closeFilesBbsArea(AreaDatabase& db) {
+  if (db.filesBbs && db.filesBbs->file.fd >= 0) platform::closeFile(db.filesBbs->file);
+  db.filesBbs.reset();
+  db.kind = AreaKind::HostDatabase;
+}
+
+void listFilesBbsNameOrder(AreaDatabase& db) {
+  std::vector<int32_t>& listed = db.order.listed;
+  listed.resize(db.filesBbs->files.size());
+  for (size_t i = 0; i < listed.size(); ++i) listed[i] = static_cast<int32_t>(i + 1);
+}
+
+void listFilesBbsDateOrder(AreaDatabase& db) {
+  listFilesBbsNameOrder(db);
+  const std::vector<AreaOrder::Record>& byNumber = db.order.byNumber;
+  auto key = [&](int32_t n) {
+    const uint8_t* d = byNumber[static_cast<size_t>(n)].fileDate;
+    return (static_cast<uint32_t>(fullYear(d[0])) << 16) | (uint32_t(d[1]) << 8) | d[2];
+  };
+  // Record numbers are in name order: a stable sort keeps it among equal dates.
+  std::stable_sort(db.order.listed.begin(), db.order.listed.end(),
+                   [&](int32_t x, int32_t y) { return key(x) < key(y); });
+}
+
+void readFilesBbsEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
+  if (n < 1 || static_cast<size_t>(n) > db.filesBbs->files.size()) {
+    dest = FileEntry{};
+    return;
+  }
+  startEntry(db, n, dest);
+  readOwn(db, n, &dest, nullptr);
+}
+
+bool readFilesBbsDescription(AreaDatabase& db, int32_t n, DescriptionLines& out) {
+  out.clear();
+  if (n < 1 || static_cast<size_t>(n) > db.filesBbs->files.size()) return false;
+  readOwn(db, n, nullptr, &out);
+  return !out.empty();
+}
+
+void startFilesBbsReader(SharedReader& reader, const AreaDatabase& db) {
+  reader.sl2Fd = platform::openOwnReader(db.filesBbs->file);
+}
+
+namespace {
+
+// File n's lines read on another thread (never a warning, never a wait);
+// false when they could not be read so or the archive is to be asked.
+bool readShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry* dest, DescriptionLines* lines) {
+  const FilesBbsArea& area = *db.filesBbs;
+  if (n < 1 || static_cast<size_t>(n) > area.files.size()) return false;
+  const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
+  std::vector<uint8_t>& bytes = reader.scratch.record;
+  bytes.resize(std::min(f.span, kMostSpan));
+  const int fd = reader.sl2Fd >= 0 ? reader.sl2Fd : area.file.fd;
+  if (!platform::readWhileShared(area.file, fd, static_cast<int64_t>(f.at), bytes.data(), bytes.size())) return false;
+  EntryText text{dest, lines, false};
+  startLines(lines);
+  bool wantsDiz = false;
+  takeEntryLines(area, n, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                 reader.scratch.line, text, wantsDiz);
+  if (wantsDiz) return false;
+  if (dest) dest->edfRecord = text.extended ? n : 0;
+  return true;
+}
+
+}  // namespace
+
+bool readFilesBbsEntryWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry& dest) {
+  if (n < 1 || static_cast<size_t>(n) > db.filesBbs->files.size()) return false;
+  startEntry(db, n, dest);
+  return readShared(db, reader, n, &dest, nullptr);
+}
+
+DescriptionRead readFilesBbsDescriptionWhileShared(const AreaDatabase& db, SharedReader& reader, int32_t n,
+                                                   DescriptionLines& out) {
+  out.clear();
+  if (!readShared(db, reader, n, nullptr, &out)) return DescriptionRead::Failed;
+  return out.empty() ? DescriptionRead::None : DescriptionRead::Read;
+}
+
+}  // namespace hostdata

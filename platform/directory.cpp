@@ -1,0 +1,74 @@
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace platform {
+namespace {
+
+EntryKind kindOfMode(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::regularFile;
+  if (S_ISDIR(mode)) return EntryKind::directory;
+  return EntryKind::other;
+}
+
+}  // namespace
+
+bool forEachDirectoryEntry(const std::string& linuxDir,
+                           const std::function<void(std::string_view name, EntryKind kind)>& onEntry, int& sysError) {
+  sysError = 0;
+  DIR* d = ::opendir(linuxDir.empty() ? "." : linuxDir.c_str());
+  if (!d) {
+    sysError = errno;
+    return false;
+  }
+  const int dirFd = ::dirfd(d);
+  for (;;) {
+    errno = 0;
+    struct dirent* e = ::readdir(d);
+    if (!e) {
+      sysError = errno;
+      break;
+    }
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::other;
+    if (e->d_type == DT_REG) {
+      kind = EntryKind::regularFile;
+    } else if (e->d_type == DT_DIR) {
+      kind = EntryKind::directory;
+    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      // Only links and file systems that do not say are asked again.
+      struct stat st {};
+      if (::fstatat(dirFd, e->d_name, &st, 0) == 0) kind = kindOfMode(st.st_mode);
+    }
+    onEntry(name, kind);
+  }
+  ::closedir(d);
+  return sysError == 0;
+}
+
+bool stampOfFile(const std::string& linuxPath, FileStamp& stamp) {
+  struct stat st {};
+  if (::stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  stamp.size = static_cast<int64_t>(st.st_size);
+  struct tm tm {};
+  const time_t secs = st.st_mtim.tv_sec;
+  localtime_r(&secs, &tm);
+  LocalDateTime& t = stamp.modified;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.weekday = tm.tm_wday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  t.hundredths = 0;
+  t.utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+  return true;
+}
+
+}  // namespace platform
