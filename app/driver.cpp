@@ -12,6 +12,8 @@
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
 #include "hostdata/fileareas.h"
+#include "hostdata/filesbbs.h"
+#include "hostdata/filesbbsareas.h"
 #include "hostdata/hostconfig.h"
 #include "hostdata/multitasker.h"
 #include "hostdata/sharedfile.h"
@@ -58,17 +60,27 @@ void sweepAbandonedTemporaries(const std::string& programDir) {
   platform::removeAbandonedTemporaries(platform::privateTempDir());
 }
 
+// The tree of FILES.BBS directories the run lists instead of the host
+// (--files-bbs=PATH, else QUILLORY_FILES_BBS); empty: the host.
+std::string filesBbsSource() {
+  if (run.options.filesBbs) return *run.options.filesBbs;
+  return platform::getEnv("QUILLORY_FILES_BBS");
+}
+
 void startUp() {
   // Multitasker, DOS version and the shared-file layer, then the host data
   // layers, today, the host configuration (read once for the run) and the
-  // palette.
+  // palette. A FILES.BBS tree needs no host configuration: the menu keeps
+  // its own colours.
   hostdata::detectMultitasker();
   hostdata::startSharedLayer();
   hostdata::initHostConfig();
   platform::addStopHandler(hostdata::closeHostFiles);
   hostdata::readToday();
-  hostdata::startHostData();
-  screen::setPaletteFromHost(hostdata::hostConfig.hostColours);
+  if (filesBbsSource().empty()) {
+    hostdata::startHostData();
+    screen::setPaletteFromHost(hostdata::hostConfig.hostColours);
+  }
   platform::detectVideo();
   // The screen starts cleared in the start-up colours (DOS's light grey on
   // black), as a DOS text screen is.
@@ -148,6 +160,10 @@ void takeOutputFormat() {
   if (o.title && !listing::isUsableBoardTitle(*o.title)) {
     platform::writeMessageLine("Quillory: --title needs a text in UTF-8 without control characters, not \"" +
                                *o.title + "\"");
+    platform::stopProgram(platform::kExitUsage);
+  }
+  if (o.filesBbs && o.filesBbs->empty()) {
+    platform::writeMessageLine("Quillory: --files-bbs needs the path of a directory or an areas file");
     platform::stopProgram(platform::kExitUsage);
   }
 }
@@ -390,6 +406,23 @@ listing::TerminalListing runOnePass() {
 
 void removeTemporaryFiles() { listing::removeListTemporaries(); }
 
+// The areas: the host's FILEDIR.SL2, or the FILES.BBS tree's. A tree that
+// cannot be read stops the run as a missing CONFIG.SL2 does.
+void readAreasOfSource() {
+  const std::string tree = filesBbsSource();
+  if (tree.empty()) {
+    hostdata::readAreas();
+    return;
+  }
+  hostdata::sayFilesBbsCounts = run.options.verbose;
+  std::string failure;
+  if (!hostdata::readFilesBbsAreas(tree, hostdata::areaList, failure)) {
+    platform::writeMessageLine("Could not read the FILES.BBS tree " + tree + "!  Halting.");
+    platform::writeMessageLine("  " + failure);
+    platform::stopProgram(platform::kExitNoConfig);
+  }
+}
+
 void startRun(int argc, char** argv) {
   run = RunState{};
   platform::installTerminationHandlers();
@@ -405,7 +438,7 @@ void startRun(int argc, char** argv) {
   platform::warnHomeWithoutDirectory();
   startUp();
   startUpSettings();
-  hostdata::readAreas();
+  readAreasOfSource();
   // The command line applies once, before the first pass; later passes
   // start from the settings as the menu left them.
   applyParameters();

@@ -37,6 +37,7 @@ const KnownOption kKnownOptions[] = {
     {.name = "base-url", .value = "URL", .given = &O::baseUrl},
     {.name = "title", .value = "TEXT", .given = &O::title},
     {.name = "threads", .value = "N", .given = &O::threads, .least = 0, .most = 1024},
+    {.name = "files-bbs", .value = "PATH", .given = &O::filesBbs},
     {.name = "zip", .value = "ARCHIVE", .flag = &O::zip, .text = &O::zipArchive, .valueOptional = true},
 };
 

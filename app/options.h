@@ -28,6 +28,7 @@ struct LinuxOptions {
   std::optional<std::string> baseUrl;      // --base-url=URL: the HTML page the feed links to
   std::optional<std::string> title;        // --title=TEXT: the board's name on the pages and the feed
   std::optional<std::string> threads;      // --threads=N: the most helper threads (0: none)
+  std::optional<std::string> filesBbs;     // --files-bbs=PATH: a tree of FILES.BBS directories instead of the host
   std::vector<std::string> unknown;  // "--" parameters not recognised, as typed
 };
 

@@ -114,8 +114,7 @@ bool areasOfFile(const std::string& path, std::vector<FileArea>& areas, std::str
           a.name.resize(kAreaName);
         }
         a.dbPath = withSlash(!words[1].empty() && words[1][0] == '/' ? words[1] : base + words[1]);
-        std::string title;
-        for (size_t w = 2; w < words.size(); ++w) title += (w > 2 ? " " : "") + words[w];
+        std::string title = words.size() > 2 ? words[2] : std::string();
         if (title.empty()) {
           std::string dir = words[1];
           while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -144,6 +143,13 @@ std::vector<std::string> areasFileWords(const std::string& line) {
   while (i < line.size()) {
     while (i < line.size() && isBlank(line[i])) ++i;
     if (i >= line.size()) break;
+    if (words.size() == 2) {
+      // The title: the rest of the line as it is spelt.
+      std::string title = line.substr(i);
+      while (!title.empty() && (isBlank(title.back()) || title.back() == '\r')) title.pop_back();
+      words.push_back(std::move(title));
+      break;
+    }
     std::string word;
     if (line[i] == '"') {
       const size_t close = line.find('"', i + 1);

@@ -7,7 +7,8 @@
 //     as spelt (at most 40 characters);
 //   - an areas file: one area a line, "NAME DIRECTORY [TITLE...]", blanks
 //     between the fields, a directory with blanks in double quotes and
-//     relative to the areas file's own directory; lines that begin with
+//     relative to the areas file's own directory, the title the rest of
+//     the line (the directory's name when there is none); lines that begin with
 //     "#" or ";" and blank lines are comments.
 // The areas come in name order, with access level 0 and no attributes.
 #pragma once
@@ -24,8 +25,9 @@ namespace hostdata {
 // be read.
 bool readFilesBbsAreas(const std::string& path, std::vector<FileArea>& areas, std::string& failure);
 
-// The words of one areas-file line (a word in double quotes may hold
-// blanks); empty for a comment.
+// The fields of one areas-file line: name, directory (in double quotes it
+// may hold blanks) and, when there is one, the title (the rest of the line
+// as spelt); empty for a comment.
 std::vector<std::string> areasFileWords(const std::string& line);
 
 }  // namespace hostdata

@@ -378,7 +378,7 @@ TEST(FilesBbsAreas, AreasFile) {
             "# the board's areas\n"
             "; another comment\n"
             "\n"
-            "uploads up New uploads of the week\n"
+            "uploads up New  uploads of the week  \n"
             "CDROM \"cd rom\"\n"
             "TOOLONGNAME /abs/dir Absolute\n"
             "LONELY\n");
@@ -389,7 +389,7 @@ TEST(FilesBbsAreas, AreasFile) {
   std::vector<std::string> got;
   for (const hostdata::FileArea& a : areas) got.push_back(a.name + "|" + a.title + "|" + a.dbPath);
   EXPECT_EQ(got, (std::vector<std::string>{"CDROM|cd rom|" + tree.path + "cd rom/", "TOOLONGN|Absolute|/abs/dir/",
-                                           "UPLOADS|New uploads of the week|" + tree.path + "up/"}));
+                                           "UPLOADS|New  uploads of the week|" + tree.path + "up/"}));
   const std::string said = messages.take();
   EXPECT_NE(said.find("line 6: the area name TOOLONGNAME is cut to 8 characters"), std::string::npos) << said;
   EXPECT_NE(said.find("line 7: an area needs a name and a directory"), std::string::npos) << said;
