@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/filesbbswriter.h"
 #include "tools/hostbuilder.h"
 #include "tools/hostdescription.h"
 #include "tools/hostgenerator.h"
@@ -14,9 +15,13 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: quillory-mkhost [--quiet] DESCRIPTION.txt OUTDIR\n"
-    "       quillory-mkhost --generate [--quiet] [options] OUTDIR\n"
+    "Usage: quillory-mkhost [--quiet] [--files-bbs[=LAYOUT]] DESCRIPTION.txt OUTDIR\n"
+    "       quillory-mkhost --generate [--quiet] [--files-bbs[=LAYOUT]] [options] OUTDIR\n"
     "Options may come in any order.\n"
+    "  --files-bbs[=LAYOUT] write a tree of FILES.BBS directories (and AREAS.TXT)\n"
+    "                       instead of a host; LAYOUT: words joined by commas of\n"
+    "                       counters listers bar plus blank headings lowercase\n"
+    "                       utf8 lf crlf noend (plain: none; default: bar, CR LF)\n"
     "Generator options:\n"
     "  --areas N            number of areas (10)\n"
     "  --files N            files per area (100)\n"
@@ -56,6 +61,34 @@ void printSummary(const tools::HostOptions& o, const std::string& dir, const too
   if (o.pathStyle == tools::PathStyle::Dos)
     std::printf("Read it with: QUILLORY_DRIVES=\"%c=%s\" VUZIZ='%s'\n", o.drive, outDir.c_str(),
                 tools::dosHomePath(o).c_str());
+}
+
+// --files-bbs[=LAYOUT] taken out of the parameters; false on a bad layout.
+bool takeFilesBbs(std::vector<char*>& args, bool& tree, tools::FilesBbsLayout& layout, std::string& error) {
+  std::vector<char*> rest;
+  for (char* a : args) {
+    const std::string s = a;
+    if (s == "--files-bbs" || s.rfind("--files-bbs=", 0) == 0) {
+      tree = true;
+      if (!tools::parseFilesBbsLayout(s.size() > 12 ? s.substr(12) : std::string(), layout, error)) return false;
+    } else {
+      rest.push_back(a);
+    }
+  }
+  args = rest;
+  return true;
+}
+
+bool filesBbsTree = false;
+tools::FilesBbsLayout filesBbsLayout;
+
+void printTreeSummary(const std::string& dir, const tools::HostStats& s) {
+  std::error_code ec;
+  std::string outDir = std::filesystem::absolute(dir, ec).lexically_normal().string();
+  if (ec) outDir = dir;
+  while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
+  std::printf("Wrote %d FILES.BBS areas, %lld files into %s\n", s.areas, static_cast<long long>(s.files), outDir.c_str());
+  std::printf("Read it with: quillory --files-bbs='%s/AREAS.TXT'\n", outDir.c_str());
 }
 
 // The parameters but --generate, which may stand anywhere among them.
@@ -127,6 +160,18 @@ int runGenerator(int argc, char** argv) {
   if (outDir.empty()) return usage("no output directory");
   std::string error;
   tools::HostStats stats;
+  if (filesBbsTree) {
+    // One area at a time, as a host is generated.
+    tools::FilesBbsTreeWriter w;
+    bool ok = tools::beginFilesBbsTree(w, filesBbsLayout, outDir);
+    for (int i = 0; ok && i < g.areas; ++i) ok = tools::writeFilesBbsArea(w, tools::generateArea(g, i));
+    if (!(ok && tools::finishFilesBbsTree(w))) {
+      std::fprintf(stderr, "quillory-mkhost: %s\n", w.error.c_str());
+      return 2;
+    }
+    if (!quiet) printTreeSummary(outDir, w.stats);
+    return 0;
+  }
   if (!tools::generateHost(g, outDir, error, &stats)) {
     std::fprintf(stderr, "quillory-mkhost: %s\n", error.c_str());
     return 2;
@@ -139,6 +184,11 @@ int runGenerator(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // --help and --generate count wherever they stand: options in any order.
+  std::vector<char*> all(argv, argv + argc);
+  std::string layoutError;
+  if (!takeFilesBbs(all, filesBbsTree, filesBbsLayout, layoutError)) return usage(layoutError.c_str());
+  argc = static_cast<int>(all.size());
+  argv = all.data();
   std::vector<char*> rest{argv[0]};
   bool generate = false;
   for (int i = 1; i < argc; ++i) {
@@ -173,6 +223,14 @@ int main(int argc, char** argv) {
 
   std::string error;
   tools::HostStats stats;
+  if (filesBbsTree) {
+    if (!tools::writeFilesBbsTree(d.host, filesBbsLayout, args[1], error, &stats)) {
+      std::fprintf(stderr, "quillory-mkhost: %s\n", error.c_str());
+      return 2;
+    }
+    if (!quiet) printTreeSummary(args[1], stats);
+    return 0;
+  }
   if (!tools::writeHost(d.host, args[1], error, &stats)) {
     std::fprintf(stderr, "quillory-mkhost: %s\n", error.c_str());
     return 2;
