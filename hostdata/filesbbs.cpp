@@ -43,14 +43,18 @@ std::string_view trimStart(std::string_view s) {
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-// Byte order of the upper-cased names, as the listing's name order is:
-// first the 12 characters listed, then the whole names.
+// Byte order of the upper-cased names, as the listing's name order is,
+// of their first `most` characters. Bytes that are the same need no
+// upper-casing: most are.
 int compareNames(std::string_view a, std::string_view b, size_t most) {
   const size_t n = std::min({a.size(), b.size(), most});
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
   for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(upperAscii(a[i]));
-    const auto y = static_cast<unsigned char>(upperAscii(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+    if (x[i] == y[i]) continue;
+    const auto ux = static_cast<unsigned char>(upperAscii(static_cast<char>(x[i])));
+    const auto uy = static_cast<unsigned char>(upperAscii(static_cast<char>(y[i])));
+    if (ux != uy) return ux < uy ? -1 : 1;
   }
   const size_t la = std::min(a.size(), most);
   const size_t lb = std::min(b.size(), most);
@@ -158,65 +162,62 @@ void startLines(DescriptionLines* lines) {
   if (lines->text.size() < DescriptionLines::kCapacity) lines->text.resize(DescriptionLines::kCapacity);
 }
 
-std::string_view nameOf(const FilesBbsArea& area, const FilesBbsFile& f) {
-  return std::string_view(area.names.data() + f.nameAt);
-}
-
 bool isZipName(std::string_view name) {
   return name.size() > 4 && sameNameInAnyCase(name.substr(name.size() - 4), ".ZIP");
 }
 
-// The file's listed fields but its texts, from the index.
+// The file's size and date, from the index.
 void startEntry(const AreaDatabase& db, int32_t n, FileEntry& dest) {
-  const FilesBbsArea& area = *db.filesBbs;
   dest = FileEntry{};
-  std::string name(nameOf(area, area.files[static_cast<size_t>(n) - 1]));
-  if (area.utf8 || platform::isValidUtf8(name)) {
-    bool multiByte = false;
-    if (platform::isUtf8Line(name, SIZE_MAX, multiByte) && multiByte) platform::utf8LineToCp437(name, false);
-  }
-  if (name.size() > kNameColumn) name.resize(kNameColumn);
-  for (char& c : name) c = upperAscii(c);
-  dest.fileName = std::move(name);
   const AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
   dest.sizeBlocks = r.sizeBlocks;
   std::memcpy(dest.fileDate, r.fileDate, 3);
 }
 
 // The texts of file n from its lines in `bytes` (as read back: perhaps
-// fewer than its span, if FILES.BBS changed meanwhile). `wantsDiz`: the
-// entry has no description and the file is a ZIP archive.
+// fewer than its span, if FILES.BBS changed meanwhile), and its name as
+// listed: upper-cased and cut to the name column. `zipName`: the entry
+// has no description and names a ZIP archive, as FILES.BBS spells it
+// (empty otherwise).
 void takeEntryLines(const FilesBbsArea& area, int32_t n, std::string_view bytes, std::string& line, EntryText& text,
-                    bool& wantsDiz) {
+                    std::string* zipName) {
   const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
   bool first = true;
-  bool anyContinuation = false;
+  bool wantsDiz = false;
   std::string_view description;
+  if (zipName) zipName->clear();
   forEachLineOf(bytes, [&](std::string_view raw) {
-    line.assign(raw);
-    if (area.utf8) platform::utf8LineToCp437(line, f.at == 0 && first);
     if (first) {
       first = false;
-      if (kindOfFilesBbsLine(line) != FilesBbsLineKind::Entry) return false;
+      if (kindOfFilesBbsLine(raw) != FilesBbsLineKind::Entry) return false;
+      const std::string_view rawName = parseFilesBbsEntryLine(raw).name;
+      line.assign(raw);
+      if (area.utf8) platform::utf8LineToCp437(line, f.at == 0);
       const FilesBbsEntryLine entry = parseFilesBbsEntryLine(line);
-      if (text.dest) text.dest->downloads = entry.downloads;
+      if (text.dest) {
+        text.dest->fileName.assign(entry.name.substr(0, kNameColumn));
+        for (char& c : text.dest->fileName) c = upperAscii(c);
+        text.dest->downloads = entry.downloads;
+      }
       description = entry.description;
-      wantsDiz = description.empty() && isZipName(nameOf(area, f));
+      wantsDiz = description.empty() && isZipName(rawName);
+      if (wantsDiz && zipName) zipName->assign(rawName);
       // The entry's own line ends here; its text goes first.
       if (!wantsDiz) text.addFirst(description);
       return true;
     }
+    line.assign(raw);
+    if (area.utf8) platform::utf8LineToCp437(line, false);
     if (kindOfFilesBbsLine(line) != FilesBbsLineKind::Continuation) return false;
     if (wantsDiz) {
       // A description on the lines below: no archive is asked.
       wantsDiz = false;
+      if (zipName) zipName->clear();
       text.addFirst(description);
     }
-    anyContinuation = true;
     text.addExtended(continuationText(line));
     return true;
   });
-  if (wantsDiz && anyContinuation) wantsDiz = false;
 }
 
 // The DIZ's lines as the entry's: the first gives the description.
@@ -238,18 +239,24 @@ void takeDizLines(std::string_view diz, EntryText& text) {
   });
 }
 
-// FILE_ID.DIZ (or DESC.SDI) of file n, read once for its entry and its
-// description; a fault of the archive is a warning, and the file goes
-// without.
-const std::string& dizOf(AreaDatabase& db, int32_t n) {
+// FILE_ID.DIZ (or DESC.SDI) of file n, the archive FILES.BBS names
+// `name`, read once for its entry and its description; a fault of the
+// archive is a warning, and the file goes without.
+const std::string& dizOf(AreaDatabase& db, int32_t n, const std::string& name) {
   FilesBbsArea& area = *db.filesBbs;
   if (area.dizHeld && area.dizRecord == n) return area.dizText;
   area.dizRecord = n;
   area.dizHeld = true;
-  const std::string name(nameOf(area, area.files[static_cast<size_t>(n) - 1]));
+  // The directory's spelling of the name, which FILES.BBS need not match.
+  std::string path = area.directory + name;
+  platform::FileStamp stamp;
+  if (!platform::stampOfFile(path, stamp)) {
+    const std::vector<std::string> spelt = platform::namesInAnyCase(area.directory, name);
+    if (!spelt.empty()) path = area.directory + spelt.front();
+  }
   std::string failure;
   const platform::ZipMemberRead read =
-      platform::readZipMember(area.directory + name, {"FILE_ID.DIZ", "DESC.SDI"}, kMostDizBytes, area.dizText, failure);
+      platform::readZipMember(path, {"FILE_ID.DIZ", "DESC.SDI"}, kMostDizBytes, area.dizText, failure);
   if (read == platform::ZipMemberRead::Failed) {
     area.dizText.clear();
     platform::writeWarning("area " + db.name + ": " + name + " is listed without a description: its archive could not be read (" +
@@ -282,63 +289,78 @@ void readOwn(AreaDatabase& db, int32_t n, FileEntry* dest, DescriptionLines* lin
   FilesBbsArea& area = *db.filesBbs;
   EntryText text{dest, lines, false};
   startLines(lines);
-  bool wantsDiz = false;
-  takeEntryLines(area, n, readBack(db, n), area.scratch.line, text, wantsDiz);
-  if (wantsDiz) takeDizLines(dizOf(db, n), text);
+  std::string& zipName = area.scratch.steps;
+  takeEntryLines(area, n, readBack(db, n), area.scratch.line, text, &zipName);
+  if (!zipName.empty()) takeDizLines(dizOf(db, n, zipName), text);
   if (dest) dest->edfRecord = text.extended ? n : 0;
 }
 
 // --- building the index ---
 
 // The directory's regular files: their names one after another in
-// `names`, and where each starts, in the order of their upper-cased names
-// (for the lookup of FILES.BBS's names).
+// `names` (each after its length), and where each starts, in the listing's
+// name order (the upper-cased names' first 12 characters, then the whole
+// names), which is also the order the lookup of FILES.BBS's names needs.
 struct DirectoryNames {
   std::string names;
   std::vector<uint32_t> sorted;
-  std::vector<uint8_t> named;  // per sorted place: FILES.BBS named it
-  std::string filesBbs;        // FILES.BBS as the directory spells it
-  std::string_view at(uint32_t offset) const { return std::string_view(names.data() + offset); }
+  std::string filesBbs;  // FILES.BBS as the directory spells it
+  std::string_view at(uint32_t offset) const {
+    return std::string_view(names.data() + offset + 1, static_cast<uint8_t>(names[offset]));
+  }
 };
+
+int compareListed(std::string_view a, std::string_view b) {
+  const int c = compareNames(a, b, kNameColumn);
+  return c != 0 ? c : compareNames(a, b, SIZE_MAX);
+}
 
 bool listDirectory(const std::string& dir, DirectoryNames& d, int& sysError) {
   const bool ok = platform::forEachDirectoryEntry(
       dir,
       [&](std::string_view name, platform::EntryKind kind) {
-        if (kind != platform::EntryKind::regularFile) return;
+        if (kind != platform::EntryKind::regularFile || name.size() > 255) return;
         if (sameNameInAnyCase(name, "FILES.BBS")) {
           // Of two spellings the capitals' is taken, as a DOS board's is.
           if (d.filesBbs.empty() || name == "FILES.BBS") d.filesBbs.assign(name);
           return;
         }
         d.sorted.push_back(static_cast<uint32_t>(d.names.size()));
+        d.names.push_back(static_cast<char>(name.size()));
         d.names.append(name);
-        d.names.push_back('\0');
       },
       sysError);
   if (!ok) return false;
   std::sort(d.sorted.begin(), d.sorted.end(), [&](uint32_t a, uint32_t b) {
-    const int c = compareNames(d.at(a), d.at(b), SIZE_MAX);
+    const int c = compareListed(d.at(a), d.at(b));
     return c != 0 ? c < 0 : d.at(a) < d.at(b);
   });
-  d.named.assign(d.sorted.size(), 0);
   return true;
 }
 
-// The sorted place of the directory's file named `name` in any case, or -1.
-int64_t findName(const DirectoryNames& d, std::string_view name) {
-  auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), name, [&](uint32_t a, std::string_view n) {
-    return compareNames(d.at(a), n, SIZE_MAX) < 0;
-  });
-  if (it == d.sorted.end() || compareNames(d.at(*it), name, SIZE_MAX) != 0) return -1;
+// The sorted place of the directory's file named `name` in any case, or
+// -1. A catalogue in name order names the place after the last one found:
+// that is tried first.
+int64_t findName(const DirectoryNames& d, std::string_view name, int64_t last) {
+  const size_t next = static_cast<size_t>(last + 1);
+  if (last >= 0 && next < d.sorted.size() && compareListed(d.at(d.sorted[next]), name) == 0) {
+    return static_cast<int64_t>(next);
+  }
+  auto it = std::lower_bound(d.sorted.begin(), d.sorted.end(), name,
+                             [&](uint32_t a, std::string_view n) { return compareListed(d.at(a), n) < 0; });
+  if (it == d.sorted.end() || compareListed(d.at(*it), name) != 0) return -1;
   return it - d.sorted.begin();
 }
 
+// FILES.BBS's lines as they are streamed: where each of the directory's
+// files has its lines (by sorted place; a span of 0: not named).
 struct IndexBuild {
   DirectoryNames dir;
-  std::vector<FilesBbsFile> files;
-  int64_t current = -1;  // the file whose description the lines go on
+  std::vector<FilesBbsFile> byPlace;
+  int64_t current = -1;  // the place whose description the lines go on
+  int64_t lastFound = -1;
   int32_t linesNamingNoFile = 0;
+  size_t named = 0;
   bool utf8Valid = true;
   bool multiByte = false;
 };
@@ -351,7 +373,7 @@ void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at, uint64_t e
       return;
     case FilesBbsLineKind::Continuation:
       if (b.current >= 0) {
-        FilesBbsFile& f = b.files[static_cast<size_t>(b.current)];
+        FilesBbsFile& f = b.byPlace[static_cast<size_t>(b.current)];
         f.span = static_cast<uint32_t>(std::min<uint64_t>(end - f.at, UINT32_MAX));
       }
       return;
@@ -359,26 +381,30 @@ void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at, uint64_t e
       break;
   }
   b.current = -1;
-  const std::string_view name = parseFilesBbsEntryLine(head).name;
-  const int64_t place = findName(b.dir, name);
+  const int64_t place = findName(b.dir, parseFilesBbsEntryLine(head).name, b.lastFound);
   if (place < 0) {
     ++b.linesNamingNoFile;
     return;
   }
-  if (b.dir.named[static_cast<size_t>(place)]) return;  // a second entry for one file
-  b.dir.named[static_cast<size_t>(place)] = 1;
-  b.current = static_cast<int64_t>(b.files.size());
-  b.files.push_back({at, static_cast<uint32_t>(std::min<uint64_t>(end - at, UINT32_MAX)), b.dir.sorted[static_cast<size_t>(place)]});
+  b.lastFound = place;
+  FilesBbsFile& f = b.byPlace[static_cast<size_t>(place)];
+  if (f.span != 0) return;  // a second entry for one file
+  f.at = static_cast<uint32_t>(at);
+  f.span = static_cast<uint32_t>(std::max<uint64_t>(1, std::min<uint64_t>(end - at, UINT32_MAX)));
+  b.current = place;
+  ++b.named;
 }
 
 // FILES.BBS read once, in pieces, line by line; a DOS end-of-file mark
-// ends it. Returns the DOS code of a failed read.
-int streamFilesBbs(platform::DosFile& file, IndexBuild& b) {
+// ends it, and so does its 4 GB (the index's reach), with a warning.
+// Returns the DOS code of a failed read.
+int streamFilesBbs(platform::DosFile& file, IndexBuild& b, bool& cut) {
   std::vector<char> piece(kStreamPiece);
   std::string head;  // the start of the line being read
   uint64_t lineAt = 0;
   uint64_t pos = 0;
   bool started = false;
+  cut = false;
   for (;;) {
     size_t got = 0;
     const int code = platform::readBytesAt(file, static_cast<int64_t>(pos), piece.data(), piece.size(), got);
@@ -389,6 +415,10 @@ int streamFilesBbs(platform::DosFile& file, IndexBuild& b) {
     if (eof != std::string_view::npos) {
       data = data.substr(0, eof);
       ended = true;
+    }
+    if (pos + data.size() > UINT32_MAX) {
+      data = data.substr(0, UINT32_MAX - pos);
+      ended = cut = true;
     }
     if (!started) {
       started = true;
@@ -514,52 +544,46 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
     setOpenFailure(db, a.file, code);
     return false;
   }
-  // At most one entry for each file of the directory.
-  b.files.reserve(b.dir.sorted.size());
-  if (int code = streamFilesBbs(a.file, b)) {
+  b.byPlace.assign(b.dir.sorted.size(), FilesBbsFile{});
+  bool cut = false;
+  if (int code = streamFilesBbs(a.file, b, cut)) {
     platform::closeFile(a.file);
     setOpenFailure(db, a.file, code);
     return false;
   }
   a.utf8 = b.utf8Valid && b.multiByte;
-  const int64_t filesNotNamed = std::count(b.dir.named.begin(), b.dir.named.end(), 0);
-  b.dir.sorted = {};
-  b.dir.named = {};
-  a.names = std::move(b.dir.names);
-  a.files = std::move(b.files);
-  std::sort(a.files.begin(), a.files.end(), [&](const FilesBbsFile& x, const FilesBbsFile& y) {
-    const std::string_view nx = nameOf(a, x);
-    const std::string_view ny = nameOf(a, y);
-    int c = compareNames(nx, ny, kNameColumn);
-    if (c == 0) c = compareNames(nx, ny, SIZE_MAX);
-    return c != 0 ? c < 0 : nx < ny;
-  });
-  // Each listed file stat'ed once: its size and date. One gone since the
-  // directory was read is not listed.
+  const size_t filesNotNamed = b.dir.sorted.size() - b.named;
+  // The named files in name order, each stat'ed once for its size and
+  // date; one gone since the directory was read is not listed. The places
+  // are in name order already: the index is kept in place.
   AreaOrder& order = db.order;
-  order.byNumber.assign(a.files.size() + 1, AreaOrder::Record{});
+  order.byNumber.assign(b.named + 1, AreaOrder::Record{});
   size_t kept = 0;
   int32_t gone = 0;
   int32_t namesCut = 0;
   std::string firstCut;
-  std::string filePath;
-  for (const FilesBbsFile& f : a.files) {
-    const std::string_view name = nameOf(a, f);
+  std::string name;
+  const int dirFd = platform::openDirectory(a.directory);
+  for (size_t p = 0; p < b.byPlace.size(); ++p) {
+    if (b.byPlace[p].span == 0) continue;
+    name.assign(b.dir.at(b.dir.sorted[p]));
     platform::FileStamp stamp;
-    filePath.assign(a.directory).append(name);
-    if (!platform::stampOfFile(filePath, stamp)) {
+    if (!platform::stampOfFileIn(dirFd, name, stamp)) {
       ++gone;
       continue;
     }
-    if (name.size() > kNameColumn && namesCut++ == 0) firstCut.assign(name);
+    if (name.size() > kNameColumn && namesCut++ == 0) firstCut = name;
     AreaOrder::Record& r = order.byNumber[kept + 1];
     r.sizeBlocks = static_cast<int32_t>(std::min<int64_t>((stamp.size + 127) / 128, INT32_MAX));
     r.fileDate[0] = static_cast<uint8_t>(stamp.modified.year % 100);
     r.fileDate[1] = static_cast<uint8_t>(stamp.modified.month);
     r.fileDate[2] = static_cast<uint8_t>(stamp.modified.day);
-    a.files[kept++] = f;
+    b.byPlace[kept++] = b.byPlace[p];
   }
-  a.files.resize(kept);
+  platform::closeDirectory(dirFd);
+  b.dir = DirectoryNames{};
+  b.byPlace.resize(kept);
+  a.files = std::move(b.byPlace);
   order.byNumber.resize(kept + 1);
   order.listed.clear();
   order.readInWindows = false;
@@ -573,13 +597,17 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
   h.title = area.title;
   h.filePath = a.directory;
   if (!quiet) {
+    if (cut) {
+      platform::writeWarning("area " + db.name + " is listed only in part: " + path +
+                             " is larger than 4 GB, and only its first 4 GB are read");
+    }
     if (namesCut > 0) {
       platform::writeWarning("area " + db.name + ": " + countOf(namesCut, "file name is", "file names are") +
                              " longer than 12 characters and listed cut to 12 (the first: " + firstCut + ")");
     }
     if (sayFilesBbsCounts) {
       platform::writeMessageLine("Quillory: " + path + ": " + countOf(b.linesNamingNoFile + gone, "line names", "lines name") +
-                                 " no file there, " + countOf(filesNotNamed, "file", "files") +
+                                 " no file there, " + countOf(static_cast<int64_t>(filesNotNamed), "file", "files") +
                                  " of its directory " + (filesNotNamed == 1 ? "is" : "are") + " not named");
     }
   }
@@ -644,10 +672,10 @@ bool readShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEnt
   if (!platform::readWhileShared(area.file, fd, static_cast<int64_t>(f.at), bytes.data(), bytes.size())) return false;
   EntryText text{dest, lines, false};
   startLines(lines);
-  bool wantsDiz = false;
+  std::string& zipName = reader.scratch.steps;
   takeEntryLines(area, n, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                 reader.scratch.line, text, wantsDiz);
-  if (wantsDiz) return false;
+                 reader.scratch.line, text, &zipName);
+  if (!zipName.empty()) return false;
   if (dest) dest->edfRecord = text.extended ? n : 0;
   return true;
 }

@@ -45,18 +45,17 @@ FilesBbsEntryLine parseFilesBbsEntryLine(std::string_view line);
 // words that fit), or at the 40th when there is none.
 void splitFirstDescriptionLine(std::string_view text, std::string_view& description, std::string_view& rest);
 
-// One listed file: where its lines lie in FILES.BBS and its name.
+// One listed file: where its lines lie in FILES.BBS (of which the first
+// 4 GB are read); its name is its entry's.
 struct FilesBbsFile {
-  uint64_t at = 0;     // its entry line
-  uint32_t span = 0;   // bytes of that line and its continuation lines
-  uint32_t nameAt = 0; // its name as the directory spells it, in FilesBbsArea::names
+  uint32_t at = 0;    // its entry line
+  uint32_t span = 0;  // bytes of that line and its continuation lines
 };
 
 struct FilesBbsArea {
   platform::DosFile file;  // FILES.BBS, open while the area is
   std::string directory;   // the Linux directory, with its trailing "/"
   bool utf8 = false;
-  std::string names;                // the directory's names, each ended by a zero byte
   std::vector<FilesBbsFile> files;  // record n at n - 1, in name order
   EdfScratch scratch;
   // The FILE_ID.DIZ read last (the entry and its description ask in turn).

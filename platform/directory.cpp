@@ -1,6 +1,8 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -51,9 +53,10 @@ bool forEachDirectoryEntry(const std::string& linuxDir,
   return sysError == 0;
 }
 
-bool stampOfFile(const std::string& linuxPath, FileStamp& stamp) {
-  struct stat st {};
-  if (::stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+namespace {
+
+bool takeStamp(const struct stat& st, FileStamp& stamp) {
+  if (!S_ISREG(st.st_mode)) return false;
   stamp.size = static_cast<int64_t>(st.st_size);
   struct tm tm {};
   const time_t secs = st.st_mtim.tv_sec;
@@ -69,6 +72,26 @@ bool stampOfFile(const std::string& linuxPath, FileStamp& stamp) {
   t.hundredths = 0;
   t.utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
   return true;
+}
+
+}  // namespace
+
+bool stampOfFile(const std::string& linuxPath, FileStamp& stamp) {
+  struct stat st {};
+  return ::stat(linuxPath.c_str(), &st) == 0 && takeStamp(st, stamp);
+}
+
+int openDirectory(const std::string& linuxDir) {
+  return ::open(linuxDir.empty() ? "." : linuxDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void closeDirectory(int dirFd) {
+  if (dirFd >= 0) ::close(dirFd);
+}
+
+bool stampOfFileIn(int dirFd, const std::string& name, FileStamp& stamp) {
+  struct stat st {};
+  return dirFd >= 0 && ::fstatat(dirFd, name.c_str(), &st, 0) == 0 && takeStamp(st, stamp);
 }
 
 }  // namespace platform

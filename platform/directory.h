@@ -27,5 +27,10 @@ struct FileStamp {
 // The size and modification time of the regular file at `linuxPath`;
 // false when it is gone or is no regular file.
 bool stampOfFile(const std::string& linuxPath, FileStamp& stamp);
+// The same for many files of one directory, each looked up in the
+// directory opened once (-1: it could not be opened).
+int openDirectory(const std::string& linuxDir);
+void closeDirectory(int dirFd);
+bool stampOfFileIn(int dirFd, const std::string& name, FileStamp& stamp);
 
 }  // namespace platform
