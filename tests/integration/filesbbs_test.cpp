@@ -56,8 +56,8 @@ struct HostAndTree {
   TempDir treeDir;
   std::string areasFile;
 
-  HostAndTree(const std::string& layout, bool indented) {
-    const std::string d = description(indented);
+  HostAndTree(const std::string& layout, bool indented) : HostAndTree(layout, description(indented)) {}
+  HostAndTree(const std::string& layout, const std::string& d) {
     host.build(d);
     const std::string file = treeDir.path + "description.txt";
     writeFile(file, d);
@@ -153,6 +153,31 @@ TEST(FilesBbsTree, EveryFormUnderTheTogglesAndLimiters) {
       expectSameOutput(s, with({"255", "--format=html", "@site/"}), "site/");
     }
   }
+}
+
+// An area large enough that helper threads read it ahead of the walk (the
+// tree's texts then read on their threads), with descriptions of many
+// lines among its files: the same as the host, and as the walk alone.
+TEST(FilesBbsTree, LargeAreaReadAheadListsAsItsHost) {
+  std::string d = "config datechain=oldest\narea BIG title=\"A large area\"\n";
+  for (int i = 0; i < 1500; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%04d.ZIP", i);
+    d += std::string("file ") + name + " size=" + std::to_string(1000 + i * 37) + " date=19" +
+         std::to_string(80 + i % 14) + "-" + std::to_string(1 + i % 12) + "-" + std::to_string(1 + i % 28) +
+         " dl=" + std::to_string(i % 7) + " desc=\"file number " + std::to_string(i) + "\"\n";
+    const int lines = i % 3 == 0 ? 3 : i == 700 ? 300 : 0;
+    for (int l = 0; l < lines; ++l) d += "  edf \"line " + std::to_string(l) + " of file " + std::to_string(i) + "\"\n";
+  }
+  HostAndTree s("plain", d);
+  for (const char* form : {"--format=text", "--format=json", "--format=html"}) {
+    expectSameOutput(s, {"255", form, "@OUT.TXT"}, "OUT.TXT");
+    expectSameOutput(s, {"255", "/R", form, "@OUT.TXT"}, "OUT.TXT");
+  }
+  const std::string ahead = readFile(s.tree.work.path + "OUT.TXT");
+  const ProgramResult alone = s.runTree({"255", "/R", "--format=html", "--threads=0", "@OUT.TXT"});
+  ASSERT_EQ(alone.exitCode, 0) << alone.err;
+  EXPECT_TRUE(readFile(s.tree.work.path + "OUT.TXT") == ahead);
 }
 
 // No CONFIG.SL2, NODES.SL2 or VUZIZ: the tree is all a run needs, named by
