@@ -81,6 +81,9 @@ Options:
                        output's name with .ZIP; needed for standard output)
   --threads=N          at most N helper threads (reading ahead, writing;
                        0: none); default: one per usable CPU beyond one
+  --files-bbs=PATH     list a tree of FILES.BBS directories instead of the
+                       host (no CONFIG.SL2 needed): PATH is a directory of
+                       such directories or an areas file (NAME DIR TITLE)
 
 Environment:
   VUZIZ            host directory: CONFIG.SL2 (if not in the current
@@ -89,11 +92,13 @@ Environment:
                    ~/.config/quillory)
   QUILLORY_DRIVES  DOS drives of the host's paths: C=/srv/bbs;D=/mnt/cd
   QUILLORY_THREADS the same as --threads=N, when that is not given
+  QUILLORY_FILES_BBS  the same as --files-bbs=PATH, when that is not given
   COMSPEC, SHELL   the set-up menu's DOS shell
 
 Exit codes:
   0 listing written   1 CONFIG.SL2 version mismatch   2 host file read/write
-  37 CONFIG.SL2 not found   64 set-up menu without a terminal of 80 x 24,
+  37 CONFIG.SL2 (or the FILES.BBS tree) not found
+  64 set-up menu without a terminal of 80 x 24,
   an unknown --option, or one that cannot be carried out (--zip on standard
   output alone, an empty value), or a FILE_ID.DIZ that cannot be written
   whole

@@ -20,17 +20,22 @@ shape_of() {
     huge) echo "1 200000" ;;
     twenty) echo "20 10000" ;;
     many) echo "1000 50" ;;
+    bbsmedium) echo "50 2000" ;;
+    bbshuge) echo "1 200000" ;;
     *) echo "unknown host size: $1" >&2; exit 2 ;;
   esac
 }
 
-# Builds the host of that size under $hosts. A host is reused when its
-# marker says it was built completely with the same generator options.
+# Builds the host of that size under $hosts (a bbs... size: a tree of
+# FILES.BBS directories of that shape, the same generated files). A host is
+# reused when its marker says it was built completely with the same
+# generator options.
 make_host() {
   size=$1
   dir=$hosts/$size
   set -- $(shape_of "$size")
   opts="--areas $1 --files $2 --edf-share 0.33 --edf-lines 3-15 --seed 1"
+  case $size in bbs*) opts="$opts --files-bbs" ;; esac
   if [ -f "$dir/.bench-options" ] && [ "$(cat "$dir/.bench-options")" = "$opts" ]; then return; fi
   echo "building the $size host ($opts)..." >&2
   mkdir -p "$hosts"
@@ -39,6 +44,27 @@ make_host() {
   "$mkhost" --generate $opts "$dir" >/dev/null
   echo "$opts" >"$dir/.bench-options"
 }
+
+# A FILES.BBS tree rather than a host.
+is_tree() { [ -f "$1/AREAS.TXT" ]; }
+# How a listing of $1 finds its files, for a shell's export.
+source_of() {
+  if is_tree "$1"; then
+    printf "QUILLORY_FILES_BBS='%s/AREAS.TXT'" "$1"
+  else
+    printf "QUILLORY_DRIVES='C=%s' VUZIZ='%s'" "$1" 'C:\BBS'
+  fi
+}
+# What the floor reads of $1: every host file; of a tree its catalogues,
+# while its other files (sparse placeholders) are only stat'ed.
+read_host_of() {
+  if is_tree "$1"; then
+    printf "find '%s' -type f \\( -iname FILES.BBS -o -name AREAS.TXT \\) -print0 | xargs -0 cat >/dev/null && find '%s' -type f -printf '%%s.' >/dev/null" "$1" "$1"
+  else
+    printf "find '%s' -type f -print0 | xargs -0 cat >/dev/null" "$1"
+  fi
+}
+warm_host() { sh -c "$(read_host_of "$1")"; }
 
 calc() { awk "BEGIN { print $1 }"; }
 above() { [ "$(calc "($1 > $2) ? 1 : 0")" = 1 ]; }

@@ -53,7 +53,7 @@ cells="$cells stdout::stdout pipe::pipe"
 # every area with its count, comes before the body there.
 cells="$cells hstdout:--format=html:stdout hpipe:--format=html:pipe"
 
-env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' VUZIZ='%s'" "$work" "$work" "$1" 'C:\BBS'; }
+env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' %s" "$work" "$work" "$(source_of "$1")"; }
 
 status=0
 results=$work/results
@@ -65,7 +65,7 @@ echo "$header   RSS_MB"
 for size in $sizes; do
   make_host "$size"
   host=$hosts/$size
-  find "$host" -type f -print0 | xargs -0 cat >/dev/null  # warm the cache
+  warm_host "$host"  # warm the cache
   line=$(printf '%-7s' "$size")
   peak=0
   for cell in $cells; do
@@ -82,7 +82,7 @@ for size in $sizes; do
       exit 2
     }
     bytes=$(wc -c <"$work/OUT.TXT")
-    read_host="find '$host' -type f -print0 | xargs -0 cat >/dev/null"
+    read_host=$(read_host_of "$host")
     # The archive's floor also compresses the listing once (gzip -1).
     compress=true
     if [ -f "$work/OUT.ZIP" ]; then

@@ -13,7 +13,9 @@
 # where the machine gives none) and busy (a busy loop on every core beside
 # the runs).
 # Hosts (BENCH_SIZES): medium 50 x 2,000, twenty 20 x 10,000, huge 1 x 200,000
-# and many 1,000 x 50, a third of the files with descriptions.
+# and many 1,000 x 50, a third of the files with descriptions; and the
+# FILES.BBS trees bbsmedium 50 x 2,000 and bbshuge 1 x 200,000 (listed with
+# --files-bbs; their floor reads the catalogues and stats the other files).
 # Forms (BENCH_FORMS): text, date (-R), utf8, html, json, atom, stdout (the
 # text listing to standard output into a file) and zip (--zip).
 # Every core runs every host and form; the other constraints the hosts of
@@ -34,7 +36,7 @@
 set -eu
 . "$(cd "$(dirname "$0")" && pwd)/common.sh"
 rounds=${BENCH_ROUNDS:-5}
-sizes=${BENCH_SIZES:-"medium twenty huge many"}
+sizes=${BENCH_SIZES:-"medium twenty huge many bbsmedium bbshuge"}
 forms=${BENCH_FORMS:-"text date utf8 html json atom stdout zip"}
 wheres=${BENCH_WHERE:-"all one two quota busy"}
 where_sizes=${BENCH_WHERE_SIZES:-"medium twenty"}
@@ -88,7 +90,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' QUILLORY_DRIVES='C=%s' VUZIZ='%s'" "$work" "$work" "$1" 'C:\BBS'; }
+env_of() { printf "cd '%s' && export QUILLORY_HOME='%s/' %s" "$work" "$work" "$(source_of "$1")"; }
 opt_of() {
   case $1 in
     text | stdout) echo "" ;;
@@ -114,6 +116,8 @@ cell() {
     quota) run="echo \$\$ >'$quota_dir/cgroup.procs' && exec " ;;
     *) run="exec " ;;
   esac
+  tree=
+  is_tree "$host" && tree=" --files-bbs"
   rm -f "$work/OUT.TXT" "$work/OUT.ZIP"
   sh -c "$prefix && exec '$prog' 255 $opt @OUT.TXT </dev/null >/dev/null 2>'$work/stderr'" || {
     echo "listing failed ($size $form):" >&2
@@ -128,10 +132,10 @@ cell() {
   fi
   if [ "$form" = stdout ]; then
     out=">'$work/OUT.TXT'"
-    floor_cmd="$prefix && ${run}'$floor' '$host' - $bytes >'$work/FLOOR.TXT'"
+    floor_cmd="$prefix && ${run}'$floor' '$host' - $bytes$tree >'$work/FLOOR.TXT'"
   else
     out="@OUT.TXT >/dev/null"
-    floor_cmd="$prefix && ${run}sh -c \"'$floor' '$host' '$work/FLOOR.TXT' $bytes$extra\""
+    floor_cmd="$prefix && ${run}sh -c \"'$floor' '$host' '$work/FLOOR.TXT' $bytes$tree$extra\""
   fi
   set -- "floor=$floor_cmd" \
     "on=$prefix && ${run}'$prog' 255 $opt $out 2>/dev/null </dev/null" \
@@ -147,7 +151,7 @@ cell() {
 
 for size in $sizes; do
   make_host "$size"
-  find "$hosts/$size" -type f -print0 | xargs -0 cat >/dev/null  # warm the cache
+  warm_host "$hosts/$size"  # warm the cache
 done
 echo "where size form wall_x cpu_x off_wall_x off_cpu_x on/off before_wall_x before_cpu_x"
 for where in $wheres; do

@@ -1,6 +1,7 @@
 # bash completion for quillory: its commands, toggles and options, file
-# names after @, /@ and -@ (the sign kept), @- for standard output, and
-# after -N: the file sets (*.CFG) of the program directory.
+# names after @, /@ and -@ (the sign kept), @- for standard output, the
+# tree after --files-bbs=, and after -N: the file sets (*.CFG) of the
+# program directory.
 
 # The program directory of an installed quillory.
 _quillory_program_dir() {
@@ -37,10 +38,19 @@ _quillory() {
   local sign prefix name f
   COMPREPLY=()
   case $word in
+    --files-bbs=*)
+      # The tree: a directory of FILES.BBS directories or an areas file.
+      prefix=--files-bbs=
+      while IFS= read -r f; do
+        [[ -d $f ]] && f+=/
+        COMPREPLY+=("$prefix$f")
+      done < <(compgen -f -- "${word#"$prefix"}")
+      [[ ${#COMPREPLY[@]} -eq 1 && ${COMPREPLY[0]} == */ ]] && compopt -o nospace 2>/dev/null
+      ;;
     --*)
       COMPREPLY=($(compgen -W '--help --version --quiet --strict --verbose --charset=cp437 --charset=utf-8
         --newline=crlf --newline=lf --format=text --format=html --format=json --format=atom
-        --feed-entries= --base-url= --title= --threads= --zip --zip=' -- "$word"))
+        --feed-entries= --base-url= --title= --threads= --zip --zip= --files-bbs=' -- "$word"))
       ;;
     [-/][Nn]:*)
       prefix=${word:0:3}

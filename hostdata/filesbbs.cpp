@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "hostdata/dates.h"
 #include "platform/codes.h"
@@ -23,9 +24,14 @@ constexpr size_t kMostLines = 400;     // and its lines
 // Of a line only this much is looked at while the index is built (its
 // first word and whether it is UTF-8); a longer line is still skipped whole.
 constexpr size_t kLineHead = 4096;
-// Of one file's lines at most this much is read back: 400 lines of 255
-// characters with room for their marks and blanks.
-constexpr uint32_t kMostSpan = 256 * 1024;
+// One file's lines are read back from its entry on, first this much, then
+// eight times as much as long as its lines go on past what was read, up to
+// kMostSpan: 400 lines of 255 characters with room for their marks and
+// blanks.
+constexpr size_t kFirstRead = 1024;
+constexpr size_t kMostSpan = 256 * 1024;
+// The index's sentinel: a file FILES.BBS does not name.
+constexpr uint32_t kNotNamed = UINT32_MAX;
 constexpr size_t kStreamPiece = 64 * 1024;
 constexpr size_t kMostDizBytes = 64 * 1024;
 
@@ -174,8 +180,8 @@ void startEntry(const AreaDatabase& db, int32_t n, FileEntry& dest) {
   std::memcpy(dest.fileDate, r.fileDate, 3);
 }
 
-// The texts of file n from its lines in `bytes` (as read back: perhaps
-// fewer than its span, if FILES.BBS changed meanwhile), and its name as
+// The texts of file n from its lines in `bytes` (read back from its entry
+// on, perhaps with the lines after its own), and its name as
 // listed: upper-cased and cut to the name column. `zipName`: the entry
 // has no description and names a ZIP archive, as FILES.BBS spells it
 // (empty otherwise).
@@ -265,16 +271,50 @@ const std::string& dizOf(AreaDatabase& db, int32_t n, const std::string& name) {
   return area.dizText;
 }
 
+// Whether `text`, read from an entry on, holds the entry's lines whole:
+// after them comes a line that is no continuation (complete or not).
+bool holdsTheLinesWhole(std::string_view text) {
+  size_t pos = text.find('\n');
+  if (pos == std::string_view::npos) return false;
+  for (++pos; pos < text.size();) {
+    const size_t nl = text.find('\n', pos);
+    const std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!line.empty() && !isBlank(line.front())) return true;  // the next entry's first byte is enough
+    if (nl == std::string_view::npos) return false;
+    if (kindOfFilesBbsLine(line) != FilesBbsLineKind::Continuation) return true;
+    pos = nl + 1;
+  }
+  return false;
+}
+
+// File n's lines from FILES.BBS into `bytes` by `read(position, dest,
+// count, got)` (false: the read failed): a small read, and larger ones
+// only for a description of many lines.
+template <typename Read>
+bool readLinesOf(const FilesBbsArea& area, int32_t n, std::vector<uint8_t>& bytes, std::string_view& text,
+                 const Read& read) {
+  const uint32_t at = area.files[static_cast<size_t>(n) - 1].at;
+  for (size_t want = kFirstRead;; want *= 8) {
+    want = std::min(want, kMostSpan);
+    if (bytes.size() < want) bytes.resize(want);
+    size_t got = 0;
+    if (!read(static_cast<int64_t>(at), bytes.data(), want, got)) return false;
+    text = std::string_view(reinterpret_cast<const char*>(bytes.data()), got);
+    if (got < want || want >= kMostSpan || holdsTheLinesWhole(text)) return true;
+  }
+}
+
 // Reads file n's lines back: the database's own thread.
 std::string_view readBack(AreaDatabase& db, int32_t n) {
   FilesBbsArea& area = *db.filesBbs;
-  const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
-  std::vector<uint8_t>& bytes = area.scratch.record;
-  bytes.resize(std::min(f.span, kMostSpan));
-  size_t got = 0;
-  const int code = platform::readBytesAt(area.file, static_cast<int64_t>(f.at), bytes.data(), bytes.size(), got);
-  if (code != 0) {
-    got = 0;
+  std::string_view text;
+  int code = 0;
+  const bool ok = readLinesOf(area, n, area.scratch.record, text, [&](int64_t at, void* dest, size_t count, size_t& got) {
+    code = platform::readBytesAt(area.file, at, dest, count, got);
+    return code == 0;
+  });
+  if (!ok) {
+    text = {};
     if (!area.rereadWarned) {
       area.rereadWarned = true;
       platform::writeWarning("area " + db.name + " is listed without some descriptions: " +
@@ -282,7 +322,7 @@ std::string_view readBack(AreaDatabase& db, int32_t n) {
                              platform::failureReason(area.file.linuxPath, code, area.file.sysError) + ")");
     }
   }
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), got);
+  return text;
 }
 
 void readOwn(AreaDatabase& db, int32_t n, FileEntry* dest, DescriptionLines* lines) {
@@ -297,16 +337,33 @@ void readOwn(AreaDatabase& db, int32_t n, FileEntry* dest, DescriptionLines* lin
 
 // --- building the index ---
 
-// The directory's regular files: their names one after another in
-// `names` (each after its length), and where each starts, in the listing's
-// name order (the upper-cased names' first 12 characters, then the whole
-// names), which is also the order the lookup of FILES.BBS's names needs.
+// The directory's regular files: their names one after another in blocks
+// of 64 KB (each after its length; blocks, not one buffer, so a large
+// directory's names are never copied to a buffer twice their size), and
+// where each starts, in the listing's name order (the upper-cased names'
+// first 12 characters, then the whole names), which is also the order the
+// lookup of FILES.BBS's names needs.
 struct DirectoryNames {
-  std::string names;
+  static constexpr uint32_t kBlockBits = 16;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  uint32_t used = 1u << kBlockBits;  // of the last block
   std::vector<uint32_t> sorted;
   std::string filesBbs;  // FILES.BBS as the directory spells it
   std::string_view at(uint32_t offset) const {
-    return std::string_view(names.data() + offset + 1, static_cast<uint8_t>(names[offset]));
+    const char* p = blocks[offset >> kBlockBits].get() + (offset & ((1u << kBlockBits) - 1));
+    return std::string_view(p + 1, static_cast<uint8_t>(p[0]));
+  }
+  uint32_t add(std::string_view name) {
+    if (used + 1 + name.size() > (1u << kBlockBits)) {
+      blocks.push_back(std::make_unique<char[]>(size_t{1} << kBlockBits));
+      used = 0;
+    }
+    char* p = blocks.back().get() + used;
+    p[0] = static_cast<char>(name.size());
+    std::memcpy(p + 1, name.data(), name.size());
+    const uint32_t offset = static_cast<uint32_t>((blocks.size() - 1) << kBlockBits) + used;
+    used += static_cast<uint32_t>(1 + name.size());
+    return offset;
   }
 };
 
@@ -325,9 +382,7 @@ bool listDirectory(const std::string& dir, DirectoryNames& d, int& sysError) {
           if (d.filesBbs.empty() || name == "FILES.BBS") d.filesBbs.assign(name);
           return;
         }
-        d.sorted.push_back(static_cast<uint32_t>(d.names.size()));
-        d.names.push_back(static_cast<char>(name.size()));
-        d.names.append(name);
+        d.sorted.push_back(d.add(name));
       },
       sysError);
   if (!ok) return false;
@@ -353,11 +408,10 @@ int64_t findName(const DirectoryNames& d, std::string_view name, int64_t last) {
 }
 
 // FILES.BBS's lines as they are streamed: where each of the directory's
-// files has its lines (by sorted place; a span of 0: not named).
+// files has its entry (by sorted place; kNotNamed: none).
 struct IndexBuild {
   DirectoryNames dir;
   std::vector<FilesBbsFile> byPlace;
-  int64_t current = -1;  // the place whose description the lines go on
   int64_t lastFound = -1;
   int32_t linesNamingNoFile = 0;
   size_t named = 0;
@@ -365,22 +419,15 @@ struct IndexBuild {
   bool multiByte = false;
 };
 
-void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at, uint64_t end) {
+void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at) {
   if (b.utf8Valid && !platform::isUtf8Line(head, kLineHead, b.multiByte)) b.utf8Valid = false;
   switch (kindOfFilesBbsLine(head)) {
     case FilesBbsLineKind::Blank:
-      b.current = -1;
-      return;
     case FilesBbsLineKind::Continuation:
-      if (b.current >= 0) {
-        FilesBbsFile& f = b.byPlace[static_cast<size_t>(b.current)];
-        f.span = static_cast<uint32_t>(std::min<uint64_t>(end - f.at, UINT32_MAX));
-      }
-      return;
+      return;  // read back with the entry above it
     case FilesBbsLineKind::Entry:
       break;
   }
-  b.current = -1;
   const int64_t place = findName(b.dir, parseFilesBbsEntryLine(head).name, b.lastFound);
   if (place < 0) {
     ++b.linesNamingNoFile;
@@ -388,10 +435,8 @@ void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at, uint64_t e
   }
   b.lastFound = place;
   FilesBbsFile& f = b.byPlace[static_cast<size_t>(place)];
-  if (f.span != 0) return;  // a second entry for one file
+  if (f.at != kNotNamed) return;  // a second entry for one file
   f.at = static_cast<uint32_t>(at);
-  f.span = static_cast<uint32_t>(std::max<uint64_t>(1, std::min<uint64_t>(end - at, UINT32_MAX)));
-  b.current = place;
   ++b.named;
 }
 
@@ -416,8 +461,8 @@ int streamFilesBbs(platform::DosFile& file, IndexBuild& b, bool& cut) {
       data = data.substr(0, eof);
       ended = true;
     }
-    if (pos + data.size() > UINT32_MAX) {
-      data = data.substr(0, UINT32_MAX - pos);
+    if (pos + data.size() >= kNotNamed) {
+      data = data.substr(0, kNotNamed - 1 - pos);
       ended = cut = true;
     }
     if (!started) {
@@ -436,14 +481,14 @@ int streamFilesBbs(platform::DosFile& file, IndexBuild& b, bool& cut) {
       if (head.size() < kLineHead) head.append(data.substr(i, std::min(stop - i, kLineHead - head.size())));
       if (nl == std::string_view::npos) break;
       const uint64_t end = pos + nl + 1;
-      takeIndexLine(b, trimEnd(head), lineAt, end);
+      takeIndexLine(b, trimEnd(head), lineAt);
       head.clear();
       lineAt = end;
       i = nl + 1;
     }
     pos += data.size();
     if (ended) {
-      if (!head.empty() || lineAt < pos) takeIndexLine(b, trimEnd(head), lineAt, pos);
+      if (!head.empty() || lineAt < pos) takeIndexLine(b, trimEnd(head), lineAt);
       return 0;
     }
   }
@@ -544,7 +589,7 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
     setOpenFailure(db, a.file, code);
     return false;
   }
-  b.byPlace.assign(b.dir.sorted.size(), FilesBbsFile{});
+  b.byPlace.assign(b.dir.sorted.size(), FilesBbsFile{kNotNamed});
   bool cut = false;
   if (int code = streamFilesBbs(a.file, b, cut)) {
     platform::closeFile(a.file);
@@ -555,9 +600,15 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
   const size_t filesNotNamed = b.dir.sorted.size() - b.named;
   // The named files in name order, each stat'ed once for its size and
   // date; one gone since the directory was read is not listed. The places
-  // are in name order already: the index is kept in place.
-  AreaOrder& order = db.order;
-  order.byNumber.assign(b.named + 1, AreaOrder::Record{});
+  // are in name order already: the index is kept in place. The stamps are
+  // held compactly until the names are dropped, and only then spread into
+  // the records (the larger of the two never beside the names).
+  struct Stamp {
+    int32_t sizeBlocks;
+    uint8_t fileDate[3];
+  };
+  std::vector<Stamp> stamps;
+  stamps.reserve(b.named);
   size_t kept = 0;
   int32_t gone = 0;
   int32_t namesCut = 0;
@@ -565,7 +616,7 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
   std::string name;
   const int dirFd = platform::openDirectory(a.directory);
   for (size_t p = 0; p < b.byPlace.size(); ++p) {
-    if (b.byPlace[p].span == 0) continue;
+    if (b.byPlace[p].at == kNotNamed) continue;
     name.assign(b.dir.at(b.dir.sorted[p]));
     platform::FileStamp stamp;
     if (!platform::stampOfFileIn(dirFd, name, stamp)) {
@@ -573,18 +624,23 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
       continue;
     }
     if (name.size() > kNameColumn && namesCut++ == 0) firstCut = name;
-    AreaOrder::Record& r = order.byNumber[kept + 1];
-    r.sizeBlocks = static_cast<int32_t>(std::min<int64_t>((stamp.size + 127) / 128, INT32_MAX));
-    r.fileDate[0] = static_cast<uint8_t>(stamp.modified.year % 100);
-    r.fileDate[1] = static_cast<uint8_t>(stamp.modified.month);
-    r.fileDate[2] = static_cast<uint8_t>(stamp.modified.day);
+    stamps.push_back({static_cast<int32_t>(std::min<int64_t>((stamp.size + 127) / 128, INT32_MAX)),
+                      {static_cast<uint8_t>(stamp.modified.year % 100), static_cast<uint8_t>(stamp.modified.month),
+                       static_cast<uint8_t>(stamp.modified.day)}});
     b.byPlace[kept++] = b.byPlace[p];
   }
   platform::closeDirectory(dirFd);
   b.dir = DirectoryNames{};
   b.byPlace.resize(kept);
   a.files = std::move(b.byPlace);
-  order.byNumber.resize(kept + 1);
+  AreaOrder& order = db.order;
+  order.byNumber.assign(kept + 1, AreaOrder::Record{});
+  for (size_t k = 0; k < kept; ++k) {
+    AreaOrder::Record& r = order.byNumber[k + 1];
+    r.sizeBlocks = stamps[k].sizeBlocks;
+    std::memcpy(r.fileDate, stamps[k].fileDate, 3);
+  }
+  stamps = {};
   order.listed.clear();
   order.readInWindows = false;
   order.window.count = 0;
@@ -633,9 +689,13 @@ void listFilesBbsDateOrder(AreaDatabase& db) {
     const uint8_t* d = byNumber[static_cast<size_t>(n)].fileDate;
     return (static_cast<uint32_t>(fullYear(d[0])) << 16) | (uint32_t(d[1]) << 8) | d[2];
   };
-  // Record numbers are in name order: a stable sort keeps it among equal dates.
-  std::stable_sort(db.order.listed.begin(), db.order.listed.end(),
-                   [&](int32_t x, int32_t y) { return key(x) < key(y); });
+  // Record numbers are in name order: among equal dates they decide (a
+  // sort in place: a stable one would take a buffer of the whole list).
+  std::sort(db.order.listed.begin(), db.order.listed.end(), [&](int32_t x, int32_t y) {
+    const uint32_t kx = key(x);
+    const uint32_t ky = key(y);
+    return kx != ky ? kx < ky : x < y;
+  });
 }
 
 void readFilesBbsEntry(AreaDatabase& db, int32_t n, FileEntry& dest) {
@@ -665,16 +725,16 @@ namespace {
 bool readShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEntry* dest, DescriptionLines* lines) {
   const FilesBbsArea& area = *db.filesBbs;
   if (n < 1 || static_cast<size_t>(n) > area.files.size()) return false;
-  const FilesBbsFile& f = area.files[static_cast<size_t>(n) - 1];
-  std::vector<uint8_t>& bytes = reader.scratch.record;
-  bytes.resize(std::min(f.span, kMostSpan));
   const int fd = reader.sl2Fd >= 0 ? reader.sl2Fd : area.file.fd;
-  if (!platform::readWhileShared(area.file, fd, static_cast<int64_t>(f.at), bytes.data(), bytes.size())) return false;
+  std::string_view bytes;
+  const bool read = readLinesOf(area, n, reader.scratch.record, bytes, [&](int64_t at, void* to, size_t count, size_t& got) {
+    return platform::readWhole(fd, at, to, count, got) == 0;
+  });
+  if (!read) return false;
   EntryText text{dest, lines, false};
   startLines(lines);
   std::string& zipName = reader.scratch.steps;
-  takeEntryLines(area, n, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                 reader.scratch.line, text, &zipName);
+  takeEntryLines(area, n, bytes, reader.scratch.line, text, &zipName);
   if (!zipName.empty()) return false;
   if (dest) dest->edfRecord = text.extended ? n : 0;
   return true;

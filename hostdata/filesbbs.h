@@ -45,11 +45,10 @@ FilesBbsEntryLine parseFilesBbsEntryLine(std::string_view line);
 // words that fit), or at the 40th when there is none.
 void splitFirstDescriptionLine(std::string_view text, std::string_view& description, std::string_view& rest);
 
-// One listed file: where its lines lie in FILES.BBS (of which the first
-// 4 GB are read); its name is its entry's.
+// One listed file: where its entry lies in FILES.BBS (of which the first
+// 4 GB are read); its name and texts are read from there on.
 struct FilesBbsFile {
-  uint32_t at = 0;    // its entry line
-  uint32_t span = 0;  // bytes of that line and its continuation lines
+  uint32_t at = 0;
 };
 
 struct FilesBbsArea {

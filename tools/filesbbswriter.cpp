@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "tools/edfencode.h"
 
 namespace tools {
 namespace fs = std::filesystem;
@@ -119,7 +120,9 @@ std::string filesBbsText(const AreaModel& area, const FilesBbsLayout& layout) {
     out += line + end;
     for (const EdfPiece& p : f->edf) {
       if (p.raw) continue;
-      out += indent + (layout.mark == ' ' ? "" : std::string(1, layout.mark) + " ") + text(p.text, layout) + end;
+      // As the host's .EDF would give it back.
+      out += indent + (layout.mark == ' ' ? "" : std::string(1, layout.mark) + " ") + text(storableEdfText(p.text), layout) +
+             end;
     }
     if (layout.headings) out += end;
   }

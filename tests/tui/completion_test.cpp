@@ -22,7 +22,10 @@ TEST(TuiCompletion, TheSignBeforeAFileNameIsKept) {
   if (std::system("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
   TmuxSession s;
   const std::string d = s.dir();
-  for (const char* sub : {"work", "work/out", "work/out/www", "work/lists", "home"}) mkdir((d + sub).c_str(), 0755);
+  for (const char* sub : {"work", "work/out", "work/out/www", "work/lists", "work/boards", "home"}) {
+    mkdir((d + sub).c_str(), 0755);
+  }
+  testsupport::writeFile(d + "work/boards/AREAS.TXT", "");
   testsupport::writeFile(d + "work/lists/nightly.lst", "UPLOADS\n");
   testsupport::writeFile(d + "work/allfiles.txt", "");
   testsupport::writeFile(d + "home/WEEKLY.CFG", std::string(465, '\0'));
@@ -42,6 +45,7 @@ TEST(TuiCompletion, TheSignBeforeAFileNameIsKept) {
       {"/@lis", "/@lists/"},             {"-@lists/ni", "-@lists/nightly.lst"},
       {"@-", "@-"},                      {"-N:WE", "-N:WEEKLY"},
       {"--stri", "--strict"},            {"--verb", "--verbose"},
+      {"--files-bbs=boards/AR", "--files-bbs=boards/AREAS.TXT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
