@@ -42,6 +42,15 @@ cd "$out"
 # The newest files as an Atom feed that links into the HTML page.
 "$build/quillory" -N:DEMO --format=atom --newline=lf --feed-entries=20 --base-url=https://bbs.example.org/ALLFILES.HTM "@$out/NEWFILES.XML"
 
+# The same board as download directories that keep their catalogues in
+# FILES.BBS (as other board programs do), with headings and an offline file
+# among the entries, listed by the same file set: no host files needed.
+tree="$build/demo-files-bbs"
+rm -rf "$tree"
+"$build/quillory-mkhost" --quiet --files-bbs=counters,listers,headings "$root/demo/sample-host.txt" "$tree"
+(cd "$tree" && "$build/quillory" -N:DEMO --files-bbs="$tree/AREAS.TXT" --verbose --charset=utf-8 --newline=lf \
+  "@$out/FILESBBS.UTF" 2>"$out/FILESBBS.LOG")
+
 # FILE_ID.DIZ is CP437 with CR LF line ends; show it as UTF-8.
 to_utf8() {
   if command -v iconv >/dev/null 2>&1 && iconv -f CP437 -t UTF-8 </dev/null >/dev/null 2>&1; then
@@ -61,8 +70,18 @@ if [ -f "$out/FILE_ID.DIZ" ]; then
   echo "---- FILE_ID.DIZ ----"
   to_utf8 "$out/FILE_ID.DIZ"
 fi
+if [ -f "$out/FILESBBS.UTF" ]; then
+  echo
+  echo "---- the same board as a FILES.BBS tree ($tree) ----"
+  head -n 12 "$tree/UPLOADS/FILES.BBS" | tr -d '\r'
+  echo "..."
+  sed -n '/UPLOADS/,/^$/p' "$out/FILESBBS.UTF" | head -n 20
+  echo "..."
+  grep 'FILES.BBS' "$out/FILESBBS.LOG" || true
+fi
 echo
 echo "demo: host in $host, file set and masks in $home, listing in $listing"
+echo "demo: a FILES.BBS tree of the same board in $tree, listed with --files-bbs=$tree/AREAS.TXT into $out/FILESBBS.UTF"
 echo "demo: the same as UTF-8 text, HTML page, JSON document, Atom feed and archive: $out/ALLFILES.UTF, ALLFILES.HTM, ALLFILES.JSN, NEWFILES.XML, ALLFILES.ZIP"
 echo
 # What a newcomer types to go on: the demo host's environment, and the
