@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <ctime>
 
 namespace platform {
 namespace {
@@ -58,19 +57,7 @@ namespace {
 bool takeStamp(const struct stat& st, FileStamp& stamp) {
   if (!S_ISREG(st.st_mode)) return false;
   stamp.size = static_cast<int64_t>(st.st_size);
-  struct tm tm {};
-  const time_t secs = st.st_mtim.tv_sec;
-  localtime_r(&secs, &tm);
-  LocalDateTime& t = stamp.modified;
-  t.year = tm.tm_year + 1900;
-  t.month = tm.tm_mon + 1;
-  t.day = tm.tm_mday;
-  t.weekday = tm.tm_wday;
-  t.hour = tm.tm_hour;
-  t.minute = tm.tm_min;
-  t.second = tm.tm_sec;
-  t.hundredths = 0;
-  t.utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+  stamp.modified = localTimeOf(st.st_mtim.tv_sec);
   return true;
 }
 

@@ -7,13 +7,10 @@
 #include <cstring>
 
 namespace platform {
-namespace {
 
-LocalDateTime realLocalTime() {
-  struct timespec ts {};
-  clock_gettime(CLOCK_REALTIME, &ts);
+LocalDateTime localTimeOf(int64_t secondsSince1970) {
   struct tm tm {};
-  time_t secs = ts.tv_sec;
+  const time_t secs = static_cast<time_t>(secondsSince1970);
   localtime_r(&secs, &tm);
   LocalDateTime t;
   t.year = tm.tm_year + 1900;
@@ -23,8 +20,16 @@ LocalDateTime realLocalTime() {
   t.hour = tm.tm_hour;
   t.minute = tm.tm_min;
   t.second = tm.tm_sec;
-  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   t.utcOffsetMinutes = static_cast<int>(tm.tm_gmtoff / 60);
+  return t;
+}
+namespace {
+
+LocalDateTime realLocalTime() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  LocalDateTime t = localTimeOf(ts.tv_sec);
+  t.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
   return t;
 }
 

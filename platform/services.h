@@ -22,6 +22,10 @@ struct LocalDateTime {
   int utcOffsetMinutes = 0;  // local time less UTC
 };
 
+// The local date and time of a moment in seconds since 1970 (UTC), to the
+// second.
+LocalDateTime localTimeOf(int64_t secondsSince1970);
+
 // Which I/O operation a fault hook is asked about.
 enum class IoOp { Open, Create, Read, Write, Seek, Close, Lock, Stat };
 

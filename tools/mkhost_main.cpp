@@ -51,11 +51,17 @@ bool toInt(const char* s, long long lo, long long hi, long long& out) {
   return true;
 }
 
-void printSummary(const tools::HostOptions& o, const std::string& dir, const tools::HostStats& s) {
+// The output directory as the summary names it: absolute, no trailing "/".
+std::string shownOutDir(const std::string& dir) {
   std::error_code ec;
   std::string outDir = std::filesystem::absolute(dir, ec).lexically_normal().string();
   if (ec) outDir = dir;
   while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
+  return outDir;
+}
+
+void printSummary(const tools::HostOptions& o, const std::string& dir, const tools::HostStats& s) {
+  const std::string outDir = shownOutDir(dir);
   std::printf("Wrote %d areas, %lld files, %lld description records into %s\n", s.areas,
               static_cast<long long>(s.files), static_cast<long long>(s.edfRecords), outDir.c_str());
   if (o.pathStyle == tools::PathStyle::Dos)
@@ -83,10 +89,7 @@ bool filesBbsTree = false;
 tools::FilesBbsLayout filesBbsLayout;
 
 void printTreeSummary(const std::string& dir, const tools::HostStats& s) {
-  std::error_code ec;
-  std::string outDir = std::filesystem::absolute(dir, ec).lexically_normal().string();
-  if (ec) outDir = dir;
-  while (outDir.size() > 1 && outDir.back() == '/') outDir.pop_back();
+  const std::string outDir = shownOutDir(dir);
   std::printf("Wrote %d FILES.BBS areas, %lld files into %s\n", s.areas, static_cast<long long>(s.files), outDir.c_str());
   std::printf("Read it with: quillory --files-bbs='%s/AREAS.TXT'\n", outDir.c_str());
 }
