@@ -253,7 +253,10 @@ const std::string& dizOf(AreaDatabase& db, int32_t n, const std::string& name) {
   if (area.dizHeld && area.dizRecord == n) return area.dizText;
   area.dizRecord = n;
   area.dizHeld = true;
-  // The directory's spelling of the name, which FILES.BBS need not match.
+  // Only a file of the directory itself (FILES.BBS may have changed since
+  // it was indexed); the directory's spelling of the name, which FILES.BBS
+  // need not match.
+  if (name.find('/') != std::string::npos) return area.dizText = std::string();
   std::string path = area.directory + name;
   platform::FileStamp stamp;
   if (!platform::stampOfFile(path, stamp)) {
