@@ -191,6 +191,16 @@ void decodeEdfLine(std::string& line);
 constexpr size_t kDecodedLineRoom = 512;
 size_t decodeEdfLineTo(const uint8_t* stored, size_t n, char* out, EdfScratch& scratch);
 
+// The bytes a reader read last from a text file at `at` (a FILES.BBS
+// area's, hostdata/filesbbs.h), so that files whose lines lie one after
+// another cost one read between them.
+struct ReadWindow {
+  std::vector<uint8_t> bytes;
+  uint64_t at = 0;
+  size_t length = 0;     // 0: none held
+  bool lastHit = false;  // the last file asked for lay in the window
+};
+
 // Reading an open database's files on another thread while its own thread
 // leaves the database alone (a walk's records read ahead of it): only what
 // the read caches hold whole, and the files themselves by plain reads that
@@ -210,6 +220,7 @@ struct SharedReader {
   // database's are shared).
   int sl2Fd = -1;
   int edfFd = -1;
+  ReadWindow linesWindow;
 };
 // The reader's own descriptors onto the open area's files, for its reads
 // of this area, and closed again; also the window of another area's

@@ -24,11 +24,13 @@ constexpr size_t kMostLines = 400;     // and its lines
 // Of a line only this much is looked at while the index is built (its
 // first word and whether it is UTF-8); a longer line is still skipped whole.
 constexpr size_t kLineHead = 4096;
-// One file's lines are read back from its entry on, first this much, then
-// eight times as much as long as its lines go on past what was read, up to
-// kMostSpan: 400 lines of 255 characters with room for their marks and
-// blanks.
+// One file's lines are read back from its entry on: a small read where the
+// files asked for lie apart (the date order, a catalogue in no order), a
+// window of many where they follow one another; more, up to kMostSpan
+// (400 lines of 255 characters with room for their marks and blanks), as
+// long as a file's lines go on past what was read.
 constexpr size_t kFirstRead = 1024;
+constexpr size_t kWindowRead = 16 * 1024;
 constexpr size_t kMostSpan = 256 * 1024;
 // The index's sentinel: a file FILES.BBS does not name.
 constexpr uint32_t kNotNamed = UINT32_MAX;
@@ -290,21 +292,34 @@ bool holdsTheLinesWhole(std::string_view text) {
   return false;
 }
 
-// File n's lines from FILES.BBS into `bytes` by `read(position, dest,
-// count, got)` (false: the read failed): a small read, and larger ones
-// only for a description of many lines.
+// File n's lines from FILES.BBS, through `window`, by `read(position,
+// dest, count, got)` (false: the read failed): from the window when they
+// lie in it whole, else read afresh from the entry on.
 template <typename Read>
-bool readLinesOf(const FilesBbsArea& area, int32_t n, std::vector<uint8_t>& bytes, std::string_view& text,
-                 const Read& read) {
-  const uint32_t at = area.files[static_cast<size_t>(n) - 1].at;
-  for (size_t want = kFirstRead;; want *= 8) {
-    want = std::min(want, kMostSpan);
-    if (bytes.size() < want) bytes.resize(want);
-    size_t got = 0;
-    if (!read(static_cast<int64_t>(at), bytes.data(), want, got)) return false;
-    text = std::string_view(reinterpret_cast<const char*>(bytes.data()), got);
-    if (got < want || want >= kMostSpan || holdsTheLinesWhole(text)) return true;
+bool readLinesOf(const FilesBbsArea& area, int32_t n, ReadWindow& window, std::string_view& text, const Read& read) {
+  const uint64_t at = area.files[static_cast<size_t>(n) - 1].at;
+  if (window.length > 0 && at >= window.at && at < window.at + window.length) {
+    const size_t from = static_cast<size_t>(at - window.at);
+    text = std::string_view(reinterpret_cast<const char*>(window.bytes.data()) + from, window.length - from);
+    // A window that ends before its read's size ends at the end of the file.
+    if (window.length < window.bytes.size() || holdsTheLinesWhole(text)) {
+      window.lastHit = true;
+      return true;
+    }
   }
+  for (size_t want = window.lastHit ? kWindowRead : kFirstRead;; want *= 8) {
+    want = std::min(want, kMostSpan);
+    if (window.bytes.size() != want) window.bytes.resize(want);
+    size_t got = 0;
+    window.length = 0;
+    if (!read(static_cast<int64_t>(at), window.bytes.data(), want, got)) return false;
+    window.at = at;
+    window.length = got;
+    text = std::string_view(reinterpret_cast<const char*>(window.bytes.data()), got);
+    if (got < want || want >= kMostSpan || holdsTheLinesWhole(text)) break;
+  }
+  window.lastHit = false;
+  return true;
 }
 
 // Reads file n's lines back: the database's own thread.
@@ -312,7 +327,7 @@ std::string_view readBack(AreaDatabase& db, int32_t n) {
   FilesBbsArea& area = *db.filesBbs;
   std::string_view text;
   int code = 0;
-  const bool ok = readLinesOf(area, n, area.scratch.record, text, [&](int64_t at, void* dest, size_t count, size_t& got) {
+  const bool ok = readLinesOf(area, n, area.window, text, [&](int64_t at, void* dest, size_t count, size_t& got) {
     code = platform::readBytesAt(area.file, at, dest, count, got);
     return code == 0;
   });
@@ -719,6 +734,7 @@ bool readFilesBbsDescription(AreaDatabase& db, int32_t n, DescriptionLines& out)
 
 void startFilesBbsReader(SharedReader& reader, const AreaDatabase& db) {
   reader.sl2Fd = platform::openOwnReader(db.filesBbs->file);
+  reader.linesWindow.length = 0;  // another area's
 }
 
 namespace {
@@ -730,7 +746,7 @@ bool readShared(const AreaDatabase& db, SharedReader& reader, int32_t n, FileEnt
   if (n < 1 || static_cast<size_t>(n) > area.files.size()) return false;
   const int fd = reader.sl2Fd >= 0 ? reader.sl2Fd : area.file.fd;
   std::string_view bytes;
-  const bool read = readLinesOf(area, n, reader.scratch.record, bytes, [&](int64_t at, void* to, size_t count, size_t& got) {
+  const bool read = readLinesOf(area, n, reader.linesWindow, bytes, [&](int64_t at, void* to, size_t count, size_t& got) {
     return platform::readWhole(fd, at, to, count, got) == 0;
   });
   if (!read) return false;

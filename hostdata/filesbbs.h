@@ -57,6 +57,7 @@ struct FilesBbsArea {
   bool utf8 = false;
   std::vector<FilesBbsFile> files;  // record n at n - 1, in name order
   EdfScratch scratch;
+  ReadWindow window;  // the own thread's reads of FILES.BBS
   // The FILE_ID.DIZ read last (the entry and its description ask in turn).
   int32_t dizRecord = 0;
   bool dizHeld = false;
