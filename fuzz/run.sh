@@ -14,7 +14,7 @@ out=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 cxx=${FUZZ_CXX:-clang++-14}
 jobs=$(nproc 2>/dev/null || echo 2)
-targets=${*:-"hostconfig filedir areadb edf settings masks cmdline"}
+targets=${*:-"hostconfig filedir areadb edf settings masks cmdline filesbbs"}
 
 command -v "$cxx" >/dev/null 2>&1 || { echo "$cxx is needed: apt-get install clang-14" >&2; exit 2; }
 if [ ! -f "$out/CMakeCache.txt" ]; then
