@@ -435,10 +435,24 @@ struct IndexBuild {
   size_t named = 0;
   bool utf8Valid = true;
   bool multiByte = false;
+  int lineNo = 0;
+  int firstUnmapped = 0;  // the first line with a character CP437 lacks, if the file is UTF-8
+  std::string decoded;
 };
 
 void takeIndexLine(IndexBuild& b, std::string_view head, uint64_t at) {
-  if (b.utf8Valid && !platform::isUtf8Line(head, kLineHead, b.multiByte)) b.utf8Valid = false;
+  ++b.lineNo;
+  if (b.utf8Valid) {
+    bool multiByte = false;
+    if (!platform::isUtf8Line(head, kLineHead, multiByte)) {
+      b.utf8Valid = false;
+    } else if (multiByte) {
+      b.multiByte = true;
+      // Said as for a mask read as UTF-8: once, naming the first such line.
+      b.decoded.assign(head);
+      if (b.firstUnmapped == 0 && platform::utf8LineToCp437(b.decoded, at == 0)) b.firstUnmapped = b.lineNo;
+    }
+  }
   switch (kindOfFilesBbsLine(head)) {
     case FilesBbsLineKind::Blank:
     case FilesBbsLineKind::Continuation:
@@ -675,6 +689,7 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
       platform::writeWarning("area " + db.name + " is listed only in part: " + path +
                              " is larger than 4 GB, and only its first 4 GB are read");
     }
+    if (a.utf8 && b.firstUnmapped > 0) platform::warnUnmappedCharacters(path, b.firstUnmapped);
     if (namesCut > 0) {
       platform::writeWarning("area " + db.name + ": " + countOf(namesCut, "file name is", "file names are") +
                              " longer than 12 characters and listed cut to 12 (the first: " + firstCut + ")");

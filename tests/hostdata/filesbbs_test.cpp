@@ -321,6 +321,28 @@ TEST(FilesBbsArea, TextsCountersOrderAndArchives) {
                                              "AVERYLONGFIL", "NEW.ZIP"}));
 }
 
+// A UTF-8 FILES.BBS is decoded as a mask is: a character code page 437
+// lacks becomes "?", and one warning names the first line that holds one.
+TEST(FilesBbsArea, Utf8CharactersWithoutACp437FormAreSaidOnce) {
+  TempDir dir;
+  makeFile(dir.path + "ONE.TXT", 1, 1994, 1, 1);
+  makeFile(dir.path + "TWO.TXT", 1, 1994, 1, 1);
+  writeFile(dir.path + "FILES.BBS",
+            "ONE.TXT Caf\xC3\xA9\n"
+            "TWO.TXT smile \xF0\x9F\x98\x80 here\n"
+            "  | and \xF0\x9F\x98\x80 again\n");
+  MessagesCaught messages;
+  expectListed(listArea(dir.path, false), {
+                                              {"ONE.TXT", 1, "94-01-01", 0, "Caf\x82", {}},
+                                              {"TWO.TXT", 1, "94-01-01", 0, "smile ? here", {"and ? again"}},
+                                          });
+  const std::string said = messages.take();
+  EXPECT_NE(said.find("FILES.BBS line 2: characters with no code page 437 form are written as \"?\""),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("line 3"), std::string::npos) << said;
+}
+
 TEST(FilesBbsArea, ExtendedLinesStopAtFourHundredOf255) {
   TempDir dir;
   makeFile(dir.path + "MANY.TXT", 1, 1994, 1, 1);
