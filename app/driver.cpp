@@ -107,7 +107,11 @@ void startUpSettings() {
   settings::runPaths = settings::RunPaths{};
   settings::resetFileSetConfig();
   std::string home = platform::getEnv("VUZIZ");
-  if (home.empty()) home.push_back('/');
+  // A FILES.BBS tree's MAIN.DIR is its own, beside its areas (the tree's
+  // directory, or the areas file's), never the host's.
+  const std::string tree = filesBbsSource();
+  if (!tree.empty()) home = platform::isLinuxDirectory(tree) ? tree : tree.substr(0, tree.rfind('/') + 1);
+  if (home.empty()) home = tree.empty() ? "/" : "./";
   platform::addTrailingSeparator(home);
   settings::dirs.bbsHomeDir = home;
   run.startupFileSet = settings::loadFileSet(run.argc, run.argv);

@@ -87,7 +87,7 @@ Options:
 
 Environment:
   VUZIZ            host directory: CONFIG.SL2 (if not in the current
-                   directory) and MAIN.DIR
+                   directory) and MAIN.DIR (a FILES.BBS tree's is its own)
   QUILLORY_HOME    program directory: file sets, masks (installed default
                    ~/.config/quillory)
   QUILLORY_DRIVES  DOS drives of the host's paths: C=/srv/bbs;D=/mnt/cd

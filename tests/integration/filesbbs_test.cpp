@@ -216,6 +216,25 @@ TEST(FilesBbsTree, NeedsNoHostFiles) {
   EXPECT_NE(empty.err.find("--files-bbs needs the path of a directory or an areas file"), std::string::npos) << empty.err;
 }
 
+// The default include list of a tree is the MAIN.DIR beside its areas,
+// never the host's that VUZIZ names.
+TEST(FilesBbsTree, ItsOwnMainDirIsTheDefaultIncludeList) {
+  HostAndTree s("plain", true);
+  writeFile(s.host.host.path + "BBS/MAIN.DIR", "GAMES\n");
+  ProgramResult r = s.runTree({"255", "-1", "@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string listed = readFile(s.tree.work.path + "OUT.TXT");
+  EXPECT_NE(listed.find("PKZIP.EXE"), std::string::npos);
+  EXPECT_NE(listed.find("ALPHA.ZIP"), std::string::npos);
+  writeFile(s.treeDir.path + "tree/MAIN.DIR", "UTILS\n");
+  r = s.runTree({"255", "-1", "@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  listed = readFile(s.tree.work.path + "OUT.TXT");
+  EXPECT_NE(listed.find("PKZIP.EXE"), std::string::npos);
+  EXPECT_EQ(listed.find("ALPHA.ZIP"), std::string::npos);
+}
+
 // --verbose counts, for each FILES.BBS, the lines that name no file there
 // (headings, offline entries) and the files it does not name.
 TEST(FilesBbsTree, VerboseCountsHeadingsOfflineAndUnnamedFiles) {
