@@ -167,8 +167,15 @@ std::vector<std::string> areasFileWords(const std::string& line) {
 bool readFilesBbsAreas(const std::string& path, std::vector<FileArea>& areas, std::string& failure) {
   areas.clear();
   bool ok = false;
+  const size_t slash = path.rfind('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
   if (platform::isLinuxDirectory(path)) {
     ok = areasOfDirectory(path, areas, failure);
+  } else if (store::upperCase(name) == "FILES.BBS") {
+    // A catalogue read as an areas file would make an area of every word
+    // of it: the sysop meant the tree it is part of.
+    failure = path + ": a FILES.BBS catalogue, not an areas file (give the directory that holds its directory, or an "
+                     "areas file)";
   } else {
     ok = areasOfFile(path, areas, failure);
   }

@@ -211,6 +211,17 @@ TEST(FilesBbsTree, NeedsNoHostFiles) {
   EXPECT_EQ(missing.exitCode, 37);
   EXPECT_NE(missing.err.find("Could not read the FILES.BBS tree " + treeDir + "/none!  Halting."), std::string::npos)
       << missing.err;
+  // A catalogue given where the tree or its areas file belongs is named as
+  // what it is, instead of each of its words becoming an area.
+  const std::string catalogue = treeDir + "/UTILS/FILES.BBS";
+  ASSERT_TRUE(testsupport::fileExistsOnDisk(catalogue));
+  const ProgramResult oneCatalogue =
+      testsupport::runProgram({QUILLORY_BINARY, "255", "--files-bbs=" + catalogue, "@-"}, bare, work.path);
+  EXPECT_EQ(oneCatalogue.exitCode, 37);
+  EXPECT_EQ(oneCatalogue.out, "");
+  EXPECT_NE(oneCatalogue.err.find("  " + catalogue + ": a FILES.BBS catalogue, not an areas file"), std::string::npos)
+      << oneCatalogue.err;
+  EXPECT_EQ(oneCatalogue.err.find("skipped"), std::string::npos) << oneCatalogue.err;
   const ProgramResult empty = testsupport::runProgram({QUILLORY_BINARY, "255", "--files-bbs=", "@-"}, bare, work.path);
   EXPECT_EQ(empty.exitCode, 64);
   EXPECT_NE(empty.err.find("--files-bbs needs the path of a directory or an areas file"), std::string::npos) << empty.err;
