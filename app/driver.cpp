@@ -267,7 +267,10 @@ std::string groupedNumber(int64_t n) {
 void sayPassSummary(const listing::Pass& pass, uint64_t startedMs) {
   const listing::PassCounters& c = pass.counters;
   const listing::ListingOutput& out = pass.output;
-  std::string where = out.toTerminal ? "the terminal" : out.toStdout ? "standard output" : settings::outputPath();
+  const listing::Destination d = out.plan.destination;
+  std::string where = d == listing::Destination::Terminal ? "the terminal"
+                      : d == listing::Destination::Stdout ? "standard output"
+                                                          : settings::outputPath();
   const uint64_t ms = platform::services.monotonicMs() - startedMs;
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f s", static_cast<double>(ms) / 1000.0);
@@ -294,8 +297,9 @@ std::string menuRunDone(const listing::Pass& pass, uint64_t startedMs) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, " in %.1f s", static_cast<double>(ms) / 1000.0);
   const std::string bytes = groupedNumber(out.bytesWritten) + " bytes ";
-  if (out.toTerminal) return "Showed " + bytes + "on the screen" + seconds;
-  const std::string where = out.toStdout ? "standard output" : shortPath(settings::outputPath(), 40);
+  if (out.plan.destination == listing::Destination::Terminal) return "Showed " + bytes + "on the screen" + seconds;
+  const std::string where =
+      out.plan.destination == listing::Destination::Stdout ? "standard output" : shortPath(settings::outputPath(), 40);
   return "Wrote " + bytes + "to " + where + seconds;
 }
 

@@ -8,6 +8,7 @@
 #include "listing/masks.h"
 #include "listing/pass.h"
 #include "listing/selection.h"
+#include "listing/site.h"
 #include "platform/codes.h"
 #include "platform/console.h"
 #include "platform/exit.h"
@@ -52,7 +53,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
   if (!platform::isReplaceableFile(name, linuxPath)) return store::createTextWrite(out.writer, name);
   // What a run killed outright left beside the listing goes first.
   platform::removeAbandonedTemporaries(platform::directoryOf(platform::followLinks(linuxPath)));
-  platform::FileReplacement& r = out.replacement;
+  platform::FileReplacement& r = out.files.replacement;
   int code = platform::beginReplacement(r, linuxPath, mayWriteInPlace);
   if (code != 0) {
     // For the failure's second line: where, and the system's reason.
@@ -66,7 +67,7 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
   store::adoptTextWrite(out.writer, r.file);
   startWriterThread(out);
   out.writer.file.path = name;  // messages name the output, not its temporary file
-  out.finalPath = r.targetPath;
+  out.files.finalPath = r.targetPath;
   if (r.inPlace) {
     platform::writeWarning("no temporary file can be made beside " + name +
                            ": it is written in place, and the previous listing could not be kept while writing");
@@ -74,52 +75,39 @@ int createOutputFile(ListingOutput& out, const std::string& name, bool mayWriteI
   return 0;
 }
 
-void openOutput(ListingOutput& out) {
-  std::string name = settings::outputPath();
-  if (name.empty()) {
-    out.toStdout = true;
-    out.toTerminal = platform::stdoutIsTerminal();
-    out.captured = out.archiveWanted && !out.toTerminal;
-    if (out.toTerminal || out.captured) {
-      platform::TempFile& t = out.stdoutTemporary;
-      int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
-      if (code != 0) {
-        platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
-                                         platform::failureDetail(platform::privateTempDir(), code, t.file.sysError));
-      }
-      store::adoptTextWrite(out.writer, t.file);
-      t.file.fd = -1;  // the writer closes it; the hold keeps the lock
-      out.writer.file.path = "the listing for the terminal";
-    } else {
-      store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
-      startWriterThread(out);
-    }
+// Standard output as the plan has it: straight, or the private temporary
+// of the terminal's listing or of a captured one.
+void openStandardOutput(ListingOutput& out) {
+  if (out.plan.destination == Destination::Stdout && !out.plan.captured) {
+    store::attachTextWrite(out.writer, platform::stdoutDescriptor(), "standard output");
+    startWriterThread(out);
     return;
   }
-  int code = createOutputFile(out, name, true);
+  platform::TempFile& t = out.files.temporary;
+  int code = platform::createTempFile(t, platform::privateTempDir(), "quillory-listing");
   if (code != 0) {
-    // A device or pipe is created as it is; its failure is the open's own.
-    if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
-    platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
+    platform::runtimeErrorWithDetail(code, "creating the listing for the terminal",
+                                     platform::failureDetail(platform::privateTempDir(), code, t.file.sysError));
   }
+  store::adoptTextWrite(out.writer, t.file);
+  t.file.fd = -1;  // the writer closes it; the hold keeps the lock
+  out.writer.file.path = "the listing for the terminal";
 }
 
-// The listing's start: the list header mask, an empty line, the program
-// line; for an HTML page its head first (of the areas counted ahead of the
-// walk, when there are), or the room for it.
-void writeListingStart(Pass& pass) {
-  ListingOutput& out = pass.output;
-  applyFormat(out);
-  if (out.format.form == ListingForm::Html) {
-    if (out.pageHeadRoom > 0) {
-      store::writeRaw(out.writer, std::string(out.pageHeadRoom, ' '));
-    } else {
-      writePageHead(out.writer, out.pageAhead ? *out.pageAhead : out.page, pageTitle(out.boardTitle));
+void openOutput(ListingOutput& out) {
+  const Destination d = out.plan.destination;
+  if (d == Destination::Stdout || d == Destination::Terminal) {
+    openStandardOutput(out);
+  } else {
+    const std::string name = settings::outputPath();
+    int code = createOutputFile(out, name, true);
+    if (code != 0) {
+      // A device or pipe is created as it is; its failure is the open's own.
+      if (out.openFailure.empty()) out.openFailure = platform::failureDetail(out.writer.file, code);
+      platform::runtimeErrorWithDetail(code, "creating " + name, out.openFailure);
     }
   }
-  expandMaskFile(pass, MaskRole::Header, pass.output.writer);
-  store::writeText(pass.output.writer, "\r\n");
-  store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
+  applyFormat(out);
 }
 
 // True when the list header mask is missing or holds no percent sign, so
@@ -146,17 +134,18 @@ void finishOutput(ListingOutput& out) {
   int code = store::closeTextWrite(out.writer);
   out.bytesWritten = out.writer.bytesWritten;
   if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
-  if (!out.finalPath.empty()) {
-    code = platform::commitReplacement(out.replacement);
+  DestinationFiles& f = out.files;
+  if (!f.finalPath.empty()) {
+    code = platform::commitReplacement(f.replacement);
     if (code != 0) {
       platform::runtimeErrorWithDetail(code, "replacing " + settings::outputPath(),
-                                       platform::failureDetail(out.finalPath, code, out.replacement.sysError));
+                                       platform::failureDetail(f.finalPath, code, f.replacement.sysError));
     }
-    out.replacement = platform::FileReplacement{};
+    f.replacement = platform::FileReplacement{};
   }
-  if (out.toTerminal) {
+  if (out.plan.destination == Destination::Terminal) {
     // Finished: from here the caller shows it and drops it.
-    out.terminalListing = TerminalListing(std::move(out.stdoutTemporary));
+    out.terminalListing = TerminalListing(std::move(f.temporary));
   }
 }
 
@@ -164,23 +153,52 @@ void finishOutput(ListingOutput& out) {
 void finishArchive(Pass& pass) {
   ListingOutput& out = pass.output;
   if (!out.archiveWanted) return;
-  if (out.toStdout) {
-    // The listing for the terminal is finished by now; a captured one is
-    // still the pass's.
-    const std::string& written = out.toTerminal ? out.terminalListing.path() : out.stdoutTemporary.path;
-    writeDownloadArchive(pass, written, memberNameForStdout(archivePath(out), out.format.form));
+  const Destination d = out.plan.destination;
+  if (d == Destination::Terminal) {
+    writeDownloadArchive(pass, out.terminalListing.path(), memberNameForStdout(archivePath(out), out.format.form));
+  } else if (d == Destination::Stdout) {
+    // The captured listing is still the pass's.
+    writeDownloadArchive(pass, out.files.temporary.path, memberNameForStdout(archivePath(out), out.format.form));
   } else {
-    const std::string listing = out.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.finalPath;
+    const std::string listing =
+        out.files.finalPath.empty() ? platform::absoluteLinuxPath(settings::outputPath()) : out.files.finalPath;
     writeDownloadArchive(pass, listing, platform::namePart(settings::outputPath()));
   }
-  if (out.captured) {
+  if (out.plan.captured) {
     // Standard output gets the listing now that the archive holds it; the
     // archive replaces the previous one only when that worked.
-    const bool copied = platform::copyFileToStdout(out.stdoutTemporary.path) == 0;
-    platform::removeTempFile(out.stdoutTemporary);
+    const bool copied = platform::copyFileToStdout(out.files.temporary.path) == 0;
+    platform::removeTempFile(out.files.temporary);
     if (!copied) platform::runtimeError(platform::kDosDiskFull, "writing standard output");
   }
   commitDownloadArchive(pass);
+}
+
+// The text listing's frame: its start before the body, the body as the
+// stores hold it (filler dropped) or as the helpers made it.
+void prepareText(Pass&) {}
+void startText(Pass& pass, size_t) { writeTextStart(pass); }
+void textBody(Pass& pass, std::string_view stored) {
+  store::writeStoredBytes(pass.output.writer, stored, pass.stores.marksStoredText);
+}
+void readyTextBody(Pass& pass, std::string_view written, uint64_t) { store::writeRaw(pass.output.writer, written); }
+void spilledText(Pass& pass) { store::copySpillFile(pass.stores, pass.output.writer); }
+void endText(Pass& pass) { expandMaskFile(pass, MaskRole::Footnote, pass.output.writer); }
+
+const ListingFrame kTextFrame = {prepareText, startText, textBody, readyTextBody, spilledText, endText};
+
+// The text layout's start, once: during the walk with the plan's room for
+// a page's head, after it with none.
+void startListing(Pass& pass, size_t headRoom) {
+  pass.output.started = true;
+  pass.output.frame->start(pass, headRoom);
+}
+
+// The body written as the walk goes: what the stores flush.
+void streamBody(Pass& pass, std::string_view stored) {
+  ListingOutput& out = pass.output;
+  if (!out.started) startListing(pass, out.plan.headRoom);
+  out.frame->body(pass, stored);
 }
 
 }  // namespace
@@ -217,10 +235,76 @@ bool parseOutputFormat(const std::string& charset, const std::string& newline, c
   return true;
 }
 
-void openListingOutput(Pass& pass) {
-  openOutput(pass.output);
-  applyFormat(pass.output);
+Destination outputDestination(const std::string& outputName, bool site) {
+  if (site) return Destination::Pages;
+  if (outputName.empty()) return platform::stdoutIsTerminal() ? Destination::Terminal : Destination::Stdout;
+  std::string linuxPath;
+  return platform::isReplaceableFile(outputName, linuxPath) ? Destination::File : Destination::Named;
 }
+
+// A listing to a regular file is written straight into its temporary file
+// as the walk goes (the file appears under its name only when complete);
+// it needs no spill file. When the header mask depends on the walk the
+// listing is collected.
+//
+// An HTML page's head lists the areas with their counts: room for it is
+// left at the start when the walk first has text to write, and the head is
+// put in at the end (a page that fits in memory is written whole then). A
+// page for a very large number of areas is collected rather than leave
+// megabytes of blanks.
+//
+// Standard output that is a pipe or a file takes the listing as the walk
+// goes too, when no display is open (with one, the display shows the run
+// waiting for a slow reader only once the walk is done). An HTML page
+// there gets its head first, of the areas counted ahead of the walk; one
+// that goes into an archive is kept whole anyway (captured), so collected.
+OutputPlan planOutput(const OutputCircumstances& c) {
+  constexpr size_t kMostHeadRoom = 256 * 1024;
+  OutputPlan plan;
+  plan.destination = c.destination;
+  plan.captured = c.destination == Destination::Stdout && c.archive;
+  const bool page = c.form == ListingForm::Html;
+  if (c.form == ListingForm::Json || c.form == ListingForm::Atom) {
+    plan.assembly = Assembly::Streamed;
+    return plan;
+  }
+  if (!c.headerFixed) return plan;
+  if (c.destination == Destination::File) {
+    const size_t room = page ? pageHeadRoom(c.areas) : 0;
+    if (room > kMostHeadRoom) return plan;
+    plan.assembly = page ? Assembly::StreamedHeadRoom : Assembly::Streamed;
+    plan.headRoom = room;
+  } else if (c.destination == Destination::Stdout && !c.displayOpen) {
+    if (!page) {
+      plan.assembly = Assembly::Streamed;
+    } else if (!c.archive) {
+      plan.assembly = Assembly::StreamedHeadAhead;
+    }
+  }
+  return plan;
+}
+
+OutputCircumstances outputCircumstances(const Pass& pass) {
+  OutputCircumstances c;
+  c.form = pass.output.format.form;
+  c.destination = outputDestination(settings::outputPath(), c.form == ListingForm::Html && outputIsSiteDirectory(settings::outputPath()));
+  const bool textLayout = c.destination != Destination::Pages && (c.form == ListingForm::Text || c.form == ListingForm::Html);
+  c.headerFixed = !textLayout || headerKnownBeforeTheWalk();
+  c.areas = pass.selection.areas.size();
+  c.archive = pass.output.archiveWanted;
+  c.displayOpen = platform::consoleActive();
+  return c;
+}
+
+const ListingFrame& textFrame() { return kTextFrame; }
+
+void writeTextStart(Pass& pass) {
+  expandMaskFile(pass, MaskRole::Header, pass.output.writer);
+  store::writeText(pass.output.writer, "\r\n");
+  store::writeText(pass.output.writer, store::centerText(store::kProgramLine) + "\r\n");
+}
+
+void openListingOutput(Pass& pass) { openOutput(pass.output); }
 
 void endListingForm(Pass& pass, FormOutput output) {
   if (output == FormOutput::Listing) finishOutput(pass.output);
@@ -250,9 +334,9 @@ void refuseOwnFileAsOutput() {
 
 void discardPartialOutput(ListingOutput& out) {
   store::abandonTextWrite(out.writer);
-  platform::abandonReplacement(out.replacement);
+  platform::abandonReplacement(out.files.replacement);
   platform::abandonReplacement(out.archiveReplacement);
-  platform::removeTempFile(out.stdoutTemporary);
+  platform::removeTempFile(out.files.temporary);
 }
 
 ListingOutput::~ListingOutput() { discardPartialOutput(*this); }
@@ -314,124 +398,68 @@ TerminalListing& TerminalListing::operator=(TerminalListing&& other) noexcept {
 
 TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 
-// A listing to a regular file is written straight into its temporary file
-// as the walk goes (the file appears under its name only when complete);
-// it needs no spill file. When the header mask depends on the walk, or the
-// temporary file cannot be made now, the listing is collected as usual and
-// any failure is reported at output time.
-//
-// An HTML page's head lists the areas with their counts: room for it is
-// left at the start when the walk first has text to write, and the head is
-// put in at the end (a page that fits in memory is written whole then). A
-// page for a very large number of areas goes through the spill file rather
-// than leave megabytes of blanks.
-//
-// Standard output that is a pipe or a file takes the listing as the walk
-// goes too, when no display is open (with one, the display shows the run
-// waiting for a slow reader only once the walk is done). An HTML page
-// there gets its head first, of the areas counted ahead of the walk.
-void beginStreamedOutput(Pass& pass) {
-  constexpr size_t kMostHeadRoom = 256 * 1024;
-  std::string name = settings::outputPath();
-  std::string linuxPath;
-  const bool html = pass.output.format.form == ListingForm::Html;
+void beginPlannedOutput(Pass& pass) {
   ListingOutput& out = pass.output;
-  size_t room = 0;
-  if (name.empty()) {
-    if (platform::consoleActive() || platform::stdoutIsTerminal() || !headerKnownBeforeTheWalk()) return;
-    if (!html) {
-      openOutput(out);
-      out.streamed = true;
-      pass.stores.directOutput = &out.writer;
-      writeListingStart(pass);
+  out.frame->prepare(pass);
+  switch (out.plan.assembly) {
+    case Assembly::Collected:
       return;
-    }
-    // A page that goes into an archive is kept whole anyway (captured).
-    // Its head names every area with its count and must go out first: the
-    // areas are counted ahead of the walk.
-    if (out.archiveWanted) return;
-    out.pageAhead = pageAreasAhead(pass);
-    openOutput(out);
-  } else {
-    if (!platform::isReplaceableFile(name, linuxPath)) return;
-    if (!headerKnownBeforeTheWalk()) return;
-    room = html ? pageHeadRoom(pass.selection.areas.size()) : 0;
-    if (room > kMostHeadRoom) return;
-    // A page's head is put into the room at its start at the end.
-    if (createOutputFile(out, name, false) != 0) return;
+    case Assembly::StreamedHeadRoom:
+    case Assembly::Streamed:
+      // A temporary that cannot be made now is tried again at the end,
+      // where its failure is told.
+      if (out.plan.destination == Destination::File && createOutputFile(out, settings::outputPath(), false) != 0) {
+        out.plan.assembly = Assembly::Collected;
+        out.plan.headRoom = 0;
+        return;
+      }
+      if (out.plan.destination == Destination::File) {
+        applyFormat(out);
+      } else {
+        openOutput(out);
+      }
+      break;
+    case Assembly::StreamedHeadAhead:
+      openOutput(out);
+      break;
   }
-  out.streamed = true;
-  pass.stores.directOutput = &out.writer;
-  if (!html) {
-    writeListingStart(pass);
-    return;
-  }
-  pass.stores.directSink = [&pass, &out, room](std::string_view piece) {
-    if (!out.pageStarted) {
-      out.pageStarted = true;
-      out.pageHeadRoom = room;
-      writeListingStart(pass);
-    }
-    writePageBody(out.writer, out.page, piece);
-  };
+  pass.stores.bodyOutlet = [&pass](std::string_view stored) { streamBody(pass, stored); };
+  // A text starts at once; a page when the walk first writes its body, so
+  // that one written whole at the end gets its head without room.
+  if (out.plan.assembly == Assembly::Streamed) startListing(pass, 0);
 }
 
-void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes) {
+void writeReadyBody(Pass& pass, std::string_view ready, uint64_t storedBytes) {
   store::StoreState& stores = pass.stores;
   if (store::storeCount(stores.listingStore) != 0) store::flushToSpill(stores, stores.listingStore);
   ListingOutput& out = pass.output;
-  if (!stores.directSink) {
-    store::writeRaw(out.writer, ready);
-    return;
-  }
-  // The page: its start goes first, once, as for the first piece of the
-  // stores; then the body's anchors.
-  if (!out.pageStarted) stores.directSink(std::string_view());
-  noteAreaBytes(out.page, storedBytes);
-  writeReadyPageBody(out.writer, out.page, ready, storedBytes);
+  if (!out.started) startListing(pass, out.plan.headRoom);
+  stores.bodyBytes += storedBytes;
+  out.frame->readyBody(pass, ready, storedBytes);
 }
 
 void assembleOutput(Pass& pass) {
   ListingOutput& out = pass.output;
   store::StoreState& stores = pass.stores;
-  stores.directOutput = nullptr;
-  stores.directSink = nullptr;
-  if (!out.streamed) openOutput(out);
+  stores.bodyOutlet = nullptr;
+  if (out.plan.assembly == Assembly::Collected) openOutput(out);
   // Writing to a pipe may wait for its reader: the display is brought up to
   // date after the last drawing before each write, so it shows the state
   // the run is waiting in.
-  const bool mayWait = out.toStdout && !out.toTerminal;
+  const bool mayWait = out.plan.destination == Destination::Stdout;
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::outputPath());
   if (mayWait) platform::consoleRefresh(true);
-  const bool html = out.format.form == ListingForm::Html;
-  // A streamed page whose walk wrote nothing yet starts here.
-  if (!out.streamed || (html && !out.pageStarted)) {
-    writeListingStart(pass);
-    if (stores.spillUsed) {
-      if (html) {
-        store::readSpillFile(stores, [&out](std::string_view piece) { writePageBody(out.writer, out.page, piece); });
-      } else {
-        store::copySpillFile(stores, out.writer);
-      }
-    }
+  // A listing collected, or a page whose walk wrote nothing yet, starts here.
+  if (!out.started) {
+    startListing(pass, 0);
+    if (stores.spillUsed) out.frame->spilled(pass);
   }
   if (stores.hooks.flushing) stores.hooks.flushing(store::storeCount(stores.listingStore));
   if (mayWait) platform::consoleRefresh(true);
-  if (html) {
-    writePageBody(out.writer, out.page, store::storeText(stores.listingStore, stores.marksStoredText));
-    store::clearStore(stores.listingStore);
-  } else {
-    store::writeStoreTo(stores.listingStore, out.writer, stores.marksStoredText);
-  }
+  out.frame->body(pass, stores.listingStore.bytes);
+  store::clearStore(stores.listingStore);
   if (stores.hooks.flushDone) stores.hooks.flushDone();
-  if (html) closePageFile(out.writer, out.page);
-  expandMaskFile(pass, MaskRole::Footnote, out.writer);
-  if (html) writePageEnd(out.writer);
-  if (html && out.pageHeadRoom > 0) {
-    const std::string head = paddedPageHead(out.page, pageTitle(out.boardTitle), out.pageHeadRoom, out.format.lfLineEnds);
-    int code = head.empty() ? platform::kDosNoMemory : store::overwriteTextAt(out.writer, 0, head);
-    if (code != 0) platform::runtimeError(code, "writing " + out.writer.file.path, out.writer.file);
-  }
+  out.frame->end(pass);
   endListingForm(pass, FormOutput::Listing);
 }
 

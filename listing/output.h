@@ -11,11 +11,11 @@
 // display is released (or in the menu's viewer), so memory stays flat.
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
 
-#include "listing/html.h"
 #include "platform/replacefile.h"
 #include "platform/tempfiles.h"
 #include "platform/ziparchive.h"
@@ -67,49 +67,108 @@ class TerminalListing {
   platform::TempFile file_;
 };
 
-// Where a pass's listing goes. What it holds open is the pass's: a
+// Where the listing goes, found from the output name before anything is
+// written.
+enum class Destination {
+  File,      // a regular file, replaced whole through a temporary beside it
+  Named,     // a device or a pipe named as the output, written as it is
+  Stdout,    // standard output that is a pipe or a file
+  Terminal,  // standard output that is the terminal: the listing's temporary, shown once the display is released
+  Pages,     // a directory of HTML pages, each page replaced whole by the site's sink
+};
+Destination outputDestination(const std::string& outputName, bool site);
+
+// How the text listing or the HTML page is put together (the other forms
+// write as the walk goes, by their sinks).
+enum class Assembly {
+  Collected,          // the body kept in the stores and the spill file, written whole after the walk
+  Streamed,           // written as the walk goes, from its start on
+  StreamedHeadRoom,   // a page into its file as the walk goes, after room for its head, put in at the end
+  StreamedHeadAhead,  // a page to standard output: the head of its areas counted before the walk, then the body as the walk goes
+};
+
+// How a pass's listing is written, chosen once, before the walk.
+struct OutputPlan {
+  Destination destination = Destination::Stdout;
+  Assembly assembly = Assembly::Collected;
+  size_t headRoom = 0;    // StreamedHeadRoom: the room left for the head
+  // Standard output for the archive too: the listing goes to a private
+  // temporary first and is copied out once the archive holds it.
+  bool captured = false;
+};
+
+// What the plan is chosen from.
+struct OutputCircumstances {
+  Destination destination = Destination::Stdout;
+  ListingForm form = ListingForm::Text;
+  bool headerFixed = true;   // the list header mask is missing or has no field code: it is known before the walk
+  size_t areas = 0;          // the areas selected
+  bool archive = false;      // --zip
+  bool displayOpen = false;  // the full-screen run display is open
+};
+OutputPlan planOutput(const OutputCircumstances& c);
+
+// The plan's circumstances as they stand for the pass (its selection made).
+OutputCircumstances outputCircumstances(const Pass& pass);
+
+// What surrounds the body of the text layout, and how the body's text
+// reaches the writer: the plain text's, or the HTML page's (page.h), which
+// puts in its head and the areas' anchors. Every piece of the body goes
+// through `body` (text as the stores hold it) or `readyBody` (text the
+// walk's helpers made as the writer writes it), in order.
+struct ListingFrame {
+  void (*prepare)(Pass& pass);                // when the plan is made, before the walk
+  void (*start)(Pass& pass, size_t headRoom);  // before the body; headRoom: the plan's room, when the walk is writing
+  void (*body)(Pass& pass, std::string_view stored);
+  void (*readyBody)(Pass& pass, std::string_view written, uint64_t storedBytes);
+  void (*spilled)(Pass& pass);  // the spill file's text, after the start
+  void (*end)(Pass& pass);      // after the body: the footnote mask, and what follows it
+};
+const ListingFrame& textFrame();
+
+// The listing's own start: the list header mask, an empty line, the
+// program line.
+void writeTextStart(Pass& pass);
+
+// What the destination holds while the listing is written: the
+// replacement of a regular file until it is committed, or the temporary
+// of the terminal's listing or of a captured one.
+struct DestinationFiles {
+  platform::FileReplacement replacement;
+  std::string finalPath;  // the regular file the replacement is renamed to
+  platform::TempFile temporary;
+};
+
+// Where a pass's listing goes and how. What it holds open is the pass's: a
 // replacement or a listing for the terminal that did not finish goes with
 // the pass (a stopped pass leaves the previous listing and no temporary).
 struct ListingOutput {
   OutputFormat format;
-  HtmlPage page;  // the areas' anchors of an HTML page
+  OutputPlan plan;
+  const ListingFrame* frame = nullptr;  // the text layout's frame: the text's or the page's
+  bool started = false;                 // the text layout's start is written
   bool jsonAreaWritten = false;
-  size_t pageHeadRoom = 0;  // an HTML page in its file: room left for its head
-  bool pageStarted = false;  // an HTML page written as the walk goes: its start is written
-  // An HTML page for standard output written as the walk goes: its head
-  // comes first, of the areas counted ahead of the walk.
-  std::optional<HtmlPage> pageAhead;
   store::TextWriter writer;
-  bool toStdout = false;
-  bool toTerminal = false;
-  bool streamed = false;        // the body goes straight into the temporary file
-  std::string finalPath;        // Linux path the finished listing is renamed to
+  DestinationFiles files;
   int64_t bytesWritten = 0;     // the finished listing's length
   // Pages in a directory: how many pages this pass wrote (the index among
   // them; -1: no such listing) and how many of an earlier run's it removed.
   int32_t sitePagesWritten = -1;
   int32_t sitePagesRemoved = 0;
-  platform::FileReplacement replacement;  // the regular file being replaced, until committed
-  // The listing for standard output while it is written, when it does not
-  // go there straight: for the terminal, or captured for the archive.
-  platform::TempFile stdoutTemporary;
   TerminalListing terminalListing;        // the finished listing for the terminal, for the caller
   std::string openFailure;  // second line of a failed creation: "  <Linux path>: <reason>"
   // The download archive (--zip): wanted, and the name given (empty: the
-  // output's name with .ZIP). A listing for standard output that goes into
-  // an archive is written to a private temporary first and copied out once
-  // the archive holds it (`captured`).
+  // output's name with .ZIP).
   bool archiveWanted = false;
   std::string archiveName;
-  bool captured = false;
   platform::FileReplacement archiveReplacement;  // the archive being replaced, until committed
   // The Atom feed: at most this many entries (--feed-entries), and the
   // URL of the HTML page its links point into (--base-url; empty: none).
   int32_t feedEntries = 50;
   std::string baseUrl;
   std::string boardTitle;  // --title=TEXT (UTF-8): the pages' and the feed's title; empty: the dated one
-  // A form's own state (the feed's entries, the site's pages), made by its
-  // sink's begin step and dropped with the pass.
+  // A form's own state (the page's areas, the feed's entries, the site's
+  // pages), made before or at its sink's begin step and dropped with the pass.
   std::shared_ptr<void> formState;
 
   ListingOutput() = default;
@@ -148,18 +207,18 @@ void discardPartialOutput(ListingOutput& out);
 // temporary or lock files ends the run (Runtime error 5).
 void refuseOwnFileAsOutput();
 
-// Before the walk: a listing to a regular file whose list header mask
-// cannot depend on the walk is written straight into its temporary file;
-// to standard output, straight there (an HTML page, whose head must come
-// first, after its areas are counted ahead of the walk).
-void beginStreamedOutput(Pass& pass);
+// Before the walk, with the plan made: a listing written as the walk goes
+// is opened (a regular file whose temporary cannot be made now is
+// collected instead, and its failure told at the end), and the frame
+// prepared (a page to standard output counts its areas ahead).
+void beginPlannedOutput(Pass& pass);
 
-// While the body streams (stores.directOutput set): text of the body that
-// is ready as the writer writes it, of `storedBytes` as the stores hold
-// it, after what the stores hold (flushed first).
-void writeReadyBodyText(Pass& pass, std::string_view ready, uint64_t storedBytes);
+// Text of the body that the walk's helpers made as the writer writes it,
+// of `storedBytes` as the stores hold it, after what the stores hold.
+void writeReadyBody(Pass& pass, std::string_view ready, uint64_t storedBytes);
 
-// After the walk: opens the output (unless streamed) and writes it all.
+// After the walk of the text layout: opens the output (when collected) and
+// writes what is still to be written.
 void assembleOutput(Pass& pass);
 
 // The output of a form that writes it as the walk goes (JSON, the feed):

@@ -103,20 +103,21 @@ struct Pass {
   Pass& operator=(const Pass&) = delete;
 };
 
+// How a pass chooses its output plan: the best for its destination, form
+// and masks, or always collected (which every other plan must match byte for
+// byte; tests compare them).
+enum class PlanChoice { Best, Collected };
+
 // The whole pass on the live settings: stores, directory mask, selection
-// from the host's areas, the walk and the output. The listing for a
-// terminal is left in pass.output.terminalListing for the caller.
-void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas);
+// from the host's areas, the output plan, the walk and the output. The
+// listing for a terminal is left in pass.output.terminalListing for the
+// caller.
+void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostdata::FileArea>& hostAreas,
+             PlanChoice choice = PlanChoice::Best);
 
 // The area's header into areaHeaderStore (the directory mask, else the
 // built-in one), as the listing shows it. False when the area is left out:
 // it listed no file and empty areas are not shown.
 bool buildShownAreaHeader(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
-
-// The HTML page's areas as the walk will note them (those that put text
-// into the body, with their counts), counted ahead of the walk: for a page
-// whose head must go out before its body. A host that changes meanwhile
-// can make the walk find other counts; the head keeps these.
-HtmlPage pageAreasAhead(Pass& pass);
 
 }  // namespace listing

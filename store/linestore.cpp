@@ -118,12 +118,13 @@ void appendLine(LineStore& s, std::string_view text) {
 
 void appendStore(StoreState& stores, LineStore& source) {
   LineStore& listing = stores.listingStore;
+  stores.bodyBytes += source.bytes.size();
   if (storeCount(listing) + storeCount(source) > kBigStoreLimit) flushToSpill(stores, listing);
   // Written as the pass goes, a store of an area's file lines goes on
   // without a copy into the listing store; otherwise only one larger than
   // the listing store itself does. Either way it follows what was flushed
   // before it, so the order holds.
-  const bool straight = stores.directOutput ? storeCount(source) >= kBigStoreLimit / 2
+  const bool straight = stores.bodyOutlet ? storeCount(source) >= kBigStoreLimit / 2
                                             : storeCount(source) > kBigStoreLimit;
   if (straight) {
     if (storeCount(listing) != 0) flushToSpill(stores, listing);
@@ -136,12 +137,16 @@ void appendStore(StoreState& stores, LineStore& source) {
   if (stores.hooks.cacheUsed) stores.hooks.cacheUsed(storeCount(listing));
 }
 
-void writeStoreTo(LineStore& s, TextWriter& out, bool marked) {
+void writeStoredBytes(TextWriter& out, std::string_view bytes, bool marked) {
   if (marked) {
-    writeText(out, s.bytes);
+    writeText(out, bytes);
   } else {
-    writeWithoutFiller(out, s.bytes);
+    writeWithoutFiller(out, bytes);
   }
+}
+
+void writeStoreTo(LineStore& s, TextWriter& out, bool marked) {
+  writeStoredBytes(out, s.bytes, marked);
   clearStore(s);
 }
 
@@ -155,16 +160,9 @@ void removeSpillFile(StoreState& stores) {
 
 void flushToSpill(StoreState& stores, LineStore& s) {
   if (stores.hooks.flushing) stores.hooks.flushing(storeCount(stores.listingStore));
-  if (stores.directOutput) {
-    if (stores.directSink && stores.marksStoredText) {
-      stores.directSink(s.bytes);
-      clearStore(s);
-    } else if (stores.directSink) {
-      forEachPiece(s.bytes, stores.directSink);
-      clearStore(s);
-    } else {
-      writeStoreTo(s, *stores.directOutput, stores.marksStoredText);
-    }
+  if (stores.bodyOutlet) {
+    stores.bodyOutlet(s.bytes);
+    clearStore(s);
     if (stores.hooks.flushDone) stores.hooks.flushDone();
     return;
   }

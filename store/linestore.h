@@ -56,12 +56,12 @@ struct StoreState {
   platform::TempFile spill;  // made at the first flush
   std::string spillFileName;  // its path once made
   bool spillUsed = false;
-  // When set, flushes go straight to the listing being written instead of
-  // to the spill file.
-  TextWriter* directOutput = nullptr;
-  // When set too, the flushed text (filler removed) is handed to this
-  // instead, in order; it writes to directOutput itself.
-  std::function<void(std::string_view)> directSink;
+  // When set, flushes hand the store's bytes as it holds them (filler and
+  // marks) to this, the listing being written, instead of the spill file.
+  std::function<void(std::string_view)> bodyOutlet;
+  // Bytes of the stores moved into the listing's body so far (a store's
+  // own bytes, without the filler that moving it leaves behind).
+  uint64_t bodyBytes = 0;
   StoreHooks hooks;
   // A UTF-8 or HTML listing: its stored text carries the zero marks of
   // store::storedTextMarked, so no store leaves filler behind and every
@@ -100,6 +100,8 @@ void appendStore(StoreState& stores, LineStore& source);
 // Writes the store's non-zero bytes (with `marked`, all of them) to the end
 // of the open writer and clears the store.
 void writeStoreTo(LineStore& s, TextWriter& out, bool marked = false);
+// The same of bytes as a store holds them.
+void writeStoredBytes(TextWriter& out, std::string_view bytes, bool marked);
 void flushToSpill(StoreState& stores, LineStore& s);
 // Appends the spill file's bytes to the open writer.
 void copySpillFile(const StoreState& stores, TextWriter& out);

@@ -1,0 +1,22 @@
+// The text listing (CP437 or UTF-8) as a form of the walk: each area's
+// header (the directory mask or the built-in one), then its files' lines,
+// moved on into the body as they come, so no area is held whole however
+// many files it has. The HTML page (page.h) is these steps with the areas'
+// places in the body noted.
+#pragma once
+
+#include "hostdata/areadb.h"
+#include "hostdata/fileareas.h"
+#include "listing/pass.h"
+#include "listing/walk.h"
+
+namespace listing {
+
+const ListingSink& textSink();
+
+// The steps, for a form that wraps them.
+void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
+void textFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry);
+bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
+
+}  // namespace listing
