@@ -74,13 +74,14 @@ FeedState& feed(Pass& pass) { return *static_cast<FeedState*>(pass.output.formSt
 
 // The description as the listing has it: the line, then the extended
 // lines as stored, else the file's two further lines.
-std::string entryText(Pass& pass, const hostdata::FileEntry& entry) {
+std::string entryText(const PreparedFile& file) {
+  const hostdata::FileEntry& entry = file.entry;
   std::string text;
   for (char c : entry.description) {
     if (c != kLineBreak) text += c;
   }
   if (entry.edfRecord != 0) {
-    if (const hostdata::DescriptionLines* desc = fileDescription(pass, entry)) {
+    if (const hostdata::DescriptionLines* desc = file.description) {
       for (size_t i = 0; i < desc->count(); ++i) {
         text += kLineBreak;
         text += desc->line(i);
@@ -105,29 +106,13 @@ void beginFeed(Pass& pass) {
   if (pass.progress.creatingFile) pass.progress.creatingFile(pass.progress.context, settings::live.outputFileName.str());
 }
 
-// YYYYMMDD of a stored file date, or 0 for a date that is no calendar
-// date: a damaged date has no place in time, so it is in the listing and
-// not in the feed.
-int32_t feedDay(const uint8_t fileDate[3]) {
-  const int year = hostdata::fullYear(fileDate[0]);
-  if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) return 0;
-  return year * 10000 + fileDate[1] * 100 + fileDate[2];
-}
-
-// Whether a file of this date, coming after every file kept so far, would
-// be kept: once the heap is full, only a newer one is (of one date, the
-// file listed first comes first).
-bool takesFileOfDate(Pass& pass, const uint8_t fileDate[3]) {
-  const FeedState& f = feed(pass);
-  const int32_t day = feedDay(fileDate);
-  if (day == 0) return false;
-  return f.heap.size() < static_cast<size_t>(pass.output.feedEntries) || day > f.heap.front().day;
-}
-
-void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+// A file the walk hands is one that may be among the newest (a damaged
+// date has no place in time: it is in the listing, not in the feed).
+void feedFile(Pass& pass, const hostdata::FileArea& area, const PreparedFile& file) {
+  const hostdata::FileEntry& entry = file.entry;
   FeedState& f = feed(pass);
   FeedEntry candidate;
-  candidate.day = feedDay(entry.fileDate);
+  candidate.day = calendarDay(entry.fileDate);
   if (candidate.day == 0) return;
   // The file's place in the walk: the files not taken are counted too.
   candidate.order = static_cast<uint64_t>(pass.counters.filesListed);
@@ -136,7 +121,7 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEn
   candidate.area = area.name;
   candidate.areaIndex = f.areas.size();
   candidate.name = entry.fileName;
-  candidate.text = entryText(pass, entry);
+  candidate.text = entryText(file);
   std::copy(entry.fileDate, entry.fileDate + 3, candidate.fileDate);
   if (f.heap.size() >= most) {
     std::pop_heap(f.heap.begin(), f.heap.end(), comesFirst);
@@ -290,14 +275,6 @@ void endFeed(Pass& pass) {
   endListingForm(pass, FormOutput::Listing);
 }
 
-ListingSink atomSinkOf() {
-  ListingSink sink{beginFeed, nullptr, feedFile, feedAreaEnd, endFeed};
-  sink.takesFileOfDate = takesFileOfDate;
-  return sink;
-}
-
-const ListingSink kAtomSink = atomSinkOf();
-
 bool isUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~';
@@ -337,7 +314,10 @@ void appendPercentEncodedBytes(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-const ListingSink& atomSink() { return kAtomSink; }
+ListingSink atomSink(const Pass& pass) {
+  // The feed keeps the newest files, each with its description.
+  return {beginFeed, nullptr, feedFile, feedAreaEnd, endFeed, {.descriptions = true, .newestFiles = pass.output.feedEntries}};
+}
 
 // Only "&", "<" and ">" need escaping here: a quote or an apostrophe in
 // the feed is text, and no attribute value holds one (a base URL that

@@ -20,7 +20,7 @@
 
 namespace listing {
 
-const ListingSink& atomSink();
+ListingSink atomSink(const Pass& pass);
 
 // A CP437 text as XML character data in UTF-8: each byte as its glyph,
 // "&", "<" and ">" as entities, quotes and apostrophes as they are, TAB

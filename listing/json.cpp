@@ -134,19 +134,17 @@ void layOutJsonFile(store::LineStore& dest, LineBuffers&, bool, const hostdata::
   appendJsonFile(dest.bytes, entry, desc);
 }
 
-AheadLayout jsonLayoutAhead() { return layOutJsonFile; }
-
 // One file as one line of the document, put together in the pass's line
 // buffer and written once.
-void putFile(Pass& pass, const hostdata::FileEntry& entry, bool first) {
+void putFile(Pass& pass, const PreparedFile& file, bool first) {
   std::string& line = pass.buffers.fileLine;
   line.clear();
   if (!first) line += ',';
   line += store::lineEnd(pass.output.writer);
-  if (const ReadAheadFile* file = pass.fileFromHelpers; file && &file->entry == &entry && file->laidOut) {
-    line += file->text;
+  if (file.ready != ReadyText::None) {
+    line += file.text;
   } else {
-    appendJsonFile(line, entry, entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr);
+    appendJsonFile(line, file.entry, file.description);
   }
   put(pass, line);
 }
@@ -202,8 +200,8 @@ void beginJsonArea(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   put(pass, "     \"files\": [");
 }
 
-void writeJsonFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
-  putFile(pass, entry, pass.counters.areaFileCount == 0);
+void writeJsonFile(Pass& pass, const hostdata::FileArea&, const PreparedFile& file) {
+  putFile(pass, file, pass.counters.areaFileCount == 0);
 }
 
 // Every selected area is in the document, with or without files.
@@ -232,8 +230,9 @@ void endJsonDocument(Pass& pass) {
 }  // namespace
 
 const ListingSink& jsonSink() {
+  // Every file has its extended description.
   static const ListingSink sink = {beginJsonDocument, beginJsonArea, writeJsonFile, endJsonArea, endJsonDocument,
-                                   false, [] { return true; }, jsonLayoutAhead};
+                                   {.descriptions = true, .layout = layOutJsonFile}};
   return sink;
 }
 

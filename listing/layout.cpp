@@ -256,28 +256,22 @@ bool layoutReadsDescriptions() { return !settings::live.dirInfoOnly && !settings
 
 AheadLayout layoutAhead() { return settings::live.dirInfoOnly ? nullptr : layOutFile; }
 
-const ReadAheadFile* fileTextAhead(Pass& pass, const hostdata::FileEntry& entry) {
-  const ReadAheadFile* file = pass.fileFromHelpers;
-  if (settings::live.dirInfoOnly || !file || &file->entry != &entry || !file->laidOut) return nullptr;
+void noteFileLaidOut(Pass& pass, const PreparedFile& file) {
   if (!settings::live.shortDescriptions && pass.progress.areaStarted) {
     pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
   }
-  if (file->memoryAsked) store::checkWrapBufferMemory();
-  return file;
+  if (file.memoryAsked) store::checkWrapBufferMemory();
 }
 
-void buildFileLines(Pass& pass, const hostdata::FileEntry& entry) {
+void buildFileLines(Pass& pass, const PreparedFile& file) {
   if (settings::live.dirInfoOnly) return;
-  if (const ReadAheadFile* file = fileTextAhead(pass, entry)) {
+  noteFileLaidOut(pass, file);
+  if (file.ready == ReadyText::AsStored) {
     // Laid out by the walk's helper as it read the file ahead.
-    pass.stores.areaFilesStore.bytes.append(file->text);
+    pass.stores.areaFilesStore.bytes.append(file.text);
     return;
   }
-  const bool descriptions = !settings::live.shortDescriptions;
-  if (descriptions && pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, pass.counters.currentAreaName);
-  const hostdata::DescriptionLines* description =
-      descriptions && entry.edfRecord != 0 ? fileDescription(pass, entry) : nullptr;
-  layOutFile(pass.stores.areaFilesStore, pass.buffers, pass.stores.marksStoredText, entry, description, nullptr);
+  layOutFile(pass.stores.areaFilesStore, pass.buffers, pass.stores.marksStoredText, file.entry, file.description, nullptr);
 }
 
 void layOutFile(LineStore& destStore, LineBuffers& buffers, bool marksStoredText, const hostdata::FileEntry& entry,

@@ -12,6 +12,7 @@
 #include "hostdata/fileareas.h"
 #include "listing/pass.h"
 #include "listing/readahead.h"
+#include "listing/walk.h"
 #include "store/linestore.h"
 
 namespace listing {
@@ -23,13 +24,12 @@ bool layoutReadsDescriptions();
 AheadLayout layoutAhead();
 
 // The file's line and description lines, appended to the pass's
-// areaFilesStore.
-void buildFileLines(Pass& pass, const hostdata::FileEntry& entry);
+// areaFilesStore: laid out here, or as the walk's helpers laid them out.
+void buildFileLines(Pass& pass, const PreparedFile& file);
 
-// The file as the walk's helpers laid it out, or null; what buildFileLines
-// does besides the layout (the progress call, the wrap buffer's memory
-// check) is done first.
-const ReadAheadFile* fileTextAhead(Pass& pass, const hostdata::FileEntry& entry);
+// What buildFileLines does for a file besides the layout: the progress
+// call, and for one laid out ahead the wrap buffer's memory check.
+void noteFileLaidOut(Pass& pass, const PreparedFile& file);
 
 // The same into `dest` with the buffers given, from the file and its
 // extended description (read already: null when it has none or its .EDF

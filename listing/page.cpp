@@ -31,11 +31,11 @@ void pageAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
 
 // Each file's text gets its anchor, where it begins in the body: after
 // what the body holds and what its area's files store holds still.
-void pageFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) {
+void pageFile(Pass& pass, const hostdata::FileArea& area, const PreparedFile& file) {
   HtmlPage& page = pageState(pass).page;
   page.bodyBytes = pass.stores.bodyBytes;
-  noteFileStart(page, entry.fileName, store::storeCount(pass.stores.areaFilesStore));
-  textFile(pass, area, entry);
+  noteFileStart(page, file.entry.fileName, store::storeCount(pass.stores.areaFilesStore));
+  textFile(pass, area, file);
 }
 
 bool pageAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
@@ -91,11 +91,8 @@ const ListingFrame kPageFrame = {preparePage, startPage, pageBody, readyPageBody
 
 }  // namespace
 
-const ListingSink& pageSink() {
-  static const ListingSink sink = {nullptr, pageAreaBegin, pageFile, pageAreaEnd, assembleOutput, true,
-                                   layoutReadsDescriptions, layoutAhead,
-                                   [](const Pass& pass) { return pass.output.plan.assembly != Assembly::Collected; }};
-  return sink;
+ListingSink pageSink(const Pass& pass) {
+  return {nullptr, pageAreaBegin, pageFile, pageAreaEnd, assembleOutput, textNeeds(pass)};
 }
 
 const ListingFrame& pageFrame() { return kPageFrame; }

@@ -12,7 +12,7 @@
 
 namespace listing {
 
-const ListingSink& pageSink();
+ListingSink pageSink(const Pass& pass);
 const ListingFrame& pageFrame();
 
 // The page's areas as the walk will note them (those that put text into

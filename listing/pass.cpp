@@ -66,13 +66,13 @@ void runPass(Pass& pass, const CommandLineLists& given, const std::vector<hostda
   if (out.plan.destination == Destination::Pages) {
     walkListing(pass, siteSink());
   } else if (form == ListingForm::Json || form == ListingForm::Atom) {
-    walkListing(pass, form == ListingForm::Json ? jsonSink() : atomSink());
+    walkListing(pass, form == ListingForm::Json ? jsonSink() : atomSink(pass));
   } else {
     // The text layout: the text, or the page around it.
     const bool page = form == ListingForm::Html;
     out.frame = page ? &pageFrame() : &textFrame();
     beginPlannedOutput(pass);
-    walkListing(pass, page ? pageSink() : textSink());
+    walkListing(pass, page ? pageSink(pass) : textSink(pass));
   }
 }
 

@@ -75,7 +75,6 @@ struct LineBuffers {
   hostdata::DescriptionLines description;  // the file's extended description
 };
 
-struct ReadAheadFile;
 class AreaReadAhead;
 
 struct Pass {
@@ -87,9 +86,6 @@ struct Pass {
   MaskState masks;
   PassSelection selection;
   hostdata::AreaDatabase database;  // the area being walked; none open before or after the walk
-  // The file being listed as the helpers read it ahead (and laid it out,
-  // when the form lets them); null: the walk read it itself.
-  const ReadAheadFile* fileFromHelpers = nullptr;
   // The pass's read-ahead helpers, from its first area read ahead on (they
   // read `database`: made after it, so they go first).
   std::shared_ptr<AreaReadAhead> aheadHelpers;

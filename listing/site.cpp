@@ -335,9 +335,10 @@ void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry,
 
 // Each file goes into the page as it comes, with its id and the markup
 // that lets a narrow screen stack it (listing/fileanchors.h).
-void siteFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
+void siteFile(Pass& pass, const hostdata::FileArea&, const PreparedFile& file) {
+  const hostdata::FileEntry& entry = file.entry;
   store::LineStore& lines = pass.stores.areaFilesStore;
-  buildFileLines(pass, entry);
+  buildFileLines(pass, file);
   SiteState& s = site(pass);
   if (!s.open || store::storeCount(lines) == 0) return;
   OpenPage& open = *s.open;
@@ -471,8 +472,7 @@ void endSite(Pass& pass) {
   pass.output.formState.reset();
 }
 
-const ListingSink kSiteSink = {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite, true, layoutReadsDescriptions,
-                               layoutAhead};
+
 
 }  // namespace
 
@@ -484,7 +484,11 @@ bool outputIsSiteDirectory(const std::string& output) {
   return r.ok && platform::isLinuxDirectory(r.path);
 }
 
-const ListingSink& siteSink() { return kSiteSink; }
+// What the text form needs, but its text always as the stores hold it.
+ListingSink siteSink() {
+  return {beginSite, siteAreaBegin, siteFile, siteAreaEnd, endSite,
+          {.totalsFirst = true, .descriptions = layoutReadsDescriptions(), .layout = layoutAhead()}};
+}
 
 std::string sitePageName(const std::string& areaName, std::set<std::string>& taken) {
   std::string base;

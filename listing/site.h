@@ -35,7 +35,7 @@ namespace listing {
 // an existing directory.
 bool outputIsSiteDirectory(const std::string& output);
 
-const ListingSink& siteSink();
+ListingSink siteSink();
 
 // The page file name for an area name: ASCII letters in lower case and
 // digits kept, "-" for every run of anything else, "area" for a name left

@@ -19,11 +19,6 @@ constexpr int32_t kAreaFilesPiece = store::kBigStoreLimit / 2;
 
 void moveAreaFiles(Pass& pass) { store::appendStore(pass.stores, pass.stores.areaFilesStore); }
 
-// A listing written as the walk goes gets the text of a file that the
-// walk's helpers made ready as it is written, after what the stores still
-// hold, without passing through them.
-bool textWritesFilesStraight(const Pass& pass) { return pass.output.plan.assembly != Assembly::Collected; }
-
 }  // namespace
 
 void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) {
@@ -33,13 +28,14 @@ void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   if (!settings::live.fileInfoOnly) store::appendStore(stores, stores.areaHeaderStore);
 }
 
-void textFile(Pass& pass, const hostdata::FileArea&, const hostdata::FileEntry& entry) {
-  if (const ReadAheadFile* file = fileTextAhead(pass, entry); file && file->textAsWritten) {
+void textFile(Pass& pass, const hostdata::FileArea&, const PreparedFile& file) {
+  if (file.ready == ReadyText::AsWritten) {
+    noteFileLaidOut(pass, file);
     if (store::storeCount(pass.stores.areaFilesStore) != 0) moveAreaFiles(pass);
-    writeReadyBody(pass, file->text, file->storedBytes);
+    writeReadyBody(pass, file.text, file.storedBytes);
     return;
   }
-  buildFileLines(pass, entry);
+  buildFileLines(pass, file);
   if (store::storeCount(pass.stores.areaFilesStore) >= kAreaFilesPiece) moveAreaFiles(pass);
 }
 
@@ -49,10 +45,20 @@ bool textAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
   return areaShown(pass);
 }
 
-const ListingSink& textSink() {
-  static const ListingSink sink = {nullptr, textAreaBegin, textFile, textAreaEnd, assembleOutput, true,
-                                   layoutReadsDescriptions, layoutAhead, textWritesFilesStraight};
-  return sink;
+SinkNeeds textNeeds(const Pass& pass) {
+  SinkNeeds needs;
+  needs.totalsFirst = true;
+  needs.descriptions = layoutReadsDescriptions();
+  needs.layout = layoutAhead();
+  // A listing written as the walk goes gets the text of a file that the
+  // walk's helpers made ready as it is written, after what the stores still
+  // hold, without passing through them.
+  needs.textAsWritten = pass.output.plan.assembly != Assembly::Collected;
+  return needs;
+}
+
+ListingSink textSink(const Pass& pass) {
+  return {nullptr, textAreaBegin, textFile, textAreaEnd, assembleOutput, textNeeds(pass)};
 }
 
 }  // namespace listing

@@ -12,11 +12,13 @@
 
 namespace listing {
 
-const ListingSink& textSink();
+ListingSink textSink(const Pass& pass);
+// What the text layout needs of the walk for the pass (its plan made).
+SinkNeeds textNeeds(const Pass& pass);
 
 // The steps, for a form that wraps them.
 void textAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
-void textFile(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry);
+void textFile(Pass& pass, const hostdata::FileArea& area, const PreparedFile& file);
 bool textAreaEnd(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header);
 
 }  // namespace listing

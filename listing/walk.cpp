@@ -1,6 +1,7 @@
 #include "listing/walk.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "hostdata/dates.h"
 #include "listing/readahead.h"
@@ -83,14 +84,27 @@ void orderAreaFiles(Pass& pass, bool countTotals, bool helpersScan) {
   keepFilesInRange(pass, countTotals);
 }
 
-// One file listed: the form is handed its entry (null: the form does not
-// take it), and the counters count it.
+// One file listed: the form is handed it prepared as it needs it (no
+// entry: the form does not take it), and the counters count it. `ahead`:
+// the file as the helpers read it.
 void handFileToForm(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, const hostdata::FileEntry* entry,
-                    int32_t sizeBlocks) {
+                    int32_t sizeBlocks, const ReadAheadFile* ahead = nullptr) {
   PassCounters& c = pass.counters;
   if (pass.progress.building) pass.progress.building(pass.progress.context, c.currentAreaName);
   ++c.filesListed;
-  if (entry && sink.file) sink.file(pass, area, *entry);
+  if (entry && sink.file) {
+    PreparedFile file{*entry};
+    if (ahead && ahead->laidOut) {
+      file.ready = ahead->textAsWritten ? ReadyText::AsWritten : ReadyText::AsStored;
+      file.text = ahead->text;
+      file.storedBytes = ahead->storedBytes;
+      file.memoryAsked = ahead->memoryAsked;
+    } else if (sink.needs.descriptions && entry->edfRecord != 0) {
+      hostdata::DescriptionLines& desc = pass.buffers.description;
+      if (hostdata::readExtendedDescription(pass.database, entry->edfRecord, desc)) file.description = &desc;
+    }
+    sink.file(pass, area, file);
+  }
   ++c.areaFileCount;
   c.areaByteTotal += int64_t(sizeBlocks) * 128;
   c.bytesListed += int64_t(sizeBlocks) * 128;
@@ -101,23 +115,46 @@ void handFileToForm(Pass& pass, const ListingSink& sink, const hostdata::FileAre
   handFileToForm(pass, sink, area, &entry, entry.sizeBlocks);
 }
 
-// The listed files for a form that takes only some of them: the entries
-// of the others are not read, and those it takes are read one by one (a
-// window of the listing would read thousands for each). The scan's sizes and dates are the files'
-// (the date range was kept by them too).
-void handFilesOfTakenDates(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+// The days of the newest files handed so far, for a form that takes only
+// the newest few (a heap, its oldest day in front).
+struct NewestDays {
+  std::vector<int32_t> days;
+  // Whether a file of this date, coming after every file handed so far,
+  // could be among the newest `most`: once there are that many, only a
+  // newer one can (of one date, the file listed first comes first).
+  bool mayTake(const uint8_t fileDate[3], size_t most) const {
+    const int32_t day = calendarDay(fileDate);
+    return day != 0 && (days.size() < most || day > days.front());
+  }
+  void take(const uint8_t fileDate[3], size_t most) {
+    days.push_back(calendarDay(fileDate));
+    std::push_heap(days.begin(), days.end(), std::greater<>());
+    if (days.size() > most) {
+      std::pop_heap(days.begin(), days.end(), std::greater<>());
+      days.pop_back();
+    }
+  }
+};
+
+// The listed files for a form that takes only the newest: the entries of
+// the others are not read, and those it may take are read one by one (a
+// window of the listing would read thousands for each). The scan's sizes
+// and dates are the files' (the date range was kept by them too).
+void handNewestFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, NewestDays& newest) {
   hostdata::AreaDatabase& db = pass.database;
   const std::vector<int32_t>& listed = db.order.listed;
+  const size_t most = static_cast<size_t>(sink.needs.newestFiles);
   constexpr size_t kAhead = 16;  // fields scattered over the scan: asked for early
   hostdata::FileEntry entry;
   for (size_t i = 0; i < listed.size(); ++i) {
     if (i + kAhead < listed.size()) __builtin_prefetch(&db.order.byNumber[static_cast<size_t>(listed[i + kAhead])]);
     const int32_t n = listed[i];
     const hostdata::AreaOrder::Record& r = db.order.byNumber[static_cast<size_t>(n)];
-    if (!sink.takesFileOfDate(pass, r.fileDate)) {
+    if (!newest.mayTake(r.fileDate, most)) {
       handFileToForm(pass, sink, area, nullptr, r.sizeBlocks);
       continue;
     }
+    newest.take(r.fileDate, most);
     hostdata::readFileEntry(db, n, entry);
     handFileToForm(pass, sink, area, entry);
   }
@@ -137,31 +174,27 @@ void readAndListFiles(Pass& pass, const ListingSink& sink, const hostdata::FileA
 }
 
 // The helpers read the area until it ends, however it ends: then they are
-// idle again and the pass points at no file of theirs.
+// idle again.
 struct AreaReadAheadInUse {
-  AreaReadAheadInUse(Pass& p, AreaReadAhead& a) : pass(p), ahead(a) {}
-  ~AreaReadAheadInUse() {
-    pass.fileFromHelpers = nullptr;
-    ahead.finish();
-  }
+  explicit AreaReadAheadInUse(AreaReadAhead& a) : ahead(a) {}
+  ~AreaReadAheadInUse() { ahead.finish(); }
   AreaReadAheadInUse(const AreaReadAheadInUse&) = delete;
   AreaReadAheadInUse& operator=(const AreaReadAheadInUse&) = delete;
-  Pass& pass;
   AreaReadAhead& ahead;
 };
 
 // Every file of the open area in range, in the configured order: a large
 // area's read ahead, and laid out where the form lets them, by helper
 // threads while the files before are listed.
-void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
-  if (sink.takesFileOfDate) {
-    handFilesOfTakenDates(pass, sink, area);
+void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, NewestDays& newest) {
+  if (sink.needs.newestFiles > 0) {
+    handNewestFiles(pass, sink, area, newest);
     return;
   }
   hostdata::AreaDatabase& db = pass.database;
   const size_t count = db.order.listed.size();
-  const AheadLayout layOut = sink.aheadLayout ? sink.aheadLayout() : nullptr;
-  const bool descriptions = layOut && sink.readsDescriptions && sink.readsDescriptions();
+  const AheadLayout layOut = sink.needs.layout;
+  const bool descriptions = layOut && sink.needs.descriptions;
   size_t i = 0;
   // A form that takes only the entries has little to hand over: read
   // ahead for it only when the entries would be read one by one from the
@@ -170,22 +203,21 @@ void walkFiles(Pass& pass, const ListingSink& sink, const hostdata::FileArea& ar
   AreaReadAhead* ahead = nullptr;
   if (worthHelpers && AreaReadAhead::worthIt(count)) ahead = helpersOfPass(pass);
   if (ahead) {
-    AreaReadAheadInUse inUse(pass, *ahead);
+    AreaReadAheadInUse inUse(*ahead);
     WrittenText written;
-    const bool straight = layOut && sink.writesFilesStraight && sink.writesFilesStraight(pass);
+    const bool straight = layOut && sink.needs.textAsWritten;
     if (straight) written = {writerEncoding(pass.output.format), pass.output.format.lfLineEnds};
     ahead->start(db, descriptions, layOut, pass.stores.marksStoredText, straight ? &written : nullptr);
     for (; i < count; ++i) {
       const ReadAheadFile* file = ahead->take(i);
       if (!file) break;
-      pass.fileFromHelpers = file;
-      handFileToForm(pass, sink, area, file->entry);
+      handFileToForm(pass, sink, area, &file->entry, file->entry.sizeBlocks, file);
     }
   }
   readAndListFiles(pass, sink, area, i);
 }
 
-void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area) {
+void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& area, NewestDays& newest) {
   PassCounters& c = pass.counters;
   c.currentAreaName = area.name;
   if (pass.progress.areaStarted) pass.progress.areaStarted(pass.progress.context, area.name);
@@ -193,20 +225,21 @@ void walkArea(Pass& pass, const ListingSink& sink, const hostdata::FileArea& are
   if (pass.progress.areaNumber) pass.progress.areaNumber(pass.progress.context, c.areasListed);
   const hostdata::AreaDbHeader& header = pass.database.header;
   // The totals are the area begin's only when the form asks for them.
-  orderAreaFiles(pass, sink.totalsFirst, !sink.takesFileOfDate);
+  orderAreaFiles(pass, sink.needs.totalsFirst, sink.needs.newestFiles == 0);
   if (sink.areaBegin) sink.areaBegin(pass, area, header);
   c.areaByteTotal = 0;
   c.areaFileCount = 0;
-  walkFiles(pass, sink, area);
+  walkFiles(pass, sink, area, newest);
   if (pass.progress.building) pass.progress.building(pass.progress.context, area.name);
   if (sink.areaEnd && !sink.areaEnd(pass, area, header)) --c.areasListed;
 }
 
 }  // namespace
 
-const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry) {
-  hostdata::DescriptionLines& desc = pass.buffers.description;
-  return hostdata::readExtendedDescription(pass.database, entry.edfRecord, desc) ? &desc : nullptr;
+int32_t calendarDay(const uint8_t fileDate[3]) {
+  const int year = hostdata::fullYear(fileDate[0]);
+  if (!hostdata::isCalendarDate(year, fileDate[1], fileDate[2])) return 0;
+  return year * 10000 + fileDate[1] * 100 + fileDate[2];
 }
 
 bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& oldest,
@@ -217,6 +250,7 @@ bool fileDateInRange(const uint8_t fileDate[3], const hostdata::CalendarDate& ol
 
 void walkListing(Pass& pass, const ListingSink& sink) {
   if (sink.begin) sink.begin(pass);
+  NewestDays newest;
   std::vector<hostdata::FileArea>& areas = pass.selection.areas;
   // Indexing, not references kept across the loop: opening a database
   // refreshes an entry of the list.
@@ -235,7 +269,7 @@ void walkListing(Pass& pass, const ListingSink& sink) {
       leftOut = whyAreaLeftOutByHeader(areas[i]);
     }
     if (leftOut.empty()) {
-      walkArea(pass, sink, areas[i]);
+      walkArea(pass, sink, areas[i], newest);
     } else if (pass.progress.areaLeftOut) {
       pass.progress.areaLeftOut(pass.progress.context, name, leftOut);
     }

@@ -6,13 +6,17 @@
 // date chain for Date-Sort), and it keeps the counters and makes the
 // progress calls. An area the sysop excluded by name is not opened, and
 // one its header leaves out is not walked. A form says what it writes
-// through a ListingSink, and what it needs of each file (its description,
-// its laid-out text, or only the files of some dates, as the feed), so the
-// walk can read ahead on helper threads (listing/readahead.h); every form
-// lists exactly the same files and counts them the same.
+// through a ListingSink, and what it needs of the files (their
+// descriptions, their laid-out text, or only the newest, as the feed) as
+// one value, so the walk can read ahead on helper threads
+// (listing/readahead.h) and hands each file prepared; every form lists
+// exactly the same files and counts them the same.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "hostdata/areadb.h"
 #include "hostdata/dates.h"
@@ -22,6 +26,47 @@
 
 namespace listing {
 
+// How a file's text made ahead by the walk's helpers stands: none made,
+// as the stores hold text (marked as the pass's stores mark it), or as the
+// listing's writer writes it (encoded, line ends set, filler gone).
+enum class ReadyText { None, AsStored, AsWritten };
+
+// One file as the walk hands it to a form, prepared as the form's needs
+// say: its entry, its extended description, and its text when the walk's
+// helpers laid it out ahead. What it points to is good until the next file.
+struct PreparedFile {
+  const hostdata::FileEntry& entry;
+  // Read for a form that shows descriptions (its .EDF link not 0), unless
+  // the file was laid out ahead; null: none.
+  const hostdata::DescriptionLines* description = nullptr;
+  ReadyText ready = ReadyText::None;
+  std::string_view text = {};
+  size_t storedBytes = 0;    // AsWritten: the text's length as the stores hold it
+  bool memoryAsked = false;  // the layout needed the wrap buffer, whose memory the form checks
+};
+
+// What a form needs of the walk, declared once for the pass.
+struct SinkNeeds {
+  // The area's totals at its begin step: the counters hold the totals of
+  // the files the walk will list (from the scan of their sizes and dates),
+  // so the form can write the area's header before its files and need not
+  // hold them; otherwise they are zero. They are zero again for the first file.
+  bool totalsFirst = false;
+  // The files' extended descriptions (read ahead with the entries when
+  // the files are laid out ahead).
+  bool descriptions = false;
+  // What the form makes of a file, for the walk's helpers to make ahead
+  // (null: they may not); `textAsWritten`: made as the listing's writer
+  // writes it, for a listing written as the walk goes.
+  AheadLayout layout = nullptr;
+  bool textAsWritten = false;
+  // Only the files that may be among this many newest by date (0: every
+  // file). A file the form cannot take is counted as listed like any
+  // other, but its entry is never read: a form that keeps a few of many
+  // files need not read the rest.
+  int32_t newestFiles = 0;
+};
+
 // What one form of the listing does at each step of the walk. The form's
 // own state lives in the pass (its output, and pass.output.formState for
 // what only that form keeps), never in statics; a null entry does nothing.
@@ -29,38 +74,17 @@ struct ListingSink {
   // Before the first area: the output opened or made ready.
   void (*begin)(Pass& pass) = nullptr;
   // An area whose database is open and that is selected, before its files;
-  // areasListed counts it. With totalsFirst the area's counters hold the
-  // totals of the files the walk will list (a first walk over their sizes
-  // and dates), so the form can write the area's header before its files
-  // and need not hold them; otherwise they are zero. They are zero again
-  // for the first file.
+  // areasListed counts it (its totals: see SinkNeeds::totalsFirst).
   void (*areaBegin)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
   // One file of the area in range, in listing order; areaFileCount and
   // areaByteTotal count the files before it, filesListed counts it.
-  void (*file)(Pass& pass, const hostdata::FileArea& area, const hostdata::FileEntry& entry) = nullptr;
+  void (*file)(Pass& pass, const hostdata::FileArea& area, const PreparedFile& file) = nullptr;
   // After the area's last file, with its totals in the counters. False
   // when the form leaves the area out: it is then not in areasListed.
   bool (*areaEnd)(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader& header) = nullptr;
   // After the last area: the output finished and put in place.
   void (*end)(Pass& pass) = nullptr;
-  bool totalsFirst = false;
-  // Whether the form asks for the files' extended descriptions (through
-  // fileDescription) on the live settings; null: it asks for few or none.
-  // The walk reads them ahead with the entries when it does.
-  bool (*readsDescriptions)() = nullptr;
-  // How the walk's helpers may lay the files out ahead on the live
-  // settings (null: they may not): what the form's file step makes of a
-  // file, which it then takes from the helper (pass.fileFromHelpers) instead.
-  AheadLayout (*aheadLayout)() = nullptr;
-  // Whether the form's file step writes a file's text straight into
-  // pass.stores.directOutput as it stands: the helpers then make it as
-  // that writer writes it (null: never).
-  bool (*writesFilesStraight)(const Pass& pass) = nullptr;
-  // Whether the form takes a file of this date at all (null: every file).
-  // A file it does not take is counted as listed like any other, but its
-  // entry is never read: a form that keeps a few of many files need not
-  // read the rest.
-  bool (*takesFileOfDate)(Pass& pass, const uint8_t fileDate[3]) = nullptr;
+  SinkNeeds needs;
 };
 
 // The walk over pass.selection.areas, from begin to end.
@@ -75,11 +99,9 @@ void walkListing(Pass& pass, const ListingSink& sink);
 void countAreasAhead(Pass& pass,
                      const std::function<void(const hostdata::FileArea& area, const hostdata::AreaDbHeader& header)>& counted);
 
-// The extended description of the file the walk is handing to the form
-// (its .EDF link not 0): the lines, or null when it has none, read into the
-// pass's description buffer. The walk's helpers read the .EDF only for
-// files they lay out, and then the form asks for none of those.
-const hostdata::DescriptionLines* fileDescription(Pass& pass, const hostdata::FileEntry& entry);
+// YYYYMMDD of a stored file date, or 0 for one that is no calendar date
+// (a damaged record): such a file has no place in time.
+int32_t calendarDay(const uint8_t fileDate[3]);
 
 // True when a stored file date lies inside the range given (oldest
 // exclusive, newest inclusive).

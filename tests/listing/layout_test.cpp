@@ -133,7 +133,13 @@ struct DescriptionLayoutTest : ::testing::Test {
     listing::Pass pass;
     EXPECT_TRUE(hostdata::openAreaDatabase(pass.database, hostdata::areaList, "DOCS"));
     EXPECT_EQ(entries.count(file), 1u) << file;
-    listing::buildFileLines(pass, entries[file]);
+    // Prepared as the walk hands it to the text form: with its description.
+    const hostdata::FileEntry& e = entries[file];
+    listing::PreparedFile prepared{e};
+    if (e.edfRecord != 0 && hostdata::readExtendedDescription(pass.database, e.edfRecord, pass.buffers.description)) {
+      prepared.description = &pass.buffers.description;
+    }
+    listing::buildFileLines(pass, prepared);
     const std::string& all = pass.stores.areaFilesStore.bytes;
     return all.substr(all.find("\r\n") + 2);
   }

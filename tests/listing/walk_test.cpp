@@ -45,8 +45,8 @@ void recordBegin(listing::Pass& p) { steps.push_back("begin" + counts(p)); }
 void recordAreaBegin(listing::Pass& p, const hostdata::FileArea& a, const hostdata::AreaDbHeader& h) {
   steps.push_back("area " + a.name + " stored=" + std::to_string(h.fileCount) + counts(p));
 }
-void recordFile(listing::Pass& p, const hostdata::FileArea& a, const hostdata::FileEntry& e) {
-  steps.push_back("  " + a.name + "/" + e.fileName + counts(p));
+void recordFile(listing::Pass& p, const hostdata::FileArea& a, const listing::PreparedFile& f) {
+  steps.push_back("  " + a.name + "/" + f.entry.fileName + counts(p));
 }
 // Like the text form without empty areas: an area without files is left out.
 bool recordAreaEnd(listing::Pass& p, const hostdata::FileArea& a, const hostdata::AreaDbHeader&) {
@@ -55,7 +55,7 @@ bool recordAreaEnd(listing::Pass& p, const hostdata::FileArea& a, const hostdata
 }
 void recordEnd(listing::Pass& p) { steps.push_back("done" + counts(p)); }
 
-const listing::ListingSink kRecorder = {recordBegin, recordAreaBegin, recordFile, recordAreaEnd, recordEnd};
+const listing::ListingSink kRecorder = {recordBegin, recordAreaBegin, recordFile, recordAreaEnd, recordEnd, {}};
 
 struct WalkTest : ::testing::Test {
   testsupport::HostRun h;
