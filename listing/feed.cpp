@@ -21,9 +21,6 @@ namespace listing {
 namespace {
 
 constexpr char kNoAuthority[] = "quillory.invalid";
-// Between the lines of an entry's text (a zero byte is in no description:
-// the escaping drops it).
-constexpr char kLineBreak = '\0';
 
 std::string lowerAscii(std::string text) {
   for (char& c : text) {
@@ -43,7 +40,7 @@ struct FeedEntry {
   std::string area;
   size_t areaIndex = 0;  // the area's place in the walk (FeedState::areas)
   std::string name;
-  std::string text;  // CP437: the description, then the extended lines
+  std::vector<std::string> lines;  // CP437: the description, then the extended lines
   uint8_t fileDate[3] = {0, 0, 0};
 };
 
@@ -72,29 +69,36 @@ struct FeedState {
 // the pass.
 FeedState& feed(Pass& pass) { return *static_cast<FeedState*>(pass.output.formState.get()); }
 
-// The description as the listing has it: the line, then the extended
-// lines as stored, else the file's two further lines.
-std::string entryText(const PreparedFile& file) {
+// The description as the listing has it: the line (without zero bytes,
+// which have no glyph), then the extended lines as stored, else the file's
+// two further lines. A zero byte inside one of those ends a line there, as
+// the feed has always shown it.
+std::vector<std::string> entryLines(const PreparedFile& file) {
   const hostdata::FileEntry& entry = file.entry;
-  std::string text;
+  std::vector<std::string> lines(1);
   for (char c : entry.description) {
-    if (c != kLineBreak) text += c;
+    if (c != '\0') lines[0] += c;
   }
+  auto add = [&lines](std::string_view line) {
+    lines.emplace_back();
+    for (char c : line) {
+      if (c == '\0') {
+        lines.emplace_back();
+      } else {
+        lines.back() += c;
+      }
+    }
+  };
   if (entry.edfRecord != 0) {
     if (const hostdata::DescriptionLines* desc = file.description) {
-      for (size_t i = 0; i < desc->count(); ++i) {
-        text += kLineBreak;
-        text += desc->line(i);
-      }
+      for (size_t i = 0; i < desc->count(); ++i) add(desc->line(i));
     }
   } else {
     for (const std::string& extra : entry.extraLines) {
-      if (extra.empty()) continue;
-      text += kLineBreak;
-      text += extra;
+      if (!extra.empty()) add(extra);
     }
   }
-  return text;
+  return lines;
 }
 
 void put(Pass& pass, std::string_view text) { store::writeRaw(pass.output.writer, text); }
@@ -121,7 +125,7 @@ void feedFile(Pass& pass, const hostdata::FileArea& area, const PreparedFile& fi
   candidate.area = area.name;
   candidate.areaIndex = f.areas.size();
   candidate.name = entry.fileName;
-  candidate.text = entryText(file);
+  candidate.lines = entryLines(file);
   std::copy(entry.fileDate, entry.fileDate + 3, candidate.fileDate);
   if (f.heap.size() >= most) {
     std::pop_heap(f.heap.begin(), f.heap.end(), comesFirst);
@@ -258,12 +262,9 @@ void endFeed(Pass& pass) {
       out += "    <link rel=\"alternate\" type=\"text/html\" href=\"" + attribute(fileLink(f, base, e)) + "\"/>" + nl;
     }
     out += "    <content type=\"text\">";
-    for (size_t at = 0; at <= e.text.size();) {
-      size_t cut = e.text.find(kLineBreak, at);
-      if (cut == std::string::npos) cut = e.text.size();
-      if (at > 0) out += '\n';
-      appendXmlText(out, std::string_view(e.text).substr(at, cut - at));
-      at = cut + 1;
+    for (size_t i = 0; i < e.lines.size(); ++i) {
+      if (i > 0) out += '\n';
+      appendXmlText(out, e.lines[i]);
     }
     out += "</content>" + nl;
     out += "  </entry>" + nl;

@@ -27,19 +27,6 @@ void writeStored(store::TextWriter& w, std::string_view text) {
 
 }  // namespace
 
-uint64_t storeTextBytes(const store::LineStore& s, bool marked) {
-  if (marked) return s.bytes.size();
-  // Zero bytes are rare: found with memchr.
-  uint64_t zeros = 0;
-  const char* p = s.bytes.data();
-  const char* const end = p + s.bytes.size();
-  while (const void* z = std::memchr(p, 0, static_cast<size_t>(end - p))) {
-    ++zeros;
-    p = static_cast<const char*>(z) + 1;
-  }
-  return s.bytes.size() - zeros;
-}
-
 std::string anchorFor(const std::string& areaName) { return "area-" + idSafeText(areaName, false, '.'); }
 
 void noteAreaStart(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles) {

@@ -53,10 +53,6 @@ struct HtmlPage {
   bool areaOpen = false;  // the last area is still being walked
 };
 
-// Text bytes of a store as written (its filler not counted; with `marked`,
-// every byte, the zero marks of stored text as they reach the writer).
-uint64_t storeTextBytes(const store::LineStore& s, bool marked = false);
-
 // The walk: an area puts `textBytes` bytes into the body next. An area
 // that puts nothing there gets no anchor and no link.
 void noteAreaText(HtmlPage& page, const hostdata::FileArea& area, int32_t listedFiles, uint64_t textBytes);

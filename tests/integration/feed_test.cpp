@@ -268,6 +268,23 @@ file SMILE.TXT size=1k date=93-05-02 desc="Smile"
   EXPECT_NE(tags["id"].text.find("A%3CB%3E.ZIP"), std::string::npos) << tags["id"].text;
 }
 
+// A zero byte has no glyph: the file's own line drops it, and inside a
+// line of its description or a further line it ends that line there, as
+// the feed has always shown it; an empty line of a description stays.
+TEST(AtomFeed, ZeroBytesOfStoredLines) {
+  HostRun h;
+  const char host[] = "config nodes=1\narea UTILS title=\"U\"\n"
+                      "file A.ZIP size=1k date=93-05-01 desc=\"a\0b\"\n"
+                      "  edf \"line one\"\n  edf \"a zero\0byte\"\n  edf \"\"\n  edf \"last\"\n"
+                      "file B.ZIP size=1k date=93-05-02 desc=\"b\"\n  extra \"x\0y\"\n  extra \"z\"\n";
+  h.build(std::string(host, sizeof host - 1));
+  const JsonValue feed = feedOf(h, {"255"});
+  ASSERT_EQ(feed["entries"].items.size(), 2u);
+  EXPECT_EQ(feed["entries"][0]["content"].text, "b\nx\ny\nz");
+  EXPECT_EQ(feed["entries"][1]["content"].text, "ab\nline one\na zero\nbyte\n\nlast");
+  EXPECT_EQ(readFile(h.work.path + "FEED.XML").find('\0'), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
