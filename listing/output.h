@@ -1,6 +1,9 @@
-// Where a pass's listing goes, and its assembly at the end of the pass: the
-// list header mask, an empty line, the program line, the body (spill file,
-// then the listing store), the footnote mask; then FILE_ID.DIZ.
+// Where a pass's listing goes and how it is put together: the output plan,
+// chosen once before the walk (planOutput), the text listing's frame, and
+// the end every form shares (the output put in place, FILE_ID.DIZ, the
+// archive). The text listing is the list header mask, an empty line, the
+// program line, the body, the footnote mask; the HTML page (page.h) puts
+// its head before and its end after.
 //
 // A regular file is written to a temporary file beside it that replaces it
 // only when complete, so a failed run leaves the previous listing intact.
