@@ -9,9 +9,9 @@
 // output, which cannot be written back into, gets the head of its areas
 // counted ahead of the walk (their records put in order once more), then
 // the body as the walk goes. Any other page's body goes through the spill
-// file, and the head is written at assembly time. The walk notes where in
-// the body each area's text begins; the anchors are put in as the body is
-// written.
+// file, and the head is written at assembly time. The page's sink (page.h)
+// notes where in the body each area's text begins; the anchors are put in
+// as the body is written.
 #pragma once
 
 #include <cstdint>

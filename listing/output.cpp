@@ -288,11 +288,14 @@ OutputCircumstances outputCircumstances(const Pass& pass) {
   OutputCircumstances c;
   c.form = pass.output.format.form;
   c.destination = outputDestination(settings::outputPath(), c.form == ListingForm::Html && outputIsSiteDirectory(settings::outputPath()));
-  const bool textLayout = c.destination != Destination::Pages && (c.form == ListingForm::Text || c.form == ListingForm::Html);
-  c.headerFixed = !textLayout || headerKnownBeforeTheWalk();
   c.areas = pass.selection.areas.size();
   c.archive = pass.output.archiveWanted;
   c.displayOpen = platform::consoleActive();
+  // The header mask is read only where the text layout could be streamed.
+  const bool textLayout = c.form == ListingForm::Text || c.form == ListingForm::Html;
+  const bool mayStream =
+      c.destination == Destination::File || (c.destination == Destination::Stdout && !c.displayOpen);
+  c.headerFixed = !textLayout || !mayStream || headerKnownBeforeTheWalk();
   return c;
 }
 
