@@ -404,27 +404,18 @@ TerminalListing::~TerminalListing() { platform::removeTempFile(file_); }
 void beginPlannedOutput(Pass& pass) {
   ListingOutput& out = pass.output;
   out.frame->prepare(pass);
-  switch (out.plan.assembly) {
-    case Assembly::Collected:
+  if (out.plan.assembly == Assembly::Collected) return;
+  if (out.plan.destination == Destination::File) {
+    // A temporary that cannot be made now is tried again at the end, where
+    // its failure is told.
+    if (createOutputFile(out, settings::outputPath(), false) != 0) {
+      out.plan.assembly = Assembly::Collected;
+      out.plan.headRoom = 0;
       return;
-    case Assembly::StreamedHeadRoom:
-    case Assembly::Streamed:
-      // A temporary that cannot be made now is tried again at the end,
-      // where its failure is told.
-      if (out.plan.destination == Destination::File && createOutputFile(out, settings::outputPath(), false) != 0) {
-        out.plan.assembly = Assembly::Collected;
-        out.plan.headRoom = 0;
-        return;
-      }
-      if (out.plan.destination == Destination::File) {
-        applyFormat(out);
-      } else {
-        openOutput(out);
-      }
-      break;
-    case Assembly::StreamedHeadAhead:
-      openOutput(out);
-      break;
+    }
+    applyFormat(out);
+  } else {
+    openOutput(out);
   }
   pass.stores.bodyOutlet = [&pass](std::string_view stored) { streamBody(pass, stored); };
   // A text starts at once; a page when the walk first writes its body, so
