@@ -142,4 +142,29 @@ TEST_F(WalkTest, EveryFormIsHandedTheSelectedFilesInOrderWithTheCounters) {
   }
 }
 
+// A form that keeps only the newest files (the feed) is handed those that
+// may still be among them, in walk order; the others are counted as listed
+// but never read.
+TEST_F(WalkTest, AFormOfTheNewestIsHandedOnlyTheFilesThatMayBeAmongThem) {
+  testsupport::ScopedCwd cwd(h.work.path);
+  app::startRun(static_cast<int>(argStrings.size()), argv.data());
+  listing::ListingSink newest = kRecorder;
+  newest.needs.newestFiles = 1;
+  listing::Pass pass;
+  listing::selectAreas(pass, app::run.commandLineLists, hostdata::areaList);
+  steps.clear();
+  listing::walkListing(pass, newest);
+  // AARDV.ZIP is older than CHESS.ZIP, SPLAT.ZIP than NEWTERM3.ZIP before it.
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "begin areas=0 files=0 inArea=0 bytes=0", "area EMPTY stored=0 areas=1 files=0 inArea=0 bytes=0",
+                       "end EMPTY areas=1 files=0 inArea=0 bytes=0",
+                       "area GAMES stored=1 areas=1 files=0 inArea=0 bytes=0",
+                       "  GAMES/CHESS.ZIP areas=1 files=1 inArea=0 bytes=0",
+                       "end GAMES areas=1 files=1 inArea=1 bytes=512000",
+                       "area UPLOADS stored=3 areas=2 files=1 inArea=0 bytes=0",
+                       "  UPLOADS/NEWTERM3.ZIP areas=2 files=3 inArea=1 bytes=1024",
+                       "end UPLOADS areas=2 files=4 inArea=3 bytes=64512",
+                       "done areas=2 files=4 inArea=3 bytes=64512"}));
+}
+
 }  // namespace
