@@ -193,8 +193,8 @@ void beginJsonDocument(Pass& pass) {
 
 void beginJsonArea(Pass& pass, const hostdata::FileArea& area, const hostdata::AreaDbHeader&) {
   const std::string nl(store::lineEnd(pass.output.writer));
-  put(pass, (pass.output.jsonAreaWritten ? "," : "") + nl);
-  pass.output.jsonAreaWritten = true;
+  // Every area begun is in the document: the walk has counted this one.
+  put(pass, (pass.counters.areasListed > 1 ? "," : "") + nl);
   putLine(pass, "    {\"name\": " + jsonString(area.name) + ", \"description\": " + jsonString(area.title) +
                     ", \"accessLevel\": " + std::to_string(area.accessLevel) + ",");
   put(pass, "     \"files\": [");
@@ -218,7 +218,7 @@ bool endJsonArea(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
 
 void endJsonDocument(Pass& pass) {
   const std::string nl(store::lineEnd(pass.output.writer));
-  if (pass.output.jsonAreaWritten) put(pass, nl + "  ");
+  if (pass.counters.areasListed > 0) put(pass, nl + "  ");
   putLine(pass, "],");
   putLine(pass, "  \"areaCount\": " + std::to_string(pass.counters.areasListed) + ",");
   putLine(pass, "  \"fileCount\": " + std::to_string(pass.counters.filesListed));

@@ -150,7 +150,6 @@ struct ListingOutput {
   OutputPlan plan;
   const ListingFrame* frame = nullptr;  // the text layout's frame: the text's or the page's
   bool started = false;                 // the text layout's start is written
-  bool jsonAreaWritten = false;
   store::TextWriter writer;
   DestinationFiles files;
   int64_t bytesWritten = 0;     // the finished listing's length
