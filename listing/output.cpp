@@ -175,7 +175,7 @@ void finishArchive(Pass& pass) {
 }
 
 // The text listing's frame: its start before the body, the body as the
-// stores hold it (filler dropped) or as the helpers made it.
+// stores hold it (zero bytes dropped) or as the helpers made it.
 void prepareText(Pass&) {}
 void startText(Pass& pass, size_t) { writeTextStart(pass); }
 void textBody(Pass& pass, std::string_view stored) {

@@ -104,7 +104,7 @@ HtmlPage pageAreasAhead(Pass& pass) {
     // What the text steps and the files put into the body: the header that
     // is shown, and a line or more for every file unless files are off.
     buildShownAreaHeader(pass, area, header);
-    // A page's stores leave no filler: every byte of theirs is the body's.
+    // A page's stores count no boundaries: every byte of theirs is the body's.
     uint64_t bytes = stores.areaHeaderStore.bytes.size();
     if (!settings::live.dirInfoOnly) bytes += static_cast<uint64_t>(pass.counters.areaFileCount);
     noteAreaText(page, area, pass.counters.areaFileCount, bytes);

@@ -174,7 +174,7 @@ bool AreaReadAhead::readFile(HelperBuffers& buffers, int32_t n, ReadAheadFile& f
       own.bytes.clear();
       area_.layOut(own, buffers.layout, area_.marksStoredText, file.entry, lines, &file.memoryAsked);
       file.storedBytes = own.bytes.size();
-      // Written as the stores write their text (filler dropped, or the
+      // Written as the stores write their text (zero bytes dropped, or the
       // marks of stored text taken), into memory that then changes places
       // with the file's encoded text.
       store::TextWriter& w = buffers.written;

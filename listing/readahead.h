@@ -64,7 +64,7 @@ struct ReadAheadFile {
   bool laidOut = false;
   bool memoryAsked = false;
   std::string_view text;
-  // `text` is as the listing's writer writes it (encoded, filler gone),
+  // `text` is as the listing's writer writes it (encoded, zero bytes gone),
   // for the form to write as it is; storedBytes is how long the text was
   // as the stores hold it.
   bool textAsWritten = false;

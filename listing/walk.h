@@ -28,7 +28,7 @@ namespace listing {
 
 // How a file's text made ahead by the walk's helpers stands: none made,
 // as the stores hold text (marked as the pass's stores mark it), or as the
-// listing's writer writes it (encoded, line ends set, filler gone).
+// listing's writer writes it (encoded, line ends set, zero bytes gone).
 enum class ReadyText { None, AsStored, AsWritten };
 
 // One file as the walk hands it to a form, prepared as the form's needs

@@ -23,7 +23,7 @@ int unicodeToCp437(char32_t c);
 void appendUtf8(std::string& out, char32_t c);
 
 // A CP437 text (a listing) in UTF-8 for a terminal: CR, LF and TAB stay
-// control characters, zero bytes (store filler) are dropped, every other
+// control characters, zero bytes are dropped, every other
 // byte becomes its glyph, so nothing in the text reaches the terminal as a
 // control sequence.
 std::string cp437ToUtf8(std::string_view text);

@@ -51,17 +51,19 @@ void requireFreeMemory(StoreKind kind) {
 void allocate(LineStore& s, StoreKind kind, size_t reserve) {
   requireFreeMemory(kind);
   s.bytes.clear();
+  s.boundaries = 0;
   s.bytes.reserve(reserve);
   s.allocated = true;
 }
 
 void release(LineStore& s) {
   s.bytes.clear();
+  s.boundaries = 0;
   s.bytes.shrink_to_fit();
   s.allocated = false;
 }
 
-// Hands the pieces of `bytes` between its zero filler to `take`.
+// Hands the pieces of `bytes` between its zero bytes to `take`.
 template <typename Take>
 void forEachPiece(std::string_view bytes, const Take& take) {
   size_t pos = 0;
@@ -73,8 +75,8 @@ void forEachPiece(std::string_view bytes, const Take& take) {
   }
 }
 
-// Writes `bytes` without its zero filler.
-void writeWithoutFiller(TextWriter& out, std::string_view bytes) {
+// Writes `bytes` without its zero bytes.
+void writeWithoutZeros(TextWriter& out, std::string_view bytes) {
   forEachPiece(bytes, [&out](std::string_view piece) { writeText(out, piece); });
 }
 
@@ -107,7 +109,10 @@ void checkWrapBufferMemory() {
   platform::stopProgram(platform::kExitNoMemory);
 }
 
-void clearStore(LineStore& s) { s.bytes.clear(); }
+void clearStore(LineStore& s) {
+  s.bytes.clear();
+  s.boundaries = 0;
+}
 
 void appendText(LineStore& s, std::string_view text) { s.bytes.append(text); }
 
@@ -131,7 +136,7 @@ void appendStore(StoreState& stores, LineStore& source) {
     flushToSpill(stores, source);
   } else {
     listing.bytes.append(source.bytes);
-    if (!stores.marksStoredText) listing.bytes.push_back('\0');
+    if (!stores.marksStoredText) ++listing.boundaries;
   }
   clearStore(source);
   if (stores.hooks.cacheUsed) stores.hooks.cacheUsed(storeCount(listing));
@@ -141,7 +146,7 @@ void writeStoredBytes(TextWriter& out, std::string_view bytes, bool marked) {
   if (marked) {
     writeText(out, bytes);
   } else {
-    writeWithoutFiller(out, bytes);
+    writeWithoutZeros(out, bytes);
   }
 }
 

@@ -1,8 +1,10 @@
 // The line stores in which the listing is collected, and the spill file.
 //
-// A LineStore is a block of text bytes with a fill count. Zero bytes are
-// filler (each store moved into the listing store leaves one behind) and are
-// never written out. The listing store is flushed to the spill file
+// A LineStore is a block of text bytes with a fill count. Each store moved
+// into the listing store counts one byte more in its fill, the boundary
+// between them (kept beside the text, not in it: a UTF-8 or HTML listing's
+// stores count none). Zero bytes of the text have no glyph and are never
+// written out of a code page 437 listing. The listing store is flushed to the spill file
 // DAZOZU.TMP in the current directory whenever the next store would take it
 // past 65,000 bytes; the output step copies the spill file in front of what
 // is still in memory. The spill file is the pass's own: it is named
@@ -30,7 +32,8 @@ constexpr int32_t kWrapBufferBlock = 30405;
 constexpr int32_t kWrapBufferLimit = 30400;
 
 struct LineStore {
-  std::string bytes;  // the fill count is bytes.size()
+  std::string bytes;
+  int32_t boundaries = 0;  // stores moved into this one: the fill count is bytes.size() + boundaries
   bool allocated = false;
 };
 
@@ -56,17 +59,18 @@ struct StoreState {
   platform::TempFile spill;  // made at the first flush
   std::string spillFileName;  // its path once made
   bool spillUsed = false;
-  // When set, flushes hand the store's bytes as it holds them (filler and
-  // marks) to this, the listing being written, instead of the spill file.
+  // When set, flushes hand the store's bytes as it holds them (with the
+  // marks of stored text) to this, the listing being written, instead of
+  // the spill file.
   std::function<void(std::string_view)> bodyOutlet;
-  // Bytes of the stores moved into the listing's body so far (a store's
-  // own bytes, without the filler that moving it leaves behind).
+  // Bytes of the stores moved into the listing's body so far (their text,
+  // not the boundaries counted in the listing store's fill).
   uint64_t bodyBytes = 0;
   StoreHooks hooks;
   // A UTF-8 or HTML listing: its stored text carries the zero marks of
-  // store::storedTextMarked, so no store leaves filler behind and every
-  // zero byte goes on to the writer (which turns the marks into glyphs and
-  // drops them), through the spill file too.
+  // store::storedTextMarked, so no boundary is counted and every zero byte
+  // goes on to the writer (which turns the marks into glyphs and drops
+  // them), through the spill file too.
   bool marksStoredText = false;
 
   StoreState() = default;
@@ -88,7 +92,7 @@ void freeMaskStore(StoreState& stores);
 // The wrap buffer's own free-memory check (exit 203 with its message).
 void checkWrapBufferMemory();
 
-inline int32_t storeCount(const LineStore& s) { return static_cast<int32_t>(s.bytes.size()); }
+inline int32_t storeCount(const LineStore& s) { return static_cast<int32_t>(s.bytes.size()) + s.boundaries; }
 void clearStore(LineStore& s);
 void appendText(LineStore& s, std::string_view text);
 void appendLine(LineStore& s, std::string_view text);
@@ -108,8 +112,8 @@ void copySpillFile(const StoreState& stores, TextWriter& out);
 // Hands the spill file's bytes to `take`, in pieces, in order.
 void readSpillFile(const StoreState& stores, const std::function<void(std::string_view)>& take);
 
-// Bytes of a store as they are written (filler removed; with `marked`, the
-// zero marks kept).
+// Bytes of a store as they are written (zero bytes removed; with `marked`,
+// the zero marks kept).
 std::string storeText(const LineStore& s, bool marked = false);
 
 }  // namespace store

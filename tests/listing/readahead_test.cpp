@@ -60,7 +60,7 @@ std::string hostWithLargeAreas() {
         d += "  edf \"A bell \x07 and a tab\tin the text " + n + "\"\n";
         break;
       default: {
-        // A zero byte in the stored text: filler in code page 437, which
+        // A zero byte in the stored text: no glyph in code page 437, so it
         // never reaches the listing; marked in UTF-8.
         static const char kZero[] = "  edf \"a zero\0byte\"\n";
         if (i % 12 == 5) d += std::string(kZero, sizeof kZero - 1);

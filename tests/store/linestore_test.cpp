@@ -37,11 +37,14 @@ TEST_F(LineStoreTest, SmallBodyStaysInMemory) {
   store::appendStore(stores, stores.areaFilesStore);
   store::appendLine(stores.areaHeaderStore, "two");
   store::appendStore(stores, stores.areaHeaderStore);
-  EXPECT_EQ(store::storeCount(stores.listingStore), 12);  // 5 + filler + 5 + filler
+  // 5 + a boundary + 5 + a boundary, as the display has always counted it;
+  // the boundaries are beside the text, not in it.
+  EXPECT_EQ(store::storeCount(stores.listingStore), 12);
+  EXPECT_EQ(stores.listingStore.bytes, "one\r\ntwo\r\n");
   EXPECT_EQ(store::storeCount(stores.areaFilesStore), 0);
   EXPECT_FALSE(stores.spillUsed);
   EXPECT_EQ(testsupport::namesStartingWith(dir.path, "DAZOZU.TMP"), std::vector<std::string>{});
-  EXPECT_EQ(assemble(), "one\r\ntwo\r\n");  // filler zeros never written
+  EXPECT_EQ(assemble(), "one\r\ntwo\r\n");
 }
 
 TEST_F(LineStoreTest, LargeBodyComesOutInOrderThroughSpill) {
