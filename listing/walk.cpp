@@ -15,15 +15,18 @@
 namespace listing {
 namespace {
 
-// The area's database could not be opened: it is left out, and the sysop
-// is told why.
+// The area's database (or FILES.BBS directory) could not be opened: it is
+// left out, and the sysop is told why.
 void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& name) {
   const hostdata::SharedFile& db = database.sl2;
   const std::string place = platform::failurePlace(db.file);
   std::string why = db.openError == platform::kDosReadPastEnd ? "its header is damaged"
                     : db.openError == platform::kDosLockViolation ? "its header stayed locked by another node"
                                          : platform::failureReason(place, db.openError, db.file.sysError);
-  platform::writeWarning("area " + name + " skipped: its database " + place + " could not be opened (" + why + ")");
+  // A FILES.BBS area has no database: what failed is its directory or its
+  // catalogue, named by its path.
+  const char* what = database.kind == hostdata::AreaKind::FilesBbs ? "" : "its database ";
+  platform::writeWarning("area " + name + " skipped: " + what + place + " could not be opened (" + why + ")");
 }
 
 // The pass's read-ahead helpers, started for its first area that is worth

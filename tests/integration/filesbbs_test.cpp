@@ -2,6 +2,7 @@
 // byte and in every form, what a host with the same areas and files lists;
 // and it needs none of the host's files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -262,6 +263,26 @@ TEST(FilesBbsTree, VerboseCountsHeadingsOfflineAndUnnamedFiles) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("Quillory: listed 2 areas, 7 files"), std::string::npos) << r.err;
+}
+
+// An area of the areas file whose directory is not there, or holds no
+// FILES.BBS, is left out with a warning that names what is missing (a
+// tree's area has no database), and the others are listed.
+TEST(FilesBbsTree, AnAreaWhoseDirectoryOrCatalogueIsMissingIsSkippedByItsPath) {
+  HostAndTree s("plain", true);
+  const std::string tree = s.treeDir.path + "tree/";
+  ASSERT_EQ(::mkdir((tree + "BARE").c_str(), 0755), 0);
+  writeFile(s.areasFile, readFile(s.areasFile) + "GHOST ghost\nBARE BARE\n");
+  const ProgramResult r = s.runTree({"255", "@OUT.TXT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Quillory: warning: area GHOST skipped: " + tree + "ghost/ could not be opened ("),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Quillory: warning: area BARE skipped: " + tree + "BARE/FILES.BBS could not be opened ("),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("database"), std::string::npos) << r.err;
+  EXPECT_NE(readFile(s.tree.work.path + "OUT.TXT").find("PKZIP.EXE"), std::string::npos);
 }
 
 }  // namespace
