@@ -2,27 +2,45 @@
 
 namespace listing {
 
-std::string idSafeText(std::string_view text, bool keepDot, char escape) {
+void appendIdSafeText(std::string& out, std::string_view text, bool keepDot, char escape) {
   static const char kHex[] = "0123456789ABCDEF";
+  auto kept = [keepDot](unsigned char b) {
+    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
+           (keepDot && b == '.');
+  };
+  // Most names are kept whole: appended a run at a time.
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t run = at;
+    while (run < text.size() && kept(static_cast<unsigned char>(text[run]))) ++run;
+    out.append(text.data() + at, run - at);
+    if (run == text.size()) break;
+    const auto b = static_cast<unsigned char>(text[run]);
+    const char escaped[3] = {escape, kHex[b >> 4], kHex[b & 15]};
+    out.append(escaped, 3);
+    at = run + 1;
+  }
+}
+
+std::string idSafeText(std::string_view text, bool keepDot, char escape) {
   std::string part;
   part.reserve(text.size());
-  for (char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-        (keepDot && b == '.')) {
-      part += ch;
-    } else {
-      part += escape;
-      part += kHex[b >> 4];
-      part += kHex[b & 15];
-    }
-  }
+  appendIdSafeText(part, text, keepDot, escape);
   return part;
 }
 
 std::string fileIdPart(std::string_view fileName) { return idSafeText(fileName, true, '~'); }
 
-std::string siteFileId(std::string_view fileName) { return "file-" + fileIdPart(fileName); }
+void makeSiteFileId(std::string& id, std::string_view fileName) {
+  id.assign("file-");
+  appendIdSafeText(id, fileName, true, '~');
+}
+
+std::string siteFileId(std::string_view fileName) {
+  std::string id;
+  makeSiteFileId(id, fileName);
+  return id;
+}
 
 std::string pageFileId(std::string_view areaAnchor, std::string_view fileName) {
   constexpr std::string_view kArea = "area-";
@@ -81,20 +99,31 @@ void clearFileIds(FileIds& ids, bool namesInOrder) {
   ids.used = 0;
 }
 
-std::string uniqueFileId(FileIds& ids, const std::string& id) {
+void makeUniqueFileId(FileIds& ids, std::string& id) {
   if (ids.namesInOrder) {
     if (id != ids.last || ids.lastCopies == 0) {
-      ids.last = id;
+      ids.last.assign(id);
       ids.lastCopies = 1;
-      return id;
+      return;
     }
-    return id + "/" + std::to_string(++ids.lastCopies);
+    id += '/';
+    id += std::to_string(++ids.lastCopies);
+    return;
   }
-  if (give(ids, id)) return id;
+  if (give(ids, id)) return;
+  const size_t base = id.size();
   for (int copy = 2;; ++copy) {
-    std::string next = id + "/" + std::to_string(copy);
-    if (give(ids, next)) return next;
+    id.resize(base);
+    id += '/';
+    id += std::to_string(copy);
+    if (give(ids, id)) return;
   }
+}
+
+std::string uniqueFileId(FileIds& ids, const std::string& id) {
+  std::string unique = id;
+  makeUniqueFileId(ids, unique);
+  return unique;
 }
 
 size_t descriptionColumnOf(std::string_view firstLine, std::string_view markedDescription) {
@@ -105,8 +134,13 @@ size_t descriptionColumnOf(std::string_view firstLine, std::string_view markedDe
 
 namespace {
 
-// Text without its zero bytes, as the stores write it.
-void writeWithoutZeros(store::TextWriter& w, std::string_view text) {
+// Text without its zero bytes, as the stores write it (`zeros`: the text
+// may hold one; most hold none and go out whole).
+void writeWithoutZeros(store::TextWriter& w, std::string_view text, bool zeros) {
+  if (!zeros) {
+    if (!text.empty()) store::writeText(w, text);
+    return;
+  }
   while (!text.empty()) {
     const size_t zero = text.find('\0');
     const std::string_view piece = text.substr(0, zero);
@@ -116,31 +150,40 @@ void writeWithoutZeros(store::TextWriter& w, std::string_view text) {
   }
 }
 
+constexpr std::string_view kBlanks =
+    "                                                                                ";
+
 }  // namespace
 
 void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_view text, size_t descriptionColumn) {
-  store::writeRaw(w, "<span class=\"f\" id=\"" + id + "\"><span class=\"n\">");
+  store::writeRaw(w, "<span class=\"f\" id=\"");
+  store::writeRaw(w, id);
+  store::writeRaw(w, "\"><span class=\"n\">");
+  const bool zeros = text.find('\0') != std::string_view::npos;
   const size_t firstEnd = text.find("\r\n");
   const size_t column = std::min(descriptionColumn, firstEnd == std::string_view::npos ? text.size() : firstEnd);
-  writeWithoutZeros(w, text.substr(0, column));
+  writeWithoutZeros(w, text.substr(0, column), zeros);
   store::writeRaw(w, "</span><span class=\"d\">");
   if (firstEnd == std::string_view::npos) {
-    writeWithoutZeros(w, text.substr(column));
+    writeWithoutZeros(w, text.substr(column), zeros);
   } else {
-    writeWithoutZeros(w, text.substr(column, firstEnd + 2 - column));
+    writeWithoutZeros(w, text.substr(column, firstEnd + 2 - column), zeros);
     std::string_view rest = text.substr(firstEnd + 2);
     while (!rest.empty()) {
       const size_t end = rest.find("\r\n");
       const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 2);
       const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
       if (blanks > 0) {
-        // Blanks are the same bytes in every encoding: one raw write.
-        std::string indent = "<span class=\"i\">";
-        indent.append(blanks, ' ');
-        indent += "</span>";
-        store::writeRaw(w, indent);
+        // Blanks are the same bytes in every encoding: written raw.
+        store::writeRaw(w, "<span class=\"i\">");
+        for (size_t left = blanks; left > 0;) {
+          const size_t n = std::min(left, kBlanks.size());
+          store::writeRaw(w, kBlanks.substr(0, n));
+          left -= n;
+        }
+        store::writeRaw(w, "</span>");
       }
-      writeWithoutZeros(w, line.substr(blanks));
+      writeWithoutZeros(w, line.substr(blanks), zeros);
       rest.remove_prefix(line.size());
     }
   }

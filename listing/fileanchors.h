@@ -25,6 +25,7 @@ namespace listing {
 // digits, "-" and "_" (and "." with `keepDot`) kept, any other byte as
 // `escape` and two hex digits.
 std::string idSafeText(std::string_view text, bool keepDot, char escape);
+void appendIdSafeText(std::string& out, std::string_view text, bool keepDot, char escape);
 
 // The name part of a file's id.
 std::string fileIdPart(std::string_view fileName);
@@ -32,6 +33,8 @@ std::string fileIdPart(std::string_view fileName);
 // The ids of a site's page, and of the one page (the area's anchor as made
 // by anchorFor, "area-NAME").
 std::string siteFileId(std::string_view fileName);
+// The same made in `id` (its storage kept from file to file).
+void makeSiteFileId(std::string& id, std::string_view fileName);
 std::string pageFileId(std::string_view areaAnchor, std::string_view fileName);
 
 // The ids given so far in one area part or page. Walked in name order, a
@@ -50,6 +53,8 @@ struct FileIds {
 void clearFileIds(FileIds& ids, bool namesInOrder);
 // `id`, or "id/2", "id/3"... when it was given already (it is then given).
 std::string uniqueFileId(FileIds& ids, const std::string& id);
+// The same in place: `id` gets its "/2", "/3"... when it was given already.
+void makeUniqueFileId(FileIds& ids, std::string& id);
 
 // A file's text as laid out (its line, then its description's further
 // lines, each ending in CR LF; stored text, zero bytes dropped), written

@@ -90,21 +90,29 @@ PageTitle areaPageTitle(const std::string& areaName, const std::string& boardTit
   return title;
 }
 
-std::string escapedHtml(std::string_view utf8) {
-  // Most names and descriptions hold nothing to escape.
-  size_t at = utf8.find_first_of("&<>\"");
-  if (at == std::string_view::npos) return std::string(utf8);
-  std::string out(utf8.substr(0, at));
-  out.reserve(utf8.size() + 16);
-  for (char c : utf8.substr(at)) {
-    switch (c) {
+void appendEscapedHtml(std::string& out, std::string_view utf8) {
+  // Most names and descriptions hold nothing to escape: appended a run at
+  // a time.
+  while (!utf8.empty()) {
+    const size_t at = utf8.find_first_of("&<>\"");
+    if (at == std::string_view::npos) {
+      out.append(utf8);
+      return;
+    }
+    out.append(utf8.data(), at);
+    switch (utf8[at]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      default: out += "&quot;"; break;
     }
+    utf8.remove_prefix(at + 1);
   }
+}
+
+std::string escapedHtml(std::string_view utf8) {
+  std::string out;
+  appendEscapedHtml(out, utf8);
   return out;
 }
 

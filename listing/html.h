@@ -90,6 +90,7 @@ void writeHeading(store::TextWriter& w, const PageTitle& title);
 bool isUsableBoardTitle(std::string_view title);
 // UTF-8 text as HTML text: "&", "<", ">" and the double quote as entities.
 std::string escapedHtml(std::string_view utf8);
+void appendEscapedHtml(std::string& out, std::string_view utf8);
 
 // How every page begins, up to its title (a site also knows its own pages
 // by it), with `nl` as the line end.

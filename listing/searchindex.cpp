@@ -1,44 +1,48 @@
 #include "listing/searchindex.h"
 
+#include <cstdio>
+
 #include "listing/html.h"
 #include "platform/cp437.h"
 
 namespace listing {
 namespace {
 
-// UTF-8 of CP437 text with no tab or line break left in it.
-std::string oneLine(std::string_view cp437) {
-  std::string text = platform::cp437ToUtf8(cp437);
-  for (char& c : text) {
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
+// Appends CP437 text as UTF-8 with no tab or line break left in it (each
+// a blank), converted in one pass.
+void appendOneLine(std::string& out, std::string_view cp437) {
+  platform::appendEscapedUtf8(out, cp437, "\r\n", [](uint8_t) { return std::string_view(" "); });
 }
 
-// The file's first description line (a stored line ends at its first
-// zero).
-std::string firstLine(std::string_view descriptionCp437) {
-  return oneLine(descriptionCp437.substr(0, descriptionCp437.find('\0')));
+std::string oneLine(std::string_view cp437) {
+  std::string text;
+  appendOneLine(text, cp437);
+  return text;
 }
 
 }  // namespace
 
-IndexedFile indexedFile(std::string_view fileNameCp437, std::string_view descriptionCp437) {
-  return {oneLine(fileNameCp437), firstLine(descriptionCp437)};
+void makeIndexedFile(IndexedFile& file, std::string_view fileNameCp437, std::string_view descriptionCp437) {
+  file.name.clear();
+  appendOneLine(file.name, fileNameCp437);
+  // The first description line: a stored line ends at its first zero.
+  file.description.clear();
+  appendOneLine(file.description, descriptionCp437.substr(0, descriptionCp437.find('\0')));
 }
 
-std::string searchRow(size_t page, const IndexedFile& file, const std::string& id) {
-  std::string row = std::to_string(page);
-  row += '\t';
-  row += file.name;
-  row += '\t';
-  row += file.description;
-  if (id.size() != file.name.size() + 5 || id.compare(5, std::string::npos, file.name) != 0) {
-    row += '\t';
-    row += id;
+void appendSearchRow(std::string& out, size_t page, const IndexedFile& file, std::string_view id) {
+  char digits[24];
+  const int n = std::snprintf(digits, sizeof digits, "%zu", page);
+  out.append(digits, static_cast<size_t>(n));
+  out += '\t';
+  out += file.name;
+  out += '\t';
+  out += file.description;
+  if (id.size() != file.name.size() + 5 || id.compare(5, std::string_view::npos, file.name) != 0) {
+    out += '\t';
+    out += id;
   }
-  row += '\n';
-  return row;
+  out += '\n';
 }
 
 std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437) {
@@ -75,18 +79,18 @@ std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp
          std::string(nl);
 }
 
-std::string azItem(const std::string& pageFile, const std::string& id, const IndexedFile& file, std::string_view nl) {
-  std::string item = "<li><a href=\"";
-  item += pageFile;
-  item += '#';
-  item += id;  // letters, digits and "-._~/" only
-  item += "\">";
-  item += escapedHtml(file.name);
-  item += "</a> ";
-  item += escapedHtml(file.description);
-  item += "</li>";
-  item += nl;
-  return item;
+void appendAzItem(std::string& out, std::string_view pageFile, std::string_view id, const IndexedFile& file,
+                  std::string_view nl) {
+  out += "<li><a href=\"";
+  out += pageFile;
+  out += '#';
+  out += id;  // letters, digits and "-._~/" only
+  out += "\">";
+  appendEscapedHtml(out, file.name);
+  out += "</a> ";
+  appendEscapedHtml(out, file.description);
+  out += "</li>";
+  out += nl;
 }
 
 std::string azAreaEnd(std::string_view nl) { return "</ul>" + std::string(nl); }

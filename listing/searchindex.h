@@ -23,15 +23,17 @@ namespace listing {
 constexpr char kSearchIndexName[] = "quillory-search.txt";
 
 // A file as the index and its A-Z page show it: its name and its
-// description's first line in UTF-8 (made once for both).
+// description's first line in UTF-8 (made once for both, file after file
+// into the same strings, so their storage is kept).
 struct IndexedFile {
   std::string name;
   std::string description;
 };
-IndexedFile indexedFile(std::string_view fileNameCp437, std::string_view descriptionCp437);
+void makeIndexedFile(IndexedFile& file, std::string_view fileNameCp437, std::string_view descriptionCp437);
 
-// A file's line of the index; `page` is the number of its area's page.
-std::string searchRow(size_t page, const IndexedFile& file, const std::string& id);
+// Appends a file's line of the index; `page` is the number of its area's
+// page.
+void appendSearchRow(std::string& out, size_t page, const IndexedFile& file, std::string_view id);
 // The index's last line: "PAGE<TAB>AREA" (UTF-8), for each page in order.
 std::string searchPagesLine(const std::vector<std::string>& pageFiles, const std::vector<std::string>& areaNamesCp437);
 
@@ -44,9 +46,11 @@ size_t azPageIndex(std::string_view fileNameCp437);
 std::string azPageLabel(size_t index);
 // On a letter page the files are grouped by area, in the site's order and,
 // within an area, in the listing's: the area's heading and list, a file's
-// item (UTF-8 markup, linked to its id on its area's page), the list's end.
+// item (UTF-8 markup, linked to its id on its area's page, appended to
+// `out`), the list's end.
 std::string azAreaStart(const std::string& pageFile, std::string_view areaNameCp437, std::string_view nl);
-std::string azItem(const std::string& pageFile, const std::string& id, const IndexedFile& file, std::string_view nl);
+void appendAzItem(std::string& out, std::string_view pageFile, std::string_view id, const IndexedFile& file,
+                  std::string_view nl);
 std::string azAreaEnd(std::string_view nl);
 
 // The search box, its results list and the script, for index.html.

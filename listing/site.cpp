@@ -75,6 +75,11 @@ struct SiteState {
   std::vector<std::unique_ptr<TextReplacement>> azFiles;
   std::vector<std::string> azNames;  // each letter's page as written
   std::vector<size_t> azOpenPage;  // the page whose list is open on each letter's page
+  // Made again for each file, their storage kept for the pass.
+  std::string description;  // the file's description as the layout marks it
+  std::string id;           // the file's id on its page
+  IndexedFile indexed;      // its name and description for the index
+  std::string row;          // its line of the index, then its A-Z item
 
   SiteState() = default;
   SiteState(const SiteState&) = delete;
@@ -299,8 +304,10 @@ std::string azPageFileFor(SiteState& s, size_t letter) {
 void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry, const std::string& id) {
   const size_t page = s.searchAreaNames.size() - 1;
   const std::string& pageFile = s.open->page.file;
-  const IndexedFile file = indexedFile(entry.fileName, entry.description);
-  store::writeRaw(s.searchFile->writer, searchRow(page, file, id));
+  makeIndexedFile(s.indexed, entry.fileName, entry.description);
+  s.row.clear();
+  appendSearchRow(s.row, page, s.indexed, id);
+  store::writeRaw(s.searchFile->writer, s.row);
   ++s.filesIndexed;
   const size_t letter = azPageIndex(entry.fileName);
   if (!s.azFiles[letter]) {
@@ -325,7 +332,9 @@ void indexFile(const Pass& pass, SiteState& s, const hostdata::FileEntry& entry,
     store::writeRaw(w, azAreaStart(pageFile, s.open->page.areaName, s.nl));
     s.azOpenPage[letter] = page;
   }
-  store::writeRaw(w, azItem(pageFile, id, file, s.nl));
+  s.row.clear();
+  appendAzItem(s.row, pageFile, id, s.indexed, s.nl);
+  store::writeRaw(w, s.row);
   // Up to 27 of them are open at once: each goes out in pieces of 8 KB.
   if (w.used >= kAzPiece) {
     const int code = store::flushTextWrite(w);
@@ -344,12 +353,13 @@ void siteFile(Pass& pass, const hostdata::FileArea&, const PreparedFile& file) {
   OpenPage& open = *s.open;
   openPre(open);
   const std::string_view text = lines.bytes;
-  std::string description;
-  store::appendStoredText(description, entry.description, pass.stores.marksStoredText);
-  const size_t column = descriptionColumnOf(text.substr(0, text.find("\r\n")), description);
-  const std::string id = uniqueFileId(open.ids, siteFileId(entry.fileName));
-  writeFileMarkup(open.file.writer, id, text, column);
-  indexFile(pass, s, entry, id);
+  s.description.clear();
+  store::appendStoredText(s.description, entry.description, pass.stores.marksStoredText);
+  const size_t column = descriptionColumnOf(text.substr(0, text.find("\r\n")), s.description);
+  makeSiteFileId(s.id, entry.fileName);
+  makeUniqueFileId(open.ids, s.id);
+  writeFileMarkup(open.file.writer, s.id, text, column);
+  indexFile(pass, s, entry, s.id);
   const int year = hostdata::fullYear(entry.fileDate[0]);
   if (hostdata::isCalendarDate(year, entry.fileDate[1], entry.fileDate[2])) ++s.filesByMonth[year * 100 + entry.fileDate[1]];
   open.unflushed += store::storeCount(lines);

@@ -78,6 +78,16 @@ TEST(FileIds, SafeFromTheNameAndUniqueInTheirPage) {
   for (const std::string& id : given) made.push_back(listing::uniqueFileId(ordered, id));
   EXPECT_EQ(made, (std::vector<std::string>{"file-A", "file-A/2", "file-A/3", "file-B", "file-C", "file-C/2"}));
   EXPECT_TRUE(ordered.slots.empty());
+  // Made in place into a string kept from file to file.
+  listing::FileIds inPlace;
+  listing::clearFileIds(inPlace, true);
+  std::string id = "stale text";
+  for (const char* name : {"B.ZIP", "B.ZIP", "C"}) {
+    listing::makeSiteFileId(id, name);
+    listing::makeUniqueFileId(inPlace, id);
+    made.push_back(id);
+  }
+  EXPECT_EQ(std::vector<std::string>(made.end() - 3, made.end()), (std::vector<std::string>{"file-B.ZIP", "file-B.ZIP/2", "file-C"}));
 }
 
 std::string markupOf(std::string_view text, size_t column) {
@@ -109,14 +119,38 @@ TEST(FileMarkup, DescriptionColumnFromTheLinesEnd) {
   EXPECT_EQ(listing::descriptionColumnOf("d", "desc"), 0u);
 }
 
+listing::IndexedFile indexedFile(std::string_view name, std::string_view description) {
+  listing::IndexedFile file;
+  listing::makeIndexedFile(file, name, description);
+  return file;
+}
+
+std::string searchRow(size_t page, const listing::IndexedFile& file, const std::string& id) {
+  std::string row = "before ";  // appended to what is there
+  listing::appendSearchRow(row, page, file, id);
+  EXPECT_EQ(row.substr(0, 7), "before ");
+  return row.substr(7);
+}
+
+std::string azItem(const std::string& pageFile, const std::string& id, const listing::IndexedFile& file, std::string_view nl) {
+  std::string item;
+  listing::appendAzItem(item, pageFile, id, file, nl);
+  return item;
+}
+
 TEST(SearchIndex, ALineAFileWithItsPageAndAnIdOnlyWhereNeeded) {
   // The first line only (a zero ends it), tabs as blanks, CP437 as UTF-8,
   // the id only where it is not "file-" and the name.
-  EXPECT_EQ(listing::searchRow(0, listing::indexedFile("CHESS.ZIP", "Chess\tmaster"), "file-CHESS.ZIP"), "0\tCHESS.ZIP\tChess master\n");
-  EXPECT_EQ(listing::searchRow(12, listing::indexedFile("CHESS.ZIP", std::string("first\0second", 12)), "file-CHESS.ZIP/2"),
+  EXPECT_EQ(searchRow(0, indexedFile("CHESS.ZIP", "Chess\tmaster"), "file-CHESS.ZIP"), "0\tCHESS.ZIP\tChess master\n");
+  // Made again into the same strings, a file keeps nothing of the last.
+  listing::IndexedFile reused;
+  listing::makeIndexedFile(reused, "LONGER.NAME", "a longer description");
+  listing::makeIndexedFile(reused, "A", "");
+  EXPECT_EQ(searchRow(3, reused, "file-A"), "3\tA\t\n");
+  EXPECT_EQ(searchRow(12, indexedFile("CHESS.ZIP", std::string("first\0second", 12)), "file-CHESS.ZIP/2"),
             "12\tCHESS.ZIP\tfirst\tfile-CHESS.ZIP/2\n");
-  EXPECT_EQ(listing::searchRow(1, listing::indexedFile("A B.ZIP", ""), listing::siteFileId("A B.ZIP")), "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
-  EXPECT_EQ(listing::searchRow(1, listing::indexedFile("R\x82SUM\xC9", "\x82t\xE9"), listing::siteFileId("R\x82SUM\xC9")),
+  EXPECT_EQ(searchRow(1, indexedFile("A B.ZIP", ""), listing::siteFileId("A B.ZIP")), "1\tA B.ZIP\t\tfile-A~20B.ZIP\n");
+  EXPECT_EQ(searchRow(1, indexedFile("R\x82SUM\xC9", "\x82t\xE9"), listing::siteFileId("R\x82SUM\xC9")),
             "1\tR\xC3\xA9SUM\xE2\x95\x94\t\xC3\xA9t\xCE\x98\tfile-R~82SUM~C9\n");
   EXPECT_EQ(listing::searchPagesLine({"games.html", "r-sum.html"}, {"GAMES", "R\x82SUM"}),
             "games.html\tGAMES\tr-sum.html\tR\xC3\xA9SUM\n");
@@ -139,7 +173,7 @@ TEST(AzPages, ALetterPageAFirstLetterItemsEscapedAndLinked) {
   EXPECT_EQ(listing::azPageLabel(2), "C");
   EXPECT_EQ(listing::azPageLabel(26), "0-9 and others");
   EXPECT_EQ(listing::azAreaStart("r-d.html", "R&D", "\n"), "<h2><a href=\"r-d.html\">R&amp;D</a></h2>\n<ul class=\"az\">\n");
-  EXPECT_EQ(listing::azItem("r-d.html", "file-A~20B", listing::indexedFile("A B", "<b>\"bold\"</b>\r\nnext"), "\r\n"),
+  EXPECT_EQ(azItem("r-d.html", "file-A~20B", indexedFile("A B", "<b>\"bold\"</b>\r\nnext"), "\r\n"),
             "<li><a href=\"r-d.html#file-A~20B\">A B</a> &lt;b&gt;&quot;bold&quot;&lt;/b&gt;  next</li>\r\n");
   EXPECT_EQ(listing::azLinks({"a-z-c.html", "a-z-0.html"}, "\n"),
             "<nav class=\"az\" aria-label=\"Files A to Z\">Files A-Z: <a href=\"a-z-c.html\">C</a> <a href=\"a-z-0.html\">others</a></nav>\n");
