@@ -4,10 +4,20 @@ namespace listing {
 
 void appendIdSafeText(std::string& out, std::string_view text, bool keepDot, char escape) {
   static const char kHex[] = "0123456789ABCDEF";
-  auto kept = [keepDot](unsigned char b) {
-    return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-           (keepDot && b == '.');
+  // Which bytes are kept, with the dot and without it.
+  struct KeptTable {
+    bool withDot[256] = {};
+    bool withoutDot[256] = {};
+    KeptTable() {
+      for (int b = 0; b < 256; ++b) {
+        withoutDot[b] = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_';
+        withDot[b] = withoutDot[b] || b == '.';
+      }
+    }
   };
+  static const KeptTable table;
+  const bool* const keptByte = keepDot ? table.withDot : table.withoutDot;
+  auto kept = [keptByte](unsigned char b) { return keptByte[b]; };
   // Most names are kept whole: appended a run at a time.
   size_t at = 0;
   while (at < text.size()) {

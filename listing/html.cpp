@@ -92,21 +92,21 @@ PageTitle areaPageTitle(const std::string& areaName, const std::string& boardTit
 
 void appendEscapedHtml(std::string& out, std::string_view utf8) {
   // Most names and descriptions hold nothing to escape: appended a run at
-  // a time.
-  while (!utf8.empty()) {
-    const size_t at = utf8.find_first_of("&<>\"");
-    if (at == std::string_view::npos) {
-      out.append(utf8);
-      return;
-    }
-    out.append(utf8.data(), at);
-    switch (utf8[at]) {
+  // a time, the run found in one pass over the bytes.
+  const char* p = utf8.data();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+    const char* run = p;
+    while (run < end && *run != '&' && *run != '<' && *run != '>' && *run != '"') ++run;
+    out.append(p, static_cast<size_t>(run - p));
+    if (run == end) return;
+    switch (*run) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       default: out += "&quot;"; break;
     }
-    utf8.remove_prefix(at + 1);
+    p = run + 1;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "listing/searchindex.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "listing/html.h"
 #include "platform/cp437.h"
@@ -32,8 +32,8 @@ void makeIndexedFile(IndexedFile& file, std::string_view fileNameCp437, std::str
 
 void appendSearchRow(std::string& out, size_t page, const IndexedFile& file, std::string_view id) {
   char digits[24];
-  const int n = std::snprintf(digits, sizeof digits, "%zu", page);
-  out.append(digits, static_cast<size_t>(n));
+  const std::to_chars_result made = std::to_chars(digits, digits + sizeof digits, page);
+  out.append(digits, made.ptr);
   out += '\t';
   out += file.name;
   out += '\t';

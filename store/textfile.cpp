@@ -345,9 +345,10 @@ void writeEncoded(TextWriter& w, std::string_view text) {
   const bool cp437 = w.encoding == TextEncoding::Cp437;
   const bool html = w.encoding == TextEncoding::Html;
   const ByteClass* cls = w.encoding == TextEncoding::Html ? classes().html : classes().utf8;
-  const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
-  const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
-  const std::string_view tabGlyph = platform::cp437GlyphUtf8('\t');
+  // Looked up once: a page writes its text in many small pieces.
+  static const std::string_view crGlyph = platform::cp437GlyphUtf8('\r');
+  static const std::string_view lfGlyph = platform::cp437GlyphUtf8('\n');
+  static const std::string_view tabGlyph = platform::cp437GlyphUtf8('\t');
   const std::string_view eol = lineEnd(w);
   const bool crlf = !w.lfLineEnds;
   // At most five bytes for one ("&amp;"), a line end held back, and the 15
