@@ -1,5 +1,8 @@
 #include "listing/fileanchors.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace listing {
 
 void appendIdSafeText(std::string& out, std::string_view text, bool keepDot, char escape) {
@@ -184,14 +187,25 @@ void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_vi
       const std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 2);
       const size_t blanks = std::min(line.find_first_not_of(' '), line.size());
       if (blanks > 0) {
-        // Blanks are the same bytes in every encoding: written raw.
-        store::writeRaw(w, "<span class=\"i\">");
-        for (size_t left = blanks; left > 0;) {
-          const size_t n = std::min(left, kBlanks.size());
-          store::writeRaw(w, kBlanks.substr(0, n));
-          left -= n;
+        // Blanks are the same bytes in every encoding: written raw, with
+        // their markup in one piece when they are as few as a line's.
+        constexpr std::string_view kOpen = "<span class=\"i\">";
+        constexpr std::string_view kClose = "</span>";
+        if (blanks <= kBlanks.size()) {
+          char piece[kOpen.size() + kBlanks.size() + kClose.size()];
+          std::memcpy(piece, kOpen.data(), kOpen.size());
+          std::memset(piece + kOpen.size(), ' ', blanks);
+          std::memcpy(piece + kOpen.size() + blanks, kClose.data(), kClose.size());
+          store::writeRaw(w, std::string_view(piece, kOpen.size() + blanks + kClose.size()));
+        } else {
+          store::writeRaw(w, kOpen);
+          for (size_t left = blanks; left > 0;) {
+            const size_t n = std::min(left, kBlanks.size());
+            store::writeRaw(w, kBlanks.substr(0, n));
+            left -= n;
+          }
+          store::writeRaw(w, kClose);
         }
-        store::writeRaw(w, "</span>");
       }
       writeWithoutZeros(w, line.substr(blanks), zeros);
       rest.remove_prefix(line.size());

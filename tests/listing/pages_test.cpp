@@ -107,6 +107,11 @@ TEST(FileMarkup, NameColumnsDescriptionAndIndentsApart) {
   // A line without a description, and a column the line does not reach.
   EXPECT_EQ(markupOf("A.ZIP  10k\r\n", 12),
             "<span class=\"f\" id=\"file-X\"><span class=\"n\">A.ZIP  10k</span><span class=\"d\">\n</span></span>");
+  // An indent wider than any line's is written whole too.
+  const std::string wide(100, ' ');
+  EXPECT_EQ(markupOf("A  d\r\n" + wide + "x\r\n", 3),
+            "<span class=\"f\" id=\"file-X\"><span class=\"n\">A  </span><span class=\"d\">d\n<span class=\"i\">" + wide +
+                "</span>x\n</span></span>");
   // Zero bytes (the stores' filler) are not written.
   EXPECT_EQ(markupOf(std::string("A\0B  d\r\n", 8), 5),
             "<span class=\"f\" id=\"file-X\"><span class=\"n\">AB  </span><span class=\"d\">d\n</span></span>");
