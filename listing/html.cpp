@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "hostdata/dates.h"
 #include "listing/pagestyle.h"
@@ -97,6 +100,15 @@ void appendEscapedHtml(std::string& out, std::string_view utf8) {
   const char* const end = p + utf8.size();
   while (p < end) {
     const char* run = p;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time up to the block that holds one.
+    for (; end - run >= 16; run += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(run));
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+      if (_mm_movemask_epi8(hit) != 0) break;
+    }
+#endif
     while (run < end && *run != '&' && *run != '<' && *run != '>' && *run != '"') ++run;
     out.append(p, static_cast<size_t>(run - p));
     if (run == end) return;

@@ -8,6 +8,7 @@
 
 #include "listing/charts.h"
 #include "listing/fileanchors.h"
+#include "listing/html.h"
 #include "listing/pagestyle.h"
 #include "listing/searchindex.h"
 #include "listing/site.h"
@@ -178,6 +179,15 @@ TEST(AzPages, ALetterPageAFirstLetterItemsEscapedAndLinked) {
   EXPECT_EQ(listing::azPageLabel(2), "C");
   EXPECT_EQ(listing::azPageLabel(26), "0-9 and others");
   EXPECT_EQ(listing::azAreaStart("r-d.html", "R&D", "\n"), "<h2><a href=\"r-d.html\">R&amp;D</a></h2>\n<ul class=\"az\">\n");
+  // Escaped wherever the character falls, in a long text as in a short one.
+  for (size_t at : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 39u}) {
+    std::string text(40, 'x');
+    text[at] = '"';
+    std::string want = text;
+    want.replace(at, 1, "&quot;");
+    EXPECT_EQ(listing::escapedHtml(text), want) << at;
+  }
+  EXPECT_EQ(listing::escapedHtml(std::string(33, '&')).size(), 33u * 5);
   EXPECT_EQ(azItem("r-d.html", "file-A~20B", indexedFile("A B", "<b>\"bold\"</b>\r\nnext"), "\r\n"),
             "<li><a href=\"r-d.html#file-A~20B\">A B</a> &lt;b&gt;&quot;bold&quot;&lt;/b&gt;  next</li>\r\n");
   EXPECT_EQ(listing::azLinks({"a-z-c.html", "a-z-0.html"}, "\n"),
