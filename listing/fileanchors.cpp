@@ -147,20 +147,12 @@ size_t descriptionColumnOf(std::string_view firstLine, std::string_view markedDe
 
 namespace {
 
-// Text without its zero bytes, as the stores write it (`zeros`: the text
-// may hold one; most hold none and go out whole).
-void writeWithoutZeros(store::TextWriter& w, std::string_view text, bool zeros) {
-  if (!zeros) {
-    if (!text.empty()) store::writeText(w, text);
-    return;
-  }
-  while (!text.empty()) {
-    const size_t zero = text.find('\0');
-    const std::string_view piece = text.substr(0, zero);
-    if (!piece.empty()) store::writeText(w, piece);
-    if (zero == std::string_view::npos) break;
-    text.remove_prefix(zero + 1);
-  }
+// A piece of the file's text as the stores hold it: a zero byte after a
+// CR or TAB of stored text marks it as the byte's glyph, which the writer
+// shows and drops the mark; a piece ends where the next may begin with a
+// mark, and the writer holds the byte before it until it sees.
+void writePiece(store::TextWriter& w, std::string_view text) {
+  if (!text.empty()) store::writeText(w, text);
 }
 
 constexpr std::string_view kBlanks =
@@ -172,15 +164,14 @@ void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_vi
   store::writeRaw(w, "<span class=\"f\" id=\"");
   store::writeRaw(w, id);
   store::writeRaw(w, "\"><span class=\"n\">");
-  const bool zeros = text.find('\0') != std::string_view::npos;
   const size_t firstEnd = text.find("\r\n");
   const size_t column = std::min(descriptionColumn, firstEnd == std::string_view::npos ? text.size() : firstEnd);
-  writeWithoutZeros(w, text.substr(0, column), zeros);
+  writePiece(w, text.substr(0, column));
   store::writeRaw(w, "</span><span class=\"d\">");
   if (firstEnd == std::string_view::npos) {
-    writeWithoutZeros(w, text.substr(column), zeros);
+    writePiece(w, text.substr(column));
   } else {
-    writeWithoutZeros(w, text.substr(column, firstEnd + 2 - column), zeros);
+    writePiece(w, text.substr(column, firstEnd + 2 - column));
     std::string_view rest = text.substr(firstEnd + 2);
     while (!rest.empty()) {
       const size_t end = rest.find("\r\n");
@@ -207,7 +198,7 @@ void writeFileMarkup(store::TextWriter& w, const std::string& id, std::string_vi
           store::writeRaw(w, kClose);
         }
       }
-      writeWithoutZeros(w, line.substr(blanks), zeros);
+      writePiece(w, line.substr(blanks));
       rest.remove_prefix(line.size());
     }
   }

@@ -247,10 +247,12 @@ void flushPage(OpenPage& open) {
 }
 
 // The area's text goes on into its page: "<pre>" before the first of it.
-void writePageText(OpenPage& open, store::LineStore& text) {
+// `marked`: the stores mark stored text (always for a page), and the
+// writer keeps the marks' glyphs.
+void writePageText(OpenPage& open, store::LineStore& text, bool marked) {
   if (store::storeCount(text) == 0) return;
   openPre(open);
-  store::writeStoreTo(text, open.file.writer);
+  store::writeStoreTo(text, open.file.writer, marked);
   flushPage(open);
 }
 
@@ -279,7 +281,7 @@ void siteAreaBegin(Pass& pass, const hostdata::FileArea& area, const hostdata::A
   if (settings::live.fileInfoOnly) {
     store::clearStore(stores.areaHeaderStore);
   } else {
-    writePageText(open, stores.areaHeaderStore);
+    writePageText(open, stores.areaHeaderStore, stores.marksStoredText);
   }
 }
 
@@ -374,7 +376,7 @@ bool siteAreaEnd(Pass& pass, const hostdata::FileArea&, const hostdata::AreaDbHe
     return false;
   }
   OpenPage& open = *s.open;
-  if (!settings::live.dirInfoOnly) writePageText(open, pass.stores.areaFilesStore);
+  if (!settings::live.dirInfoOnly) writePageText(open, pass.stores.areaFilesStore, pass.stores.marksStoredText);
   store::clearStore(pass.stores.areaFilesStore);
   if (open.preOpen) store::writeRaw(open.file.writer, "</pre>" + std::string(store::lineEnd(open.file.writer)));
   endPage(open.file.writer);

@@ -1,6 +1,8 @@
 // Text stored in the host (descriptions, area titles) that holds control
 // bytes: in UTF-8 and HTML none of it acts as one, whatever path the
 // listing takes to its output; the code page 437 listing keeps the bytes.
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +83,20 @@ TEST(StoredText, ForgesNoLineInUtf8OrHtml) {
       EXPECT_EQ(text.find("F999.ZIP", at), std::string::npos) << what;
     }
   }
+  // A site's pages take the same marks: each file's markup keeps them for
+  // the writer, which shows the glyphs.
+  ASSERT_EQ(::mkdir((h.work.path + "SITE").c_str(), 0755), 0);
+  ProgramResult site = h.run({"--format=html", "255", "@SITE/"});
+  ASSERT_EQ(site.exitCode, 0) << site.err;
+  const std::string uploads = testsupport::readFile(h.work.path + "SITE/uploads.html");
+  const std::string zulu = testsupport::readFile(h.work.path + "SITE/zulu.html");
+  for (const std::string& page : {uploads, zulu}) {
+    for (const std::string& line : linesOf(page)) EXPECT_NE(line.rfind("FAKE", 0), 0u) << "a line of its own: " << line;
+    EXPECT_EQ(page.find('\0'), std::string::npos) << "a mark reached the page";
+    EXPECT_EQ(page.find('\t'), std::string::npos) << "a stored tab reached the page";
+  }
+  EXPECT_NE(uploads.find("one♪◙FAKE.ZIP   999.0k"), std::string::npos);
+  EXPECT_NE(zulu.find("tab○here"), std::string::npos);
   // The host's own form keeps the stored bytes; JSON keeps the text in one string.
   ProgramResult cp437 = h.run({"255"});
   EXPECT_NE(cp437.out.find("one\r\nFAKE.ZIP   999.0k 999  1-01-93\r\n"), std::string::npos);
