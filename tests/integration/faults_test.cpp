@@ -360,15 +360,20 @@ TEST_F(FaultTest, AppendingNodeDoesNotDisturbTheListing) {
     _exit(0);
   }
   while (fileSize(sl2()) == initial) ::usleep(1000);
-  for (int i = 0; i < 5; ++i) {
+  // Five runs the node appended during; on a loaded machine a run of a few
+  // milliseconds may now and then fall between two of its appends, and is
+  // then run again (every run's listing is checked all the same).
+  int overlapped = 0;
+  for (int i = 0; i < 50 && overlapped < 5; ++i) {
     const long before = fileSize(sl2());
     ProgramResult r = h.run({"@OUT.TXT"});
     const long after = fileSize(sl2());
-    EXPECT_GT(after, before) << "the node must append while the run reads";
+    if (after > before) ++overlapped;
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(out(), expected);  // records not linked into the tree are not listed
   }
+  EXPECT_EQ(overlapped, 5) << "the node must append while the runs read";
   kill(writer, SIGKILL);
   int status = 0;
   waitpid(writer, &status, 0);
