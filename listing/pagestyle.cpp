@@ -1,7 +1,5 @@
 #include "listing/pagestyle.h"
 
-#include <cmath>
-
 namespace listing {
 namespace {
 
@@ -11,23 +9,6 @@ const std::vector<PageColours> kSchemes = {
     {"dark", "#000000", "#aaaaaa", "#55ffff", "#55aaff", "#aaaaaa", "#00aaaa"},
     {"light", "#fbfbf6", "#222222", "#0b4f9e", "#6a2c91", "#555555", "#0b6f8e"},
 };
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 0;
-}
-
-// Relative luminance of "#rrggbb" (WCAG 2).
-double luminance(std::string_view colour) {
-  double channel[3] = {0, 0, 0};
-  for (int i = 0; i < 3 && colour.size() >= 7; ++i) {
-    const double c = (hexDigit(colour[1 + 2 * i]) * 16 + hexDigit(colour[2 + 2 * i])) / 255.0;
-    channel[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  }
-  return 0.2126 * channel[0] + 0.7152 * channel[1] + 0.0722 * channel[2];
-}
 
 std::string schemeRules(const PageColours& c) {
   const std::string bg = c.background;
@@ -78,12 +59,6 @@ std::string makeStyle() {
 }  // namespace
 
 const std::vector<PageColours>& pageColourSchemes() { return kSchemes; }
-
-double contrastRatio(std::string_view colourA, std::string_view colourB) {
-  const double a = luminance(colourA);
-  const double b = luminance(colourB);
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
 
 std::string_view pageStyle() {
   static const std::string style = makeStyle();

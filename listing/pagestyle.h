@@ -26,9 +26,6 @@ struct PageColours {
 // The two schemes, dark (the default) first.
 const std::vector<PageColours>& pageColourSchemes();
 
-// The contrast ratio of two "#rrggbb" colours as WCAG 2 defines it (1 to 21).
-double contrastRatio(std::string_view colourA, std::string_view colourB);
-
 // The style sheet, made once from the schemes.
 std::string_view pageStyle();
 
