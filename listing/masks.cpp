@@ -140,11 +140,21 @@ void writeDizFile(const std::string& text) {
   finishTextReplacement(diz);
 }
 
+// Where the list mask of `role` is; empty when the file set names none or
+// it does not exist.
+std::string listMaskPath(MaskRole role) {
+  const std::string name = maskFileName(role);
+  if (name.empty()) return std::string();
+  std::string path = settings::dirs.programDir + name;
+  if (platform::pathKind(path) == platform::PathKind::missing) return std::string();
+  return path;
+}
+
 }  // namespace
 
 void checkDizTarget() {
+  if (listMaskPath(MaskRole::Diz).empty()) return;
   const std::string mask = maskFileName(MaskRole::Diz);
-  if (mask.empty() || platform::pathKind(settings::dirs.programDir + mask) == platform::PathKind::missing) return;
   std::string linuxPath;
   if (!platform::isReplaceableFile(kDizFileName, linuxPath)) {
     int refused = 0;
@@ -318,16 +328,6 @@ bool sameMaskFile(MaskRole a, MaskRole b) {
 }
 
 namespace {
-
-// Where the list mask of `role` is; empty when the file set names none or
-// it does not exist.
-std::string listMaskPath(MaskRole role) {
-  const std::string name = maskFileName(role);
-  if (name.empty()) return std::string();
-  std::string path = settings::dirs.programDir + name;
-  if (platform::pathKind(path) == platform::PathKind::missing) return std::string();
-  return path;
-}
 
 // The list mask at `path`, of `role`, expanded into the mask store.
 void expandListMask(Pass& pass, MaskRole role, const std::string& path, store::LineStore& maskStore) {
