@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hostdata/dates.h"
 #include "listing/html.h"
 
 namespace listing {
@@ -103,16 +104,7 @@ std::vector<ChartBar> lastMonths(const std::map<int32_t, int64_t>& filesByMonth,
   }
   for (int i = 0; i < months; ++i) {
     const auto found = filesByMonth.find(year * 100 + month);
-    char label[8];
-    label[0] = static_cast<char>('0' + year / 1000 % 10);
-    label[1] = static_cast<char>('0' + year / 100 % 10);
-    label[2] = static_cast<char>('0' + year / 10 % 10);
-    label[3] = static_cast<char>('0' + year % 10);
-    label[4] = '-';
-    label[5] = static_cast<char>('0' + month / 10);
-    label[6] = static_cast<char>('0' + month % 10);
-    label[7] = '\0';
-    out.push_back({label, found == filesByMonth.end() ? 0 : found->second});
+    out.push_back({hostdata::isoDateText(year, month, 1).substr(0, 7), found == filesByMonth.end() ? 0 : found->second});
     if (++month == 13) {
       month = 1;
       ++year;
