@@ -150,9 +150,8 @@ struct AreaDatabase {
   EdfScratch scratch;
   AreaOrder order;
   bool quiet = false;  // opened by openAreaRecords: what its order finds wrong is not told
-  // A FILES.BBS directory: its index stands for the .SL2 and .EDF, which
-  // stay closed (hostdata/filesbbs.h).
-  AreaKind kind = AreaKind::HostDatabase;
+  // A FILES.BBS directory (null: a host database): its index stands for
+  // the .SL2 and .EDF, which stay closed (hostdata/filesbbs.h).
   std::unique_ptr<FilesBbsArea> filesBbs;
 
   AreaDatabase();

@@ -595,7 +595,6 @@ void splitFirstDescriptionLine(std::string_view text, std::string_view& descript
 
 bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
   closeFilesBbsArea(db);
-  db.kind = AreaKind::FilesBbs;
   db.quiet = quiet;
   db.name = area.name.substr(0, 8);
   db.filesBbs = std::make_unique<FilesBbsArea>();
@@ -706,7 +705,6 @@ bool openFilesBbsArea(AreaDatabase& db, const FileArea& area, bool quiet) {
 void closeFilesBbsArea(AreaDatabase& db) {
   if (db.filesBbs && db.filesBbs->file.fd >= 0) platform::closeFile(db.filesBbs->file);
   db.filesBbs.reset();
-  db.kind = AreaKind::HostDatabase;
 }
 
 void listFilesBbsNameOrder(AreaDatabase& db) {

@@ -25,7 +25,7 @@ void warnAreaSkipped(const hostdata::AreaDatabase& database, const std::string& 
                                          : platform::failureReason(place, db.openError, db.file.sysError);
   // A FILES.BBS area has no database: what failed is its directory or its
   // catalogue, named by its path.
-  const char* what = database.kind == hostdata::AreaKind::FilesBbs ? "" : "its database ";
+  const char* what = database.filesBbs ? "" : "its database ";
   platform::writeWarning("area " + name + " skipped: " + what + place + " could not be opened (" + why + ")");
 }
 
