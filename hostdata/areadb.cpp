@@ -95,14 +95,18 @@ FileEntry decodeFileEntry(const uint8_t* bytes256) {
 AreaDatabase::AreaDatabase() = default;
 AreaDatabase::~AreaDatabase() { closeAreaDatabase(*this); }
 
-bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+namespace {
+
+// openAreaRecords for `area`, the last of `areas` named `name` (null:
+// none is): the one place an area's kind decides what is opened.
+bool openRecordsOf(AreaDatabase& db, std::vector<FileArea>& areas, const FileArea* area, const std::string& name,
+                   bool quiet) {
   if (db.sl2.isOpen || db.filesBbs) closeAreaDatabase(db);
-  const FileArea* area = findArea(areas, name);
-  if (area && area->kind == AreaKind::FilesBbs) return openFilesBbsArea(db, *area, true);
+  if (area && area->kind == AreaKind::FilesBbs) return openFilesBbsArea(db, *area, quiet);
   const std::string dbPath = area ? area->dbPath : std::string();
   db.sl2.path = dbPath + name + ".SL2";
   db.edf.path = dbPath + name + ".EDF";
-  db.quiet = true;
+  db.quiet = quiet;
   // Nothing read of the area before stays in the window.
   db.order.window.count = 0;
   db.order.readInWindows = false;
@@ -117,12 +121,15 @@ bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::
   return true;
 }
 
+}  // namespace
+
+bool openAreaRecords(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
+  return openRecordsOf(db, areas, findArea(areas, name), name, true);
+}
+
 bool openAreaDatabase(AreaDatabase& db, std::vector<FileArea>& areas, const std::string& name) {
-  const FileArea* area = findArea(areas, name);
-  if (area && area->kind == AreaKind::FilesBbs) return openFilesBbsArea(db, *area, false);
-  const bool opened = openAreaRecords(db, areas, name);
-  db.quiet = false;
-  if (!opened) return false;
+  const bool opened = openRecordsOf(db, areas, findArea(areas, name), name, false);
+  if (!opened || db.filesBbs) return opened;
   if (!openShared(db.edf)) {
     // Only a missing file is created: one that exists but cannot be opened
     // (or has a damaged header) is kept, and the area goes without
