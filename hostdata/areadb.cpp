@@ -800,18 +800,27 @@ void startSeen(AreaOrder& order) {
   order.seen.touched.clear();
 }
 
+// The start of a walk of the `what` from record `start`: the list emptied
+// and, when there is a record to start from, the records scanned and none
+// seen yet. False when there is none (the files the area holds are told
+// of as not listed).
+bool startWalk(AreaDatabase& db, int32_t start, const char* what, const PartRunner* parts) {
+  db.order.listed.clear();
+  if (start == 0) {
+    warnOfFilesNotListed(db, what, MissingRecords{});
+    return false;
+  }
+  scanRecords(db, parts);
+  startSeen(db.order);
+  return true;
+}
+
 }  // namespace
 
 void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
   if (db.filesBbs) return listFilesBbsNameOrder(db);
+  if (!startWalk(db, root, "name tree", parts)) return;
   AreaOrder& order = db.order;
-  order.listed.clear();
-  if (root == 0) {
-    warnOfFilesNotListed(db, "name tree", MissingRecords{});
-    return;
-  }
-  scanRecords(db, parts);
-  startSeen(order);
   MissingRecords missing;
   // walkTreeInOrder's walk, on the scanned links.
   walkLinksInOrder(
@@ -831,14 +840,8 @@ void listNameOrder(AreaDatabase& db, int32_t root, const PartRunner* parts) {
 
 void listDateOrder(AreaDatabase& db, int32_t first, const PartRunner* parts) {
   if (db.filesBbs) return listFilesBbsDateOrder(db);
+  if (!startWalk(db, first, "date chain", parts)) return;
   AreaOrder& order = db.order;
-  order.listed.clear();
-  if (first == 0) {
-    warnOfFilesNotListed(db, "date chain", MissingRecords{});
-    return;
-  }
-  scanRecords(db, parts);
-  startSeen(order);
   MissingRecords missing;
   for (int32_t n = first; n != 0 && !recordSeen(order.seen, n) && mayList(db, n, missing);) {
     const AreaOrder::Record rec = recordAt(db, n);
