@@ -47,10 +47,9 @@ struct Manager {
   // the table is empty) or for Rename, and what was typed.
   enum class Prompt : uint8_t { none, addFromKey, addForEmptyTable, rename } prompt = Prompt::none;
   EditResult typed;
-  // The set open in X-Config (Edit), its record and where it stood.
-  FileSetEntry edited;
+  // The record of the set open in X-Config (Edit): the set is the current
+  // entry, which stays where it is while X-Config is open.
   FileSetConfig editRecord;
-  int editedAt = 1;
 };
 
 int count(const Manager& m) { return static_cast<int>(m.entries.size()); }
@@ -284,25 +283,22 @@ bool openEdit(Manager& m) {
     say(m, "Not edited: " + fileAndReason(why));
     return false;
   }
-  m.edited = e;
-  m.editedAt = m.current;
   screen::drawPromptLine("");
   return true;
 }
 
 // X-Config closed: the record goes back into its file.
 void afterEdit(Manager& m) {
+  const FileSetEntry e = m.entries[static_cast<size_t>(m.current) - 1];
   screen::openSection("LOAD ");
   drawKeyLine(m);
   screen::workWindow(false);
   // Written back under the name it was read from, whatever the editor did
   // to the names inside.
   std::string why;
-  if (!settings::writeFileSet(pathOf(m.edited), m.editRecord, &why)) {
-    say(m, "Not written: " + failureOf(m.edited.diskName, why));
-  }
+  if (!settings::writeFileSet(pathOf(e), m.editRecord, &why)) say(m, "Not written: " + failureOf(e.diskName, why));
   drawFileSetList(m);
-  m.current = std::max(1, std::min(m.editedAt, count(m)));
+  m.current = std::max(1, std::min(m.current, count(m)));
   moveHighlight(m, m.current);
   editor.upperCase = true;  // the format page sets it false
 }
