@@ -38,6 +38,9 @@ using hostdata::CalendarDate;
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The numbers a setting takes, as the warnings say them: "0..75".
+std::string rangeText(settings::ValueRange r) { return std::to_string(r.least) + ".." + std::to_string(r.most); }
+
 void warnIgnored(const std::string& typed, const std::string& why) {
   platform::writeWarning("parameter " + quoted(typed) + " ignored: " + why);
 }
@@ -204,8 +207,7 @@ void applySettingOption(const std::string& typed, const settings::Setting& s, co
         settings::live.*s.field = static_cast<uint8_t>(n);
         settings::live.autoDescColumn = n == 0 ? 1 : 0;
       } else {
-        warnIgnored(typed, "the column is a number " + std::to_string(s.commandLineRange.least) + ".." +
-                               std::to_string(s.commandLineRange.most));
+        warnIgnored(typed, "the column is a number " + rangeText(s.commandLineRange));
       }
       break;
     case settings::ValueParser::characterOrCode:
@@ -391,14 +393,6 @@ LimiterResult parseDateLimiter(const std::string& text) {
   return result;
 }
 
-namespace {
-
-std::string accessLevelsText(settings::ValueRange levels) {
-  return std::to_string(levels.least) + ".." + std::to_string(levels.most);
-}
-
-}  // namespace
-
 void applyParameter(const std::string& parameter) {
   std::string p = store::upperCase(parameter);
   if (p.empty()) {
@@ -419,7 +413,7 @@ void applyParameter(const std::string& parameter) {
       if (run.menuOpenedBy.empty()) {
         run.menuOpenedBy = "the parameter " + quoted(parameter) +
                            (digitsOnly ? " is above the highest access level, " + std::to_string(levels.most)
-                                       : " is no access level (" + accessLevelsText(levels) + ")");
+                                       : " is no access level (" + rangeText(levels) + ")");
       }
     }
     return;
@@ -444,7 +438,7 @@ void applyParameter(const std::string& parameter) {
     case '-':
       break;
     case '0':
-      warnIgnored(parameter, "an access level is " + accessLevelsText(settings::accessLevelField().commandLineRange));
+      warnIgnored(parameter, "an access level is " + rangeText(settings::accessLevelField().commandLineRange));
       return;
     default:
       warnIgnored(parameter, "it is no command or toggle (the output file is @FILE; see quillory --help)");
