@@ -73,8 +73,6 @@ std::unique_ptr<MenuScreen> promptLineNotice(const std::string& text) {
   return std::make_unique<PromptLineNotice>(text);
 }
 
-void sayOnPromptLine(const std::string& text) { runScreens(promptLineNotice(text)); }
-
 std::string fileAndReason(const std::string& failure) {
   const size_t colon = failure.find(": ");
   if (failure.empty() || failure[0] != '/' || colon == std::string::npos) return failure;

@@ -12,11 +12,10 @@ namespace menu {
 
 struct MenuScreen;
 
-// Says `text` (cut to the screen's width) and waits for a key. The window,
-// cursor and colour are put back as they were; the prompt line is left
-// cleared for its owner to draw again.
-void sayOnPromptLine(const std::string& text);
-// The same as a screen of the menu's loop, closed by the key.
+// A failure as a screen of the menu's loop: says `text` (cut to the
+// screen's width) and closes at a key. The window, cursor and colour are
+// put back as they were; the prompt line is left cleared for its owner to
+// draw again.
 std::unique_ptr<MenuScreen> promptLineNotice(const std::string& text);
 
 // An action that worked: `text` on the prompt line until the next key,
