@@ -30,6 +30,8 @@ struct TooSmall {
 };
 TooSmall tooSmall;
 
+// The prompt line's row: its window, and the row a text of sayUntilNextKey
+// holds.
 constexpr int kPromptRow = 8;
 
 // Syncs the image's cursor with the model (absolute position).
@@ -269,7 +271,7 @@ void workWindow(bool clear) {
 
 void promptLine() {
   fullScreen();
-  setWindow(1, 8, 80, 8);
+  setWindow(1, kPromptRow, 80, kPromptRow);
   useColor(ColorRole::normal);
   clearWindow();
 }
