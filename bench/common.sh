@@ -22,6 +22,7 @@ shape_of() {
     many) echo "1000 50" ;;
     bbsmedium) echo "50 2000" ;;
     bbshuge) echo "1 200000" ;;
+    search) echo "100 1000" ;;
     *) echo "unknown host size: $1" >&2; exit 2 ;;
   esac
 }

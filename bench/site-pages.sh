@@ -21,7 +21,7 @@ printf '%-8s %10s %9s\n' host peak time
 for size in $sizes; do
   make_host "$size"
   host=$hosts/$size
-  find "$host" -type f -print0 | xargs -0 cat >/dev/null
+  warm_host "$host"  # warm the cache
   rm -rf "$work/SITE"
   t0=$(date +%s.%N)
   (cd "$work" && QUILLORY_HOME="$work/" QUILLORY_DRIVES="C=$host" VUZIZ='C:\BBS' \

@@ -11,16 +11,8 @@ set -eu
 work=$build/bench-search
 rm -rf "$work"
 mkdir -p "$work"
+make_host search
 host=$hosts/search
-opts="--areas 100 --files 1000 --edf-share 0.33 --edf-lines 3-15 --seed 1"
-if ! [ -f "$host/.bench-options" ] || [ "$(cat "$host/.bench-options")" != "$opts" ]; then
-  echo "building the search host ($opts)..." >&2
-  rm -rf "$host"
-  mkdir -p "$hosts"
-  # shellcheck disable=SC2086
-  "$mkhost" --generate $opts "$host" >/dev/null
-  echo "$opts" >"$host/.bench-options"
-fi
 (cd "$work" && QUILLORY_HOME="$work/" QUILLORY_DRIVES="C=$host" VUZIZ='C:\BBS' "$prog" 255 --format=html @SITE/ </dev/null >/dev/null)
 # A name of the second-to-last page, words of descriptions, a word of none.
 name=$(awk -F'\t' '$1 == 98 { print $2; exit }' "$work/SITE/quillory-search.txt")
