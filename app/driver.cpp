@@ -1,7 +1,6 @@
 #include "app/driver.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -210,14 +209,14 @@ void takeThreadLimit() {
     platform::setThreadLimit(static_cast<size_t>(n));
     return;
   }
-  const char* env = std::getenv("QUILLORY_THREADS");
-  if (env == nullptr || *env == '\0') {
+  const std::string env = platform::getEnv("QUILLORY_THREADS");
+  if (env.empty()) {
     platform::setThreadLimit(std::nullopt);
   } else if (readCount("threads", env, n, range)) {
     platform::setThreadLimit(static_cast<size_t>(n));
   } else {
     platform::setThreadLimit(std::nullopt);
-    platform::writeWarning("QUILLORY_THREADS=" + std::string(env) + " ignored: it needs " + range);
+    platform::writeWarning("QUILLORY_THREADS=" + env + " ignored: it needs " + range);
   }
 }
 
