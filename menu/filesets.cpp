@@ -43,9 +43,9 @@ struct Manager {
   // Failures said on the prompt line, each until a key, once the step
   // that found them has drawn what it changed.
   std::vector<std::string> notices;
-  // A name prompt open over the grid: for Add (from its key, or because
-  // the table is empty) or for Rename, and what was typed.
-  enum class Prompt : uint8_t { none, addFromKey, addForEmptyTable, rename } prompt = Prompt::none;
+  // A name prompt open over the grid, for Add or Rename, and what was
+  // typed.
+  enum class Prompt : uint8_t { none, add, rename } prompt = Prompt::none;
   EditResult typed;
   // The record of the set open in X-Config (Edit): the set is the current
   // entry, which stays where it is while X-Config is open.
@@ -122,19 +122,21 @@ void load(Manager& m) {
 
 // Add and Rename: the name prompt opens in the grid (null: Add has no free
 // cell); the step ends once it has closed, true when it was left with Esc,
-// which ends the manager.
-std::unique_ptr<MenuScreen> beginAdd(Manager& m, bool fromKey) {
+// which ends the manager. Add is asked for by F1, or at once when the table
+// is empty: then no entry is highlighted (the table stays as it is while
+// the prompt is open).
+std::unique_ptr<MenuScreen> beginAdd(Manager& m) {
   if (count(m) >= kMaxFileSets) {
     platform::consoleBell();  // the grid has no free cell
     return nullptr;
   }
-  if (fromKey) drawEntry(m, m.current, ColorRole::normal);
+  if (count(m) > 0) drawEntry(m, m.current, ColorRole::normal);
   screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
-  m.prompt = fromKey ? Manager::Prompt::addFromKey : Manager::Prompt::addForEmptyTable;
+  m.prompt = Manager::Prompt::add;
   return lineEditorScreen("", 8, m.typed);
 }
 
-bool finishAdd(Manager& m, bool fromKey) {
+bool finishAdd(Manager& m) {
   const EditResult& typed = m.typed;
   // Blanks alone name nothing; a leading blank or a path is not part of
   // the name the masks get.
@@ -143,7 +145,7 @@ bool finishAdd(Manager& m, bool fromKey) {
     // The prompt's blanks go, and the highlight comes back.
     screen::gotoXY(entryColumn(count(m) + 1), entryRow(count(m) + 1));
     screen::writeText(std::string(10, ' '));
-    if (fromKey) drawEntry(m, m.current, ColorRole::bar);
+    if (count(m) > 0) drawEntry(m, m.current, ColorRole::bar);
     return typed.cancelled();
   }
   // The live settings take the new names only once the file is written.
@@ -339,7 +341,7 @@ struct FileSetManager : MenuScreen {
     }
     if (m.done || promptCancelled) return leave();
     if (count(m) == 0) {
-      if (std::unique_ptr<MenuScreen> prompt = beginAdd(m, false)) return Step::openScreen(std::move(prompt));
+      if (std::unique_ptr<MenuScreen> prompt = beginAdd(m)) return Step::openScreen(std::move(prompt));
     }
     return Step::stayHere();
   }
@@ -352,8 +354,7 @@ struct FileSetManager : MenuScreen {
     }
     const Manager::Prompt prompt = std::exchange(m.prompt, Manager::Prompt::none);
     switch (prompt) {
-      case Manager::Prompt::addFromKey: return settle(finishAdd(m, true));
-      case Manager::Prompt::addForEmptyTable: return settle(finishAdd(m, false));
+      case Manager::Prompt::add: return settle(finishAdd(m));
       case Manager::Prompt::rename: return settle(finishRename(m));
       case Manager::Prompt::none: break;
     }
@@ -376,7 +377,7 @@ struct FileSetManager : MenuScreen {
     } else if (key.extended()) {
       switch (key.scan) {
         case kF1:
-          if (std::unique_ptr<MenuScreen> prompt = beginAdd(m, true)) return Step::openScreen(std::move(prompt));
+          if (std::unique_ptr<MenuScreen> prompt = beginAdd(m)) return Step::openScreen(std::move(prompt));
           break;
         case kF2: remove(m); break;
         case kF3: return Step::openScreen(beginRename(m));
