@@ -21,6 +21,7 @@ using testsupport::HostRun;
 using testsupport::JsonValue;
 using testsupport::ProgramResult;
 using testsupport::readFile;
+using testsupport::temporariesIn;
 using testsupport::writeFile;
 
 const char kPython[] = "/usr/bin/python3";
@@ -148,20 +149,6 @@ TEST(DownloadArchive, OfStandardOutputNeedsANameAndHoldsWhatWasWritten) {
   ProgramResult again = runAt(h, {"-N:ZIPS", "@SAME.TXT"});
   ASSERT_EQ(again.exitCode, 0);
   EXPECT_TRUE(readFile(h.work.path + "SAME.TXT") == r.out);
-}
-
-// Lists the names in a directory that hold the temporary-file mark.
-std::vector<std::string> temporariesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  ProgramResult r = testsupport::runProgram({"/bin/ls", "-A", dir}, {}, "/");
-  for (size_t at = 0; at < r.out.size();) {
-    size_t end = r.out.find('\n', at);
-    if (end == std::string::npos) end = r.out.size();
-    std::string name = r.out.substr(at, end - at);
-    if (name.find(".QTMP-") != std::string::npos) names.push_back(name);
-    at = end + 1;
-  }
-  return names;
 }
 
 TEST(DownloadArchive, IsReplacedWholeThroughALinkWithItsModeKept) {

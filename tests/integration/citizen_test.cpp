@@ -3,7 +3,6 @@
 // output file's spelling, and closed standard descriptors.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -317,12 +316,7 @@ std::map<std::string, std::string> filesBelow(const std::string& dir) {
   return files;
 }
 
-std::vector<std::string> namesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> namesIn(const std::string& dir) { return testsupport::namesStartingWith(dir, ""); }
 
 // Started with standard input, output or error closed (a cron line, a
 // daemon), the program never lets a file it opens take their numbers: the

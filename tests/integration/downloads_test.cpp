@@ -22,6 +22,7 @@ namespace {
 using testsupport::HostRun;
 using testsupport::ProgramResult;
 using testsupport::readFile;
+using testsupport::temporariesIn;
 using testsupport::writeFile;
 
 const char kPython[] = "/usr/bin/python3";
@@ -37,14 +38,6 @@ void buildWithDiz(HostRun& h) {
   writeFile(h.home.path + "ZIPS.DIZ", kDiz);
   ASSERT_EQ(h.run({"-N:ZIPS", "-W"}).exitCode, 0);
   ::unlink((h.work.path + "FILE_ID.DIZ").c_str());
-}
-
-std::vector<std::string> temporariesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const std::string& n : testsupport::namesStartingWith(dir, "")) {
-    if (n.find(".QTMP-") != std::string::npos) names.push_back(n);
-  }
-  return names;
 }
 
 // One member of an archive as unzip extracts it.

@@ -59,6 +59,14 @@ std::vector<std::string> namesStartingWith(const std::string& dir, const std::st
   return names;
 }
 
+std::vector<std::string> temporariesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const std::string& n : namesStartingWith(dir, "")) {
+    if (n.find(".QTMP-") != std::string::npos) names.push_back(n);
+  }
+  return names;
+}
+
 ScopedCwd::ScopedCwd(const std::string& dir) {
   char buf[4096];
   if (::getcwd(buf, sizeof buf)) previous = buf;

@@ -24,6 +24,9 @@ std::string readFile(const std::string& path);
 bool fileExistsOnDisk(const std::string& path);
 // The names in `dir` that start with `prefix`, sorted.
 std::vector<std::string> namesStartingWith(const std::string& dir, const std::string& prefix);
+// The names in `dir` with the mark of the program's temporary files
+// (".QTMP-"), sorted: what a run left behind.
+std::vector<std::string> temporariesIn(const std::string& dir);
 
 // Changes the working directory for the lifetime of the object.
 struct ScopedCwd {
