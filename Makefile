@@ -24,7 +24,7 @@ build: deps $(BUILD)/CMakeCache.txt
 
 # The tests' builds treat warnings as errors (QUILLORY_WERROR); `make build`
 # and `make demo` on a fresh tree leave warnings as warnings.
-test: deps test-deps
+test: test-deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DQUILLORY_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
